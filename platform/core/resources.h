@@ -1,0 +1,103 @@
+#pragma once
+// The resource store: templates (C++ builders registered by name), texts and images by path, and folders.
+//
+// Paths look like "Level/Level7", "HumanName", "flag/france". A template is looked up among the registered
+// builders; texts and images are looked up among registered ones first, then read from the asset folder
+// (<assets>/<path>.txt, <assets>/<path>.png). A missing resource logs a warning and returns an empty value.
+
+#include "platform/core/object.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pw {
+
+// An RGBA8 picture, top row first.
+struct Image {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    [[nodiscard]] bool empty() const noexcept { return width <= 0 || height <= 0; }
+};
+using ImagePtr = std::shared_ptr<const Image>;
+
+// Loads a PNG file; null (and a warning in the log) when it cannot be read.
+ImagePtr loadPng(const std::filesystem::path& file);
+bool savePng(const std::filesystem::path& file, const Image& img);
+
+// A template builder fills `root`, which is already created (named after the template's last path part)
+// under the requested parent. It runs inside a build scope: nothing awakes until the whole tree exists.
+using TemplateBuilder = std::function<void(Object& root)>;
+
+class Resources {
+public:
+    explicit Resources(Engine& e) : engine_(e) {}
+
+    // The folder of data files. Found at start: $PLANKWAY_ASSETS, else the source tree's assets folder.
+    [[nodiscard]] const std::filesystem::path& assetDir() const noexcept { return assetDir_; }
+    void setAssetDir(std::filesystem::path p) { assetDir_ = std::move(p); }
+
+    void registerTemplate(const std::string& path, TemplateBuilder b);
+    [[nodiscard]] bool hasTemplate(const std::string& path) const;
+    // Creates an instance of a template under parent; null (with a warning) when no such template exists.
+    Object* instantiate(const std::string& path, Transform* parent = nullptr);
+    [[nodiscard]] std::vector<std::string> templatePaths(const std::string& folder) const;
+
+    void registerText(const std::string& path, std::string text);
+    [[nodiscard]] std::optional<std::string> text(const std::string& path);
+
+    void registerImage(const std::string& path, ImagePtr img);
+    [[nodiscard]] ImagePtr image(const std::string& path);
+    // Every image in a folder ("flag"), in name order; loaded from disk on first use.
+    [[nodiscard]] std::vector<ImagePtr> images(const std::string& folder);
+
+    // A path inside the asset folder.
+    [[nodiscard]] std::filesystem::path file(const std::string& relative) const { return assetDir_ / relative; }
+
+private:
+    Engine& engine_;
+    std::filesystem::path assetDir_;
+    std::map<std::string, TemplateBuilder> templates_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, ImagePtr> images_;
+    std::map<std::string, std::vector<ImagePtr>> folders_;
+};
+
+// Scenes by name. A scene is a builder that creates its root objects. loadAsync completes on a later frame
+// (at the end of the frame after the request): every root that does not survive scene loads is deleted,
+// then the builder runs. Surviving objects stay.
+class SceneManager {
+public:
+    explicit SceneManager(Engine& e) : engine_(e) {}
+    using SceneBuilder = std::function<void(Engine&)>;
+
+    void registerScene(const std::string& name, SceneBuilder b);
+    [[nodiscard]] bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+
+    struct LoadOp {
+        std::string scene;
+        float progress = 0; // 0 .. 1
+        bool isDone = false;
+        int framesLeft = 2;
+    };
+    // Starts loading; the returned operation reports progress. An unknown name logs an error and returns null.
+    std::shared_ptr<const LoadOp> loadAsync(const std::string& name);
+    // Loads at once (start-up, tests).
+    void loadNow(const std::string& name);
+    [[nodiscard]] const std::string& activeScene() const noexcept { return active_; }
+
+    void frameEnd(); // called by the engine after deferred destruction
+
+private:
+    Engine& engine_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::shared_ptr<LoadOp> pending_;
+    std::string active_;
+};
+
+} // namespace pw

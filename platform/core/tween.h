@@ -1,0 +1,82 @@
+#pragma once
+// Tweens: move, rotate (world or local), look-at, scale of a transform, and plain float values.
+//
+//   tween::move(body, posEndWin->position(), 0.8f).ease(Ease::OutSine).onComplete([this] { ... });
+//   tween::scale(text, Vec3(1.3f), 0.5f).onComplete([this] { tween::scale(text, Vec3(0.8f), 0.5f); });
+//
+// - A tween is bound to its target: when the target object is destroyed, the tween dies silently.
+// - The start value is read when the tween first runs (after its delay), so a tween started from a
+//   completion step continues from where the previous one ended.
+// - Tweens run on game time (frozen at time scale 0) unless `.unscaled()`.
+// - When two tweens drive the same property in one frame, the one started later wins (tweens run in the
+//   order they were started).
+// - Default easing is Ease::OutQuad.
+// - `.loopsYoyo()` runs forever, forth and back; onComplete then never fires.
+
+#include "platform/core/object.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pw {
+
+enum class Ease { Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, OutBack, InBack, InOutBack, OutCubic };
+float applyEase(Ease e, float t);
+
+struct TweenData;
+
+// Builder handle returned by the tween functions. Setters return *this for chaining.
+class Tween {
+public:
+    Tween() = default;
+    explicit Tween(std::shared_ptr<TweenData> d) : d_(std::move(d)) {}
+    Tween& ease(Ease e);
+    Tween& delay(float seconds);
+    Tween& loopsYoyo();                 // endless forth-and-back
+    Tween& loops(int count, bool yoyo); // count > 0 plays that many times; -1 endless
+    Tween& onComplete(std::function<void()> fn);
+    Tween& unscaled();
+    void kill();                        // stops without completing
+    [[nodiscard]] bool active() const;
+
+private:
+    std::shared_ptr<TweenData> d_;
+};
+
+namespace tween {
+Tween move(Transform& t, const Vec3& to, float duration);
+Tween moveLocal(Transform& t, const Vec3& to, float duration);
+Tween moveY(Transform& t, float to, float duration);
+Tween rotate(Transform& t, const Vec3& toEulerDegrees, float duration);       // world rotation
+Tween rotateLocal(Transform& t, const Vec3& toEulerDegrees, float duration);  // local rotation
+Tween rotateQuat(Transform& t, const Quat& to, float duration);
+Tween lookAt(Transform& t, const Vec3& target, float duration);
+Tween scale(Transform& t, const Vec3& to, float duration);
+// A float driven from `from` to `to`, bound to `owner`'s life.
+Tween value(Object& owner, float from, float to, float duration, std::function<void(float)> set);
+// A delayed call bound to owner (runs on game time).
+Tween delayedCall(Object& owner, float delay, std::function<void()> fn);
+
+// Stops every tween of the target (completion steps do not run).
+int kill(Transform& t);
+int kill(Object& owner);
+// Puts every tween of the target back to its start value and stops it.
+int rewind(Transform& t);
+} // namespace tween
+
+// The engine's tween list. Step 7 of the frame.
+class TweenRunner {
+public:
+    void add(std::shared_ptr<TweenData> d);
+    void update(float dt, float unscaledDt);
+    int kill(const Object& target, bool rewind);
+    [[nodiscard]] std::size_t count() const noexcept { return tweens_.size(); }
+
+private:
+    std::vector<std::shared_ptr<TweenData>> tweens_;
+    std::vector<std::shared_ptr<TweenData>> added_;
+    bool updating_ = false;
+};
+
+} // namespace pw

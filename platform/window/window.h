@@ -1,0 +1,41 @@
+#pragma once
+// The game window: SDL2 with an OpenGL 3.3 core context. Portrait by default, resizable, vsync, F11 toggles
+// fullscreen. The app opens one, pumps its events every frame, lets the engine draw, then presents.
+
+#include "platform/core/input.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace pw {
+
+struct WindowOptions {
+    std::string title = "Plankway";
+    int width = 0, height = 0; // 0: a portrait window that fits the display
+    bool vsync = true;
+    bool hidden = false;       // for screenshots on the offscreen driver
+    int msaa = 4;              // samples where the driver offers them
+};
+
+class Window {
+public:
+    // Opens a window; null (with the reason in *error) when no display or GL 3.3 is available.
+    static std::unique_ptr<Window> open(const WindowOptions& opts, std::string* error);
+    virtual ~Window() = default;
+
+    // Handles window and input events. Returns false when the user closed the window.
+    virtual bool pollEvents() = 0;
+    virtual void present() = 0;
+    [[nodiscard]] virtual int width() const = 0;  // drawable size in pixels
+    [[nodiscard]] virtual int height() const = 0;
+    virtual void setSize(int w, int h) = 0;
+    virtual void toggleFullscreen() = 0;
+    // The pointer as the engine wants it (mouse or first finger).
+    [[nodiscard]] virtual std::unique_ptr<InputBackend> makeInput() = 0;
+    [[nodiscard]] virtual SDL_Window* sdlWindow() const = 0;
+    [[nodiscard]] virtual void* glContext() const = 0;
+};
+
+} // namespace pw
