@@ -39,3 +39,17 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink
 std::filesystem::path defaultProfileDir();
 
 } // namespace pw
+
+namespace pw {
+// Gameplay facade over the current engine's store.
+struct Preferences {
+    static std::int32_t getInt(const std::string& key, std::int32_t def = 0);
+    static float getFloat(const std::string& key, float def = 0);
+    static std::string getString(const std::string& key, const std::string& def = "");
+    static void setInt(const std::string& key, std::int32_t v);
+    static void setFloat(const std::string& key, float v);
+    static void setString(const std::string& key, const std::string& v);
+    static bool hasKey(const std::string& key);
+    static void deleteKey(const std::string& key);
+};
+} // namespace pw

@@ -4,6 +4,7 @@
 
 #include "platform/core/input.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ public:
     virtual void toggleFullscreen() = 0;
     // The pointer as the engine wants it (mouse or first finger).
     [[nodiscard]] virtual std::unique_ptr<InputBackend> makeInput() = 0;
+    // Every SDL event pollEvents sees is passed to these first (the UI takes text input this way).
+    // The argument is a `const SDL_Event*`.
+    virtual void addEventListener(std::function<void(const void* sdlEvent)> fn) = 0;
     [[nodiscard]] virtual SDL_Window* sdlWindow() const = 0;
     [[nodiscard]] virtual void* glContext() const = 0;
 };
