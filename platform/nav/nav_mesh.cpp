@@ -10,6 +10,7 @@
 #include "platform/nav/nav_mesh_internal.h"
 
 #include <DetourNavMesh.h>
+#include <DetourCommon.h>
 #include <DetourNavMeshQuery.h>
 
 #include <array>
@@ -211,6 +212,29 @@ bool NavMesh::nearestPoint(Vec3 p, Vec3& out, Vec3 searchExtents) const {
     return true;
 }
 
+std::uint32_t NavMesh::closestReachable(std::uint32_t startRef, const float* startPos, const float* goal,
+                                        float* point) const {
+    constexpr int kMaxReach = 8192;
+    std::vector<dtPolyRef> reach(kMaxReach);
+    int count = 0;
+    if (dtStatusFailed(query_->findPolysAroundCircle(startRef, startPos, 1e6f, filter_.get(), reach.data(), nullptr,
+                                                     nullptr, &count, kMaxReach)))
+        return 0;
+    dtPolyRef best = 0;
+    float bestDist = 1e30f;
+    for (int i = 0; i < count; ++i) {
+        float p[3];
+        if (dtStatusFailed(query_->closestPointOnPoly(reach[static_cast<std::size_t>(i)], goal, p, nullptr))) continue;
+        const float d = dtVdistSqr(p, goal);
+        if (d < bestDist) {
+            bestDist = d;
+            best = reach[static_cast<std::size_t>(i)];
+            dtVcopy(point, p);
+        }
+    }
+    return best;
+}
+
 bool NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     corners.clear();
     if (!query_) return false;
@@ -229,7 +253,16 @@ bool NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     // polygon closest to the goal, and so must the corners.
     const bool complete = !(s & DT_PARTIAL_RESULT) && polys[npolys - 1] == endRef;
     float target[3] = {ep[0], ep[1], ep[2]};
-    if (polys[npolys - 1] != endRef) query_->closestPointOnPoly(polys[npolys - 1], ep, target, nullptr);
+    if (!complete) {
+        // Detour's partial path ends at the polygon whose entry point was nearest the goal, which on a large
+        // island is often not the polygon nearest to it. Walk every polygon reachable from the start and head
+        // for the reachable point closest to the goal instead (rare: only unreachable goals pay for this).
+        const dtPolyRef best = closestReachable(startRef, sp, ep, target);
+        if (best && dtStatusFailed(query_->findPath(startRef, best, sp, target, filter_.get(), polys.data(), &npolys,
+                                                    kMaxPathPolys)))
+            return false;
+        if (!best) query_->closestPointOnPoly(polys[npolys - 1], ep, target, nullptr);
+    }
 
     std::array<float, kMaxCorners * 3> pts;
     int ncorners = 0;

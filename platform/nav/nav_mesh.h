@@ -92,6 +92,8 @@ public:
 private:
     bool adopt(std::vector<unsigned char> data, std::string* error); // links the data into a Detour mesh
     [[nodiscard]] std::vector<std::uint32_t> polysUnder(const NavBox& box) const;
+    std::uint32_t closestReachable(std::uint32_t startRef, const float* startPos, const float* goal,
+                                   float* point) const;
 
     std::vector<unsigned char> data_;        // Detour tile data (the mesh does not own it: freed here)
     dtNavMesh* mesh_ = nullptr;
