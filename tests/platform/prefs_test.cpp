@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -293,7 +294,10 @@ TEST_F(PrefsFile, FailedWriteKeepsTheValueAndIsRetried) {
     p->setInt("coins", 2);
     p->setString("name", "held");
     EXPECT_EQ(p->getInt("coins"), 2);
-    EXPECT_EQ(log.count("could not save"), 1u) << "one error per run of failures";
+    const auto errors = std::count_if(log.lines().begin(), log.lines().end(),
+                                      [](const LogLine& l) { return l.level == LogLevel::Error; });
+    EXPECT_EQ(errors, 1) << "one error per run of failures";
+    EXPECT_TRUE(log.contains("could not save", LogLevel::Error));
     p->maintenance(); // still locked: fails quietly, keeps the values
     EXPECT_EQ(p->getString("name"), "held");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
