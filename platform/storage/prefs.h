@@ -11,13 +11,14 @@
 //
 // Durability of the file store (openSqlitePrefs): WAL journal with synchronous=NORMAL. A commit reaches the
 // operating system before set*() returns, so the value survives a crash or SIGKILL of the game; it does not
-// wait for the disk, so a power loss or kernel crash may roll back the last writes (the file stays
-// consistent). synchronous=FULL would survive power loss too, but measured about 2-3x the cost per write
-// (an fsync each); a profile is not worth that on every coin. The figures are in bench/prefs_bench.cpp.
+// wait for the disk, so a power loss or kernel crash may roll back the last writes (the file itself stays
+// consistent). synchronous=FULL would survive power loss too, but costs an fsync per write: measured about
+// 200-260 us median against about 20 us (bench/prefs_bench.cpp, ext4), past the frame budget for a coin.
 //
-// Checkpoints never run inside a write: the automatic checkpoint is off. A worker thread with its own
-// connection copies the WAL into the database once it passes about 1 MB, concurrently with the game's
-// writes, and maintenance() truncates the WAL (call it at scene loads and at quit).
+// Checkpoints never run inside a write: SQLite's automatic checkpoint (measured stalls of 11-16 ms) is off.
+// A worker thread with its own connection copies the WAL into the database once it passes about 1 MB,
+// alongside the game's writes (worst single write measured 0.5-0.7 ms), and maintenance() folds in and
+// truncates the rest (about 5 ms; Engine::quit calls it, call it at scene loads too).
 //
 // Failures never stop the game: a failed write (disk full, file locked by another process) logs an error
 // and keeps the value in memory; maintenance() retries the unsaved keys.
