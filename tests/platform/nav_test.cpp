@@ -6,6 +6,13 @@
 #include "platform/nav/spline_mover.h"
 #include "tests/support/world_fixture.h"
 
+#if __has_include("platform/physics/rigidbody.h")
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#define PW_NAV_TEST_PHYSICS 1
+#endif
+
 #include <gtest/gtest.h>
 
 
@@ -337,6 +344,30 @@ TEST(NavAgent, ReplansWhenAnObstacleIsShownOrHidden) {
     a.w.stepSeconds(25);
     EXPECT_LT(a.toGoal(kOnB), 0.01f) << "and it still arrives";
 }
+
+#ifdef PW_NAV_TEST_PHYSICS
+TEST(NavAgent, SteersItsRigidBodyByVelocityKeepingTheVerticalPart) {
+    AgentWorld a(Vec3(0, 1, 0));
+    a.bot.addComponent<CapsuleCollider>(0.35f, 1.0f);
+    auto& body = a.bot.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeRotation);
+    body.setVelocity(Vec3(0, 0.5f, 0));
+    ASSERT_TRUE(a.agent->setDestination(kOnB));
+    a.w.step(3);
+    const Vec3 v = body.velocity();
+    EXPECT_NEAR(v.y, 0.5f, 1e-4f) << "the vertical velocity is the body's own";
+    EXPECT_NEAR(glm::length(Vec3(v.x, 0, v.z)), 4.0f, 1e-3f);
+    body.setVelocity(Vec3(v.x, 0, v.z));
+    a.agent->setStopped(true);
+    a.w.stepSeconds(0.5f);
+    EXPECT_LT(glm::length(body.velocity()), 1e-4f) << "stopping halts the body";
+    a.agent->setStopped(false);
+    a.w.stepSeconds(10);
+    EXPECT_LT(a.toGoal(kOnB), 0.02f);
+    EXPECT_LT(glm::length(body.velocity()), 1e-4f) << "and it rests on arrival";
+}
+#endif
 
 TEST(NavAgent, DestinationSetBeforeTheMeshWaitsForIt) {
     test::WorldFixture w;
