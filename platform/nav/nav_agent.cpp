@@ -8,6 +8,7 @@
 #define PW_NAV_HAS_RIGIDBODY 1
 #endif
 
+#include <algorithm>
 #include <cmath>
 
 namespace pw {
@@ -16,6 +17,14 @@ namespace {
 constexpr float kArrived = 1e-3f; // closer than this (horizontally) counts as standing on the point
 
 Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
+
+// Horizontal distance from p to the segment a-b.
+float offLeg(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = flat(b - a), ap = flat(p - a);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(ap - ab * t);
+}
 
 } // namespace
 
@@ -65,6 +74,9 @@ void NavAgent::fixedUpdate() {
     else if (!corners_.empty()) {
         auto* nav = engine().findSubsystem<NavSystem>();
         if (nav && nav->version() != planVersion_) plan();
+        else if (corner_ > 0 &&
+                 offLeg(transform().position(), corners_[corner_ - 1], corners_[corner_]) > replanDistance)
+            plan();
     }
     if (corners_.empty() || stopped_) return;
 

@@ -369,6 +369,22 @@ TEST(NavAgent, SteersItsRigidBodyByVelocityKeepingTheVerticalPart) {
 }
 #endif
 
+TEST(NavAgent, PushedOffItsWayItPlansAnewInsteadOfCuttingAcrossWater) {
+    AgentWorld a;
+    ASSERT_TRUE(a.agent->setDestination(kOnB));
+    a.w.stepSeconds(2.5f); // out on the north corridor
+    ASSERT_GT(a.pos().x, 6.0f);
+    a.bot.transform().setPosition(Vec3(12, 0, -15)); // shoved onto the southern strip
+    for (int frame = 0; frame < 60 * 15 && a.agent->hasPath(); ++frame) {
+        a.w.step();
+        Vec3 onMesh;
+        ASSERT_TRUE(a.nav.mesh()->nearestPoint(a.pos(), onMesh));
+        ASSERT_LT(glm::length(Vec3(onMesh.x - a.pos().x, 0, onMesh.z - a.pos().z)), 0.05f)
+            << "left the walkable ground at frame " << frame;
+    }
+    EXPECT_LT(a.toGoal(kOnB), 0.01f);
+}
+
 TEST(NavAgent, DestinationSetBeforeTheMeshWaitsForIt) {
     test::WorldFixture w;
     Object& bot = w.create("bot");
