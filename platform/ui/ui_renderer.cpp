@@ -1,5 +1,6 @@
 #include "platform/ui/ui_renderer.h"
 
+#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
@@ -41,8 +42,11 @@ UiRenderer::~UiRenderer() {
     if (!ctx_) return;
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx_);
-    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-    if (ready_) ImGui_ImplOpenGL3_Shutdown();
+    // Without a current context (the window already closed) GL objects died with it.
+    if (SDL_GL_GetCurrentContext()) {
+        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        if (ready_) ImGui_ImplOpenGL3_Shutdown();
+    }
     ImGui::DestroyContext(ctx_);
     ImGui::SetCurrentContext(prev == ctx_ ? nullptr : prev);
 }
