@@ -218,8 +218,9 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
     }
 
     if (im.fill == UiImage::Fill::Radial360 && amount < 1) {
-        // A fan from the middle, clockwise from 12 o'clock, reaching the rect's edge (not a circle), so a
-        // round sprite shows a round sweep and a square one a square sweep.
+        // A fan from the middle, clockwise from 12 o'clock. It reaches the rect's edge, so a round sprite
+        // shows a round sweep; a rounded plain shape sweeps the ellipse inside the rect.
+        const bool round = !tex && radius > 0;
         const Vec2 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
         const int segs = std::max(3, int(std::ceil(96 * amount)));
         ImVec2 white = ImGui::GetFontTexUvWhitePixel();
@@ -235,9 +236,14 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
         for (int k = 0; k <= segs; ++k) {
             float a = -1.5707963f + 6.2831853f * amount * float(k) / float(segs);
             Vec2 d(std::cos(a), std::sin(a));
-            float t = std::min(std::abs(d.x) > 1e-5f ? half.x / std::abs(d.x) : FLT_MAX,
-                               std::abs(d.y) > 1e-5f ? half.y / std::abs(d.y) : FLT_MAX);
-            Vec2 p = c + d * t;
+            Vec2 p;
+            if (round) {
+                p = c + d * half;
+            } else {
+                float t = std::min(std::abs(d.x) > 1e-5f ? half.x / std::abs(d.x) : FLT_MAX,
+                                   std::abs(d.y) > 1e-5f ? half.y / std::abs(d.y) : FLT_MAX);
+                p = c + d * t;
+            }
             dl->PrimWriteVtx(iv(p), uvAt(p), col);
         }
         for (int k = 0; k < segs; ++k) {
@@ -256,8 +262,8 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
                             {1, 1}, col, radius);
     } else {
         dl->AddRectFilled(iv(lo), iv(hi), col, radius);
-        // A light band on the upper half gives solid panels and buttons a little depth.
-        if (radius > 0 && hi.y - lo.y > 24) {
+        // A light band on the upper half gives solid buttons a little depth.
+        if (n.button && radius > 0 && hi.y - lo.y > 24) {
             ImU32 hl = toU32({1, 1, 1, 0.10f * color.a});
             dl->AddRectFilled(iv(lo), iv({hi.x, lo.y + (hi.y - lo.y) * 0.48f}), hl, radius,
                               ImDrawFlags_RoundCornersTop);
