@@ -1,0 +1,5 @@
+#include "tools/assetgen/generators.h"
+namespace assetgen {
+void makeUi(Context&) {}
+void makeReadme(Context&) {}
+}
