@@ -47,7 +47,8 @@ void SoundBuffer::put(long i, float v) {
 void SoundBuffer::add(const Voice& v) {
     long first = std::lround(v.start * kSampleRate);
     long count = std::lround(v.length * kSampleRate);
-    for (const Partial& p : v.partials) {
+    static const std::vector<Partial> fundamental{{1, 1, 1}};
+    for (const Partial& p : v.partials.empty() ? fundamental : v.partials) {
         float phase = 0;
         for (long k = 0; k < count; ++k) {
             float t = static_cast<float>(k) / kSampleRate;

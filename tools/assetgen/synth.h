@@ -27,7 +27,7 @@ struct Voice {
     float decay = 0.15f;   // exponential decay time constant, seconds
     float release = 0.01f; // fade at the end of `length`, so a cut never clicks
     enum class Wave { Sine, Triangle, SoftSquare } wave = Wave::Sine;
-    std::vector<Partial> partials{{1, 1, 1}};
+    std::vector<Partial> partials; // empty: the fundamental alone
     float vibratoHz = 0, vibratoDepth = 0; // depth in semitones
 };
 
