@@ -2,11 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_system.h"
-
-#if __has_include("platform/physics/rigidbody.h")
 #include "platform/physics/rigidbody.h"
-#define PW_NAV_HAS_RIGIDBODY 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -115,13 +111,11 @@ void NavAgent::onDisable() { drive(Vec3(0), 0); }
 // Sets the horizontal velocity, keeping the vertical one. dt > 0 moves a body-less object by hand.
 void NavAgent::drive(const Vec3& horizontal, float dt) {
     desired_ = horizontal;
-#ifdef PW_NAV_HAS_RIGIDBODY
     if (auto* body = getComponent<Rigidbody>()) {
         const Vec3 v = body->velocity();
         body->setVelocity(Vec3(horizontal.x, v.y, horizontal.z));
         return;
     }
-#endif
     if (dt > 0) transform().translate(horizontal * dt);
 }
 

@@ -4,14 +4,9 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
 #include "platform/nav/spline_mover.h"
-#include "tests/support/world_fixture.h"
-
-#if __has_include("platform/physics/rigidbody.h")
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#define PW_NAV_TEST_PHYSICS 1
-#endif
+#include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -345,7 +340,6 @@ TEST(NavAgent, ReplansWhenAnObstacleIsShownOrHidden) {
     EXPECT_LT(a.toGoal(kOnB), 0.01f) << "and it still arrives";
 }
 
-#ifdef PW_NAV_TEST_PHYSICS
 TEST(NavAgent, SteersItsRigidBodyByVelocityKeepingTheVerticalPart) {
     AgentWorld a(Vec3(0, 1, 0));
     a.bot.addComponent<CapsuleCollider>(0.35f, 1.0f);
@@ -367,7 +361,6 @@ TEST(NavAgent, SteersItsRigidBodyByVelocityKeepingTheVerticalPart) {
     EXPECT_LT(a.toGoal(kOnB), 0.02f);
     EXPECT_LT(glm::length(body.velocity()), 1e-4f) << "and it rests on arrival";
 }
-#endif
 
 TEST(NavAgent, PushedOffItsWayItPlansAnewInsteadOfCuttingAcrossWater) {
     AgentWorld a;
