@@ -1,4 +1,7 @@
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +374,63 @@ TEST(UiScrollView, PositionShowsTopOrBottomClipsContentAndADragIsNotAClick) {
     u.press({400, 1300});
     u.release();
     EXPECT_EQ(clicks[8], 1);
+}
+
+// --- Keyboard through the window
+
+namespace {
+// A window that draws nothing and lets the test hand it SDL events.
+struct EventWindow final : Window {
+    bool pollEvents() override { return true; }
+    void present() override {}
+    int width() const override { return 1080; }
+    int height() const override { return 1920; }
+    void setSize(int, int) override {}
+    void toggleFullscreen() override {}
+    std::unique_ptr<InputBackend> makeInput() override { return std::make_unique<ScriptedInput>(); }
+    void addEventListener(std::function<void(const void*)> fn) override { listeners.push_back(std::move(fn)); }
+    SDL_Window* sdlWindow() const override { return nullptr; }
+    void* glContext() const override { return nullptr; }
+    void send(const SDL_Event& e) {
+        for (auto& l : listeners) l(&e);
+    }
+    void type(const char* s) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", s);
+        send(e);
+    }
+    void key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        send(e);
+    }
+    std::vector<std::function<void(const void*)>> listeners;
+};
+} // namespace
+
+TEST(UiInputField, TypingGoesToTheFocusedFieldOnlyAndReturnEndsTheEdit) {
+    UiWorld u;
+    EventWindow win;
+    u.ui.attach(&win);
+    auto& f = u.element("name").addComponent<UiInputField>();
+    f.characterLimit = 6;
+    std::string ended;
+    f.onEndEdit = [&](const std::string& s) { ended = s; };
+
+    win.type("lost"); // nothing has focus yet
+    u.w.step();
+    EXPECT_EQ(f.text, "");
+    f.focus();
+    win.type("Bo");
+    win.type("rislav");
+    win.key(SDLK_BACKSPACE);
+    u.w.step();
+    EXPECT_EQ(f.text, "Boris");
+    win.key(SDLK_RETURN);
+    u.w.step();
+    EXPECT_EQ(ended, "Boris");
+    EXPECT_FALSE(f.focused());
+    u.ui.attach(nullptr);
 }
