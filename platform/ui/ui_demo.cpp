@@ -77,7 +77,7 @@ Object& buildUiDemo(Engine& e, Transform* parent) {
 
     // Middle panel: the name field and the buttons.
     Object& panel = element(e, "Panel", root);
-    panel.getComponent<RectTransform>()->place({0, -80}, {880, 820});
+    panel.getComponent<RectTransform>()->place({0, 20}, {880, 820});
     auto& pi = panel.addComponent<UiImage>();
     pi.color = {1, 0.97f, 0.92f, 0.96f};
     pi.cornerRadius = 56;
