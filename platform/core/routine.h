@@ -39,10 +39,13 @@ struct RoutineState {
 class Routine {
 public:
     struct promise_type {
-        std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
+        // Raw: the state owns the coroutine frame (and so this promise), not the other way round.
+        RoutineState* state = nullptr;
         Routine get_return_object() {
-            state->handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            return Routine(state);
+            auto s = std::make_shared<RoutineState>();
+            s->handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            state = s.get();
+            return Routine(std::move(s));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

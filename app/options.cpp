@@ -1,0 +1,80 @@
+#include "app/app.h"
+
+#include <charconv>
+
+namespace plankway {
+
+namespace {
+template <class T> bool parseNumber(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+} // namespace
+
+void printUsage(std::ostream& out) {
+    out << "usage: plankway [options]\n"
+           "  --help                 show this help\n"
+           "  --version              print the version\n"
+           "  --headless             run without a window or sound\n"
+           "  --frames N             stop after N frames\n"
+           "  --autoplay             the autopilot steers the player's racer\n"
+           "  --races N              with --headless --autoplay: play N races and print a summary\n"
+           "  --level L              start at level L (1..50)\n"
+           "  --seed S               seed the random source\n"
+           "  --profile DIR          keep the saved profile in DIR\n"
+           "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
+           "  --check-levels [DIR]   check the level files and exit\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options o;
+    auto fail = [&](const std::string& msg) -> std::optional<Options> {
+        if (error) *error = msg;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return nullptr;
+            (void)what;
+            return &args[++i];
+        };
+        auto positiveInt = [&](int& out, int min) -> bool {
+            const std::string* v = value(a.c_str());
+            return v && parseNumber(*v, out) && out >= min;
+        };
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--frames") {
+            if (!positiveInt(o.frames, 0)) return fail("--frames needs a whole number of frames (0 or more)");
+        } else if (a == "--races") {
+            if (!positiveInt(o.races, 1)) return fail("--races needs a whole number of races (1 or more)");
+        } else if (a == "--level") {
+            if (!positiveInt(o.level, 1)) return fail("--level needs a level number (1 or more)");
+        } else if (a == "--seed") {
+            const std::string* v = value("--seed");
+            unsigned long long s = 0;
+            if (!v || !parseNumber(*v, s)) return fail("--seed needs a non-negative whole number");
+            o.seed = s;
+        } else if (a == "--profile") {
+            const std::string* v = value("--profile");
+            if (!v || v->empty()) return fail("--profile needs a folder");
+            o.profileDir = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v || v->empty()) return fail("--screenshot needs a file name");
+            o.screenshot = *v;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
+        } else {
+            return fail("unknown argument: " + a);
+        }
+    }
+    if (o.races > 0 && !(o.headless && o.autoplay)) return fail("--races needs --headless and --autoplay");
+    return o;
+}
+
+} // namespace plankway

@@ -1,0 +1,459 @@
+#include "platform/core/engine.h"
+
+#include "platform/core/resources.h"
+#include "platform/core/routine.h"
+#include "platform/core/tween.h"
+#include "platform/storage/prefs.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pw {
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+// The routine being resumed; awaitables record their wake-up condition on it.
+RoutineState* g_resuming = nullptr;
+} // namespace
+
+void WaitSeconds::await_suspend(std::coroutine_handle<>) const noexcept {
+    if (!g_resuming) return;
+    Engine& e = Engine::current();
+    g_resuming->waitingFrame = false;
+    g_resuming->wakeAt = e.time().time + std::max(0.0f, seconds);
+}
+
+void WaitFrame::await_suspend(std::coroutine_handle<>) const noexcept {
+    if (!g_resuming) return;
+    g_resuming->waitingFrame = true;
+    g_resuming->wakeFrame = Engine::current().time().frameCount;
+}
+
+Engine::Engine()
+    : tweens_(std::make_unique<TweenRunner>()), resources_(std::make_unique<Resources>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    current_ = this;
+    if (const char* dir = std::getenv("PLANKWAY_ASSETS"); dir && *dir) resources_->setAssetDir(dir);
+    else resources_->setAssetDir(PLANKWAY_ASSET_DIR);
+    inputBackend_ = std::make_unique<ScriptedInput>();
+}
+
+Engine::~Engine() {
+    Engine* previous = current_;
+    current_ = this;
+    // Objects go before the subsystems: their onDisable may still talk to physics or audio.
+    auto roots = roots_;
+    for (Object* r : roots) {
+        r->propagateActivation(false);
+    }
+    for (Object* r : roots) {
+        removeRoot(*r);
+        delete r;
+    }
+    roots_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
+    fixedUpdaters_.clear();
+    routines_.clear();
+    invocations_.clear();
+    tweens_.reset();
+    subsystems_.clear();
+    current_ = previous == this ? nullptr : previous;
+}
+
+Engine& Engine::current() {
+    assert(current_ && "no engine is running");
+    return *current_;
+}
+Engine* Engine::currentOrNull() noexcept { return current_; }
+
+void Engine::setPrefs(std::unique_ptr<Prefs> p) { prefs_ = std::move(p); }
+Prefs& Engine::prefs() {
+    if (!prefs_) prefs_ = makeMemoryPrefs();
+    return *prefs_;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------------------------------
+
+Object& Engine::create(const std::string& name, Transform* parent) {
+    auto* o = new Object(*this, name);
+    if (parent) {
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    } else {
+        roots_.push_back(o);
+    }
+    if (building()) pendingActivation_.push_back(Ref<Object>(o));
+    return *o;
+}
+
+Object& instantiateEmpty(const std::string& name, Transform* parent) { return Engine::current().create(name, parent); }
+
+Object* Engine::findRoot(const std::string& name) const {
+    for (Object* r : roots_)
+        if (r->name() == name && !r->isDestroyed()) return r;
+    return nullptr;
+}
+
+void Engine::addRoot(Object& o) {
+    if (std::find(roots_.begin(), roots_.end(), &o) == roots_.end()) roots_.push_back(&o);
+}
+void Engine::removeRoot(Object& o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end()); }
+
+Engine::BuildScope::BuildScope(Engine& e) : engine(e) { ++e.buildDepth_; }
+
+Engine::BuildScope::~BuildScope() {
+    if (--engine.buildDepth_ > 0) return;
+    auto pending = std::move(engine.pendingActivation_);
+    engine.pendingActivation_.clear();
+    // Parents were created before children, so this visits each tree top-down; objects already activated
+    // through an ancestor are skipped.
+    for (auto& ref : pending) {
+        Object* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        bool allDone = true;
+        for (auto& c : o->components_)
+            if (!c->awoken_ || (c->enabled_ && !c->enabledCalled_)) allDone = false;
+        if (allDone) continue;
+        // Activate this object's components only; its children are in the pending list too.
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                engine.componentAwoken(*c);
+                engine.guarded(*c, "awake", [&] { c->awake(); });
+                if (!o->activeInHierarchy()) break;
+            }
+            if (c->enabled_ && !c->enabledCalled_) {
+                c->enabledCalled_ = true;
+                engine.guarded(*c, "onEnable", [&] { c->onEnable(); });
+                if (!c->started_) engine.scheduleStart(*c);
+            }
+        }
+        o->activatedOnce_ = true;
+    }
+}
+
+void Engine::componentAwoken(Component& c) {
+    if (c.hooks_ & HookUpdate) updaters_.push_back(&c);
+    if (c.hooks_ & HookLateUpdate) lateUpdaters_.push_back(&c);
+    if (c.hooks_ & HookFixedUpdate) fixedUpdaters_.push_back(&c);
+}
+
+void Engine::scheduleStart(Component& c) { pendingStart_.push_back(Ref<Component>(&c)); }
+
+void Engine::markForDestruction(Object& o) { toDestroy_.push_back(&o); }
+
+void Engine::objectDeleted(Object&) { --liveObjects_; }
+
+void Engine::componentsGone(const std::vector<std::unique_ptr<Component>>& list) {
+    for (auto& c : list)
+        if (c->awoken_ && c->hooks_) {
+            deadComponents_.push_back(c.get());
+            hookListsDirty_ = true;
+        }
+}
+
+void Engine::clearScene() {
+    auto roots = roots_;
+    for (Object* r : roots) {
+        if (r->survivesSceneLoad() && !r->isDestroyed()) continue;
+        r->propagateActivation(false);
+        std::function<void(Object&)> farewell = [&](Object& o) {
+            for (auto& c : o.components_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+            for (auto& s : subsystems_) s->objectDestroyed(o);
+            for (Transform* ch : o.transform_.children_) farewell(ch->object());
+        };
+        farewell(*r);
+        removeRoot(*r);
+        delete r;
+    }
+    if (hookListsDirty_) compactHookLists();
+    toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
+                                    [&](Object* o) { return std::find(roots_.begin(), roots_.end(), &o->transform().root().object()) == roots_.end(); }),
+                     toDestroy_.end());
+}
+
+void Engine::reportThrow(Component& c, const char* what, const char* msg) noexcept {
+    try {
+        log_.write(LogLevel::Error, std::string(c.typeName()) + " on '" + (c.object_ ? c.object().name() : "?") +
+                                        "' threw in " + what + ": " + msg);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scheduled calls and routines
+// ---------------------------------------------------------------------------------------------------
+
+void Engine::addInvocation(Invocation inv) {
+    inv.seq = ++invocationSeq_;
+    invocations_.push_back(std::move(inv));
+}
+
+void Engine::cancelInvocations(const Component& c, const std::string* name) {
+    for (auto& inv : invocations_)
+        if (inv.owner.get() == &c && (!name || inv.name == *name)) inv.fn = nullptr;
+}
+
+bool Engine::hasInvocation(const Component& c, const std::string& name) const {
+    for (auto& inv : invocations_)
+        if (inv.fn && inv.owner.get() == &c && inv.name == name) return true;
+    return false;
+}
+
+void Engine::runInvocations() {
+    const double now = time_.time;
+    // Due calls in the order of their due time, then of scheduling.
+    std::vector<std::size_t> due;
+    for (std::size_t i = 0; i < invocations_.size(); ++i)
+        if (invocations_[i].fn && invocations_[i].due <= now) due.push_back(i);
+    std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+        auto& x = invocations_[a];
+        auto& y = invocations_[b];
+        return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+    });
+    std::vector<Invocation> run;
+    run.reserve(due.size());
+    for (std::size_t i : due) {
+        Invocation& inv = invocations_[i];
+        if (inv.interval >= 0) {
+            Invocation copy = inv;
+            run.push_back(std::move(copy));
+            inv.due += inv.interval;
+            if (inv.due <= now) inv.due = now + inv.interval;
+        } else {
+            run.push_back(std::move(inv));
+            inv.fn = nullptr;
+        }
+    }
+    for (auto& inv : run) {
+        Component* c = inv.owner.get();
+        if (!c || !inv.fn) continue;
+        // A call cancelled by an earlier call of this step does not run.
+        if (inv.interval >= 0 && !hasInvocation(*c, inv.name)) continue;
+        guarded(*c, "scheduled call", [&] { inv.fn(); });
+    }
+    invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
+                                      [](const Invocation& i) { return !i.fn || !i.owner; }),
+                       invocations_.end());
+}
+
+void Engine::addRoutine(std::shared_ptr<RoutineState> r) { routines_.push_back(std::move(r)); }
+
+namespace {
+void resumeRoutine(Engine& e, RoutineState& s) {
+    RoutineState* outer = g_resuming;
+    g_resuming = &s;
+    s.running = true;
+    try {
+        s.handle.resume();
+    } catch (const std::exception& ex) {
+        s.done = true;
+        if (s.owner && !s.ownerLife.expired()) e.reportThrow(*s.owner, "routine", ex.what());
+    } catch (...) {
+        s.done = true;
+        if (s.owner && !s.ownerLife.expired()) e.reportThrow(*s.owner, "routine", "unknown exception");
+    }
+    s.running = false;
+    g_resuming = outer;
+    if (s.handle.done()) s.done = true;
+}
+} // namespace
+
+RoutineHandle Component::startRoutine(Routine routine) {
+    auto st = routine.state();
+    st->owner = this;
+    st->ownerLife = object().lifeToken();
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done; }), routines_.end());
+    routines_.push_back(st);
+    Engine& e = engine();
+    e.addRoutine(st);
+    resumeRoutine(e, *st);
+    return RoutineHandle{st};
+}
+
+void Component::stopRoutine(const RoutineHandle& h) {
+    if (auto s = h.state.lock()) s->done = true;
+}
+
+void Component::stopAllRoutines() {
+    for (auto& r : routines_) r->done = true;
+    routines_.clear();
+}
+
+void Engine::runRoutines() {
+    const double now = time_.time;
+    const auto frame = time_.frameCount;
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto s = routines_[i];
+        if (s->done || s->ownerLife.expired() || s->running) continue;
+        bool due = s->waitingFrame ? (frame > s->wakeFrame && time_.deltaTime > 0) : (now >= s->wakeAt);
+        if (due) resumeRoutine(*this, *s);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](auto& s) { return (s->done || s->ownerLife.expired()) && !s->running; }),
+                    routines_.end());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------------------------------
+
+void Engine::runHook(unsigned char hook) {
+    auto& list = hook == HookUpdate ? updaters_ : hook == HookLateUpdate ? lateUpdaters_ : fixedUpdaters_;
+    const char* what = hook == HookUpdate ? "update" : hook == HookLateUpdate ? "lateUpdate" : "fixedUpdate";
+    const std::size_t n = list.size(); // components awoken during this pass wait for the next one
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->started_ || !c->enabled_ || !c->object_->activeInHierarchy()) continue;
+        try {
+            if (hook == HookUpdate) c->update();
+            else if (hook == HookLateUpdate) c->lateUpdate();
+            else c->fixedUpdate();
+        } catch (const std::exception& e) {
+            reportThrow(*c, what, e.what());
+        } catch (...) {
+            reportThrow(*c, what, "unknown exception");
+        }
+    }
+}
+
+void Engine::runStarts() {
+    // Starts may enable further components; those start in this pass too.
+    for (std::size_t guard = 0; guard < 8 && !pendingStart_.empty(); ++guard) {
+        auto pending = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto& r : pending) {
+            Component* c = r.get();
+            if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            guarded(*c, "start", [&] { c->start(); });
+        }
+    }
+}
+
+void Engine::runFixedSteps() {
+    const float fixed = time_.fixedDeltaTime;
+    fixedAccumulator_ += std::min(time_.deltaTime, time_.maximumDeltaTime);
+    const float frameDelta = time_.deltaTime;
+    int steps = 0;
+    const int maxSteps = static_cast<int>(time_.maximumDeltaTime / fixed + 0.5f);
+    while (fixedAccumulator_ >= fixed - 1e-7 && steps < maxSteps) {
+        fixedAccumulator_ -= fixed;
+        ++steps;
+        time_.inFixedStep = true;
+        time_.deltaTime = fixed;
+        runHook(HookFixedUpdate);
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(fixed);
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+    }
+    if (steps == maxSteps && fixedAccumulator_ > fixed) fixedAccumulator_ = 0; // drop what the cap cut off
+}
+
+void Engine::runDestruction() {
+    // Destroying may destroy more (onDestroy of a component); loop until nothing is left.
+    while (!toDestroy_.empty()) {
+        auto batch = std::move(toDestroy_);
+        toDestroy_.clear();
+        for (Object* o : batch) {
+            bool ancestorAlsoGoing = false;
+            for (Transform* t = o->transform_.parent_; t; t = t->parent_)
+                if (t->object().destroyed_) ancestorAlsoGoing = true;
+            if (ancestorAlsoGoing) continue;
+            if (o->activeInHierarchy()) o->propagateActivation(false);
+            std::function<void(Object&)> farewell = [&](Object& x) {
+                for (auto& c : x.components_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+                for (auto& s : subsystems_) s->objectDestroyed(x);
+                auto kids = x.transform_.children_;
+                for (Transform* ch : kids) farewell(ch->object());
+            };
+            farewell(*o);
+            o->transform_.detachFromParent();
+            delete o;
+        }
+    }
+}
+
+void Engine::compactHookLists() {
+    std::sort(deadComponents_.begin(), deadComponents_.end());
+    auto dead = [&](Component* c) { return std::binary_search(deadComponents_.begin(), deadComponents_.end(), c); };
+    for (auto* list : {&updaters_, &lateUpdaters_, &fixedUpdaters_})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    deadComponents_.clear();
+    hookListsDirty_ = false;
+}
+
+void Engine::step(float dt) {
+    current_ = this;
+    if (dt < 0) dt = 0;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += dt;
+    ++time_.frameCount;
+    clock_.advanceTo(time_.unscaledTime);
+    inFrame_ = true;
+
+    // 1. Input.
+    {
+        InputBackend::Sample s = inputBackend_ ? inputBackend_->sample() : InputBackend::Sample{};
+        const bool wasHeld = input_.held;
+        input_.pressed = s.held && !wasHeld;
+        input_.released = !s.held && wasHeld;
+        input_.delta = (wasHeld || s.held) && !input_.pressed ? s.position - input_.position : Vec2(0);
+        input_.position = s.position;
+        input_.held = s.held;
+        input_.windowWidth = s.windowWidth;
+        input_.windowHeight = s.windowHeight;
+        // A claim lasts from the press to the release, including the release frame.
+        if (input_.pressed || (!input_.held && !input_.released)) input_.claimedByUi = false;
+    }
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beginFrame();
+
+    runFixedSteps();   // 2.
+    runStarts();       // 3.
+    runHook(HookUpdate);     // 4.
+    runInvocations();  // 5.
+    runRoutines();     // 6.
+    tweens_->update(time_.deltaTime, time_.unscaledDeltaTime); // 7.
+    runHook(HookLateUpdate); // 8.
+    runDestruction();  // 9.
+    inFrame_ = false;
+    if (hookListsDirty_) compactHookLists();
+    scenes_->frameEnd();
+    if (hookListsDirty_) compactHookLists();
+    if (!headless_)
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->endFrame(); // 10.
+}
+
+void Engine::applicationPause(bool paused) {
+    std::function<void(Object&)> visit = [&](Object& o) {
+        for (auto& c : o.components_)
+            if (c->awoken_) guarded(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+        for (Transform* ch : o.transform_.children_) visit(ch->object());
+    };
+    auto roots = roots_;
+    for (Object* r : roots) visit(*r);
+}
+
+void Engine::quit() {
+    std::function<void(Object&)> visit = [&](Object& o) {
+        for (auto& c : o.components_)
+            if (c->awoken_) guarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+        for (Transform* ch : o.transform_.children_) visit(ch->object());
+    };
+    auto roots = roots_;
+    for (Object* r : roots) visit(*r);
+    if (prefs_) prefs_->maintenance();
+    quitRequested_ = true;
+}
+
+} // namespace pw

@@ -1,0 +1,398 @@
+#include "platform/core/object.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace pw {
+
+std::string demangledName(const char* mangled) {
+    int status = 0;
+    char* s = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && s) ? s : mangled;
+    std::free(s);
+    if (out.rfind("pw::", 0) == 0) out = out.substr(4);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transform
+// ---------------------------------------------------------------------------------------------------
+
+void Transform::changed() { notifyTree(); }
+
+void Transform::notifyTree() {
+    ++version_;
+    if (watcher_ && Silent::depth == 0) watcher_->transformMoved(*this);
+    for (Transform* c : children_) c->notifyTree();
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    changed();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    changed();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    changed();
+}
+
+namespace {
+Quat quatFromEuler(const Vec3& deg) {
+    // Z first, then X, then Y: yaw is applied last, the usual order for a y-up game.
+    Vec3 r = glm::radians(deg);
+    return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
+}
+float wrap360(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d < 0) d += 360.0f;
+    if (d >= 359.9995f) d = 0;
+    return d;
+}
+Vec3 eulerFromQuat(const Quat& q) {
+    // Inverse of quatFromEuler (R = Ry * Rx * Rz).
+    Mat4 m = glm::mat4_cast(q);
+    float sx = -m[2][1];
+    sx = std::clamp(sx, -1.0f, 1.0f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return Vec3(wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z)));
+}
+} // namespace
+
+void Transform::setLocalEuler(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
+Vec3 Transform::localEuler() const { return eulerFromQuat(localRotation_); }
+
+Mat4 Transform::localToWorld() const {
+    if (cachedVersion_ == version_) return cachedWorld_;
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    cachedWorld_ = parent_ ? parent_->localToWorld() * m : m;
+    cachedVersion_ = version_;
+    return cachedWorld_;
+}
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return Vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::setPosition(const Vec3& p) {
+    if (!parent_) return setLocalPosition(p);
+    setLocalPosition(Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f)));
+}
+
+void Transform::setRotation(const Quat& q) {
+    if (!parent_) return setLocalRotation(q);
+    setLocalRotation(glm::inverse(parent_->rotation()) * q);
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    if (!parent_) {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    } else {
+        localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    }
+    changed();
+}
+
+Vec3 Transform::euler() const { return eulerFromQuat(rotation()); }
+void Transform::setEuler(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+
+Vec3 Transform::forward() const { return glm::normalize(rotation() * Vec3(0, 0, 1)); }
+Vec3 Transform::up() const { return glm::normalize(rotation() * Vec3(0, 1, 0)); }
+Vec3 Transform::right() const { return glm::normalize(rotation() * Vec3(1, 0, 0)); }
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+    Quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self) setLocalRotation(localRotation_ * r);
+    else setRotation(r * rotation());
+}
+
+void Transform::translate(const Vec3& delta, Space space) {
+    setPosition(position() + (space == Space::World ? delta : rotation() * delta));
+}
+
+void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    Vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+    // quatLookAtLH: forward is +z, which is our forward.
+    setRotation(glm::quatLookAtLH(dir, up));
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * glm::vec4(local, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+}
+Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
+
+void Transform::detachFromParent() {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        parent_ = nullptr;
+    } else {
+        object_->engine().removeRoot(*object_);
+    }
+}
+
+void Transform::setParent(Transform* newParent, bool worldStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->isChildOf(*this)) return; // would make a cycle
+    const bool wasActive = object_->activeInHierarchy();
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    detachFromParent();
+    parent_ = newParent;
+    if (newParent) newParent->children_.push_back(this);
+    else object_->engine().addRoot(*object_);
+    if (worldStays) {
+        if (parent_) {
+            localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(wp, 1.0f));
+            localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
+            Vec3 ps = parent_->lossyScale();
+            localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    changed();
+    const bool nowActive = object_->activeInHierarchy();
+    if (wasActive != nowActive) object_->propagateActivation(nowActive);
+}
+
+Transform* Transform::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::siblingIndex() const {
+    const auto& sib = parent_ ? parent_->children_ : std::vector<Transform*>{};
+    if (!parent_) {
+        const auto& roots = object_->engine().roots();
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            if (roots[i] == object_) return static_cast<int>(i);
+        return 0;
+    }
+    for (std::size_t i = 0; i < sib.size(); ++i)
+        if (sib[i] == this) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    index = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + index, this);
+}
+
+void Transform::setAsLastSibling() {
+    if (parent_) setSiblingIndex(parent_->childCount());
+}
+
+Transform* Transform::find(const std::string& name) const {
+    auto slash = name.find('/');
+    std::string head = name.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->object().name() == head) {
+            if (slash == std::string::npos) return c;
+            if (Transform* t = c->find(name.substr(slash + 1))) return t;
+        }
+    }
+    return nullptr;
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Component
+// ---------------------------------------------------------------------------------------------------
+
+Component::~Component() {
+    for (auto& r : routines_) r->done = true;
+}
+
+Engine& Component::engine() const noexcept { return object_->engine(); }
+
+bool Component::isActiveAndEnabled() const noexcept { return enabled_ && object_ && object_->activeInHierarchy(); }
+
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    if (!awoken_ || !object_->activeInHierarchy()) return;
+    Engine& e = engine();
+    if (on && !enabledCalled_) {
+        enabledCalled_ = true;
+        e.guarded(*this, "onEnable", [&] { onEnable(); });
+        if (!started_) e.scheduleStart(*this);
+    } else if (!on && enabledCalled_) {
+        enabledCalled_ = false;
+        e.guarded(*this, "onDisable", [&] { onDisable(); });
+    }
+}
+
+void Component::invoke(const std::string& name, float delay, std::function<void()> fn) {
+    Engine& e = engine();
+    e.addInvocation({Ref<Component>(this), name, e.time().time + std::max(0.0f, delay), -1.0f, std::move(fn), 0});
+}
+
+void Component::invokeRepeating(const std::string& name, float delay, float interval, std::function<void()> fn) {
+    Engine& e = engine();
+    e.addInvocation({Ref<Component>(this), name, e.time().time + std::max(0.0f, delay), std::max(interval, 1e-4f),
+                     std::move(fn), 0});
+}
+
+void Component::cancelInvoke(const std::string& name) { engine().cancelInvocations(*this, &name); }
+void Component::cancelInvoke() { engine().cancelInvocations(*this, nullptr); }
+bool Component::isInvoking(const std::string& name) const { return engine().hasInvocation(*this, name); }
+
+// ---------------------------------------------------------------------------------------------------
+// Object
+// ---------------------------------------------------------------------------------------------------
+
+Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)), transform_(*this) {
+    engine.objectCreated();
+}
+
+Object::~Object() {
+    // Children first, so their components still see this object while they go.
+    auto kids = transform_.children_;
+    for (Transform* c : kids) {
+        c->parent_ = nullptr;
+        delete &c->object();
+    }
+    transform_.children_.clear();
+    engine_->componentsGone(components_);
+    components_.clear();
+    engine_->objectDeleted(*this);
+}
+
+void Object::setTag(std::string t) { tag_ = std::move(t); }
+
+void Object::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+bool Object::activeInHierarchy() const noexcept {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->object().active_) return false;
+    return true;
+}
+
+void Object::setActive(bool on) {
+    if (on == active_) return;
+    const bool was = activeInHierarchy();
+    active_ = on;
+    const bool now = activeInHierarchy();
+    if (was != now) propagateActivation(now);
+}
+
+void Object::propagateActivation(bool nowActive) {
+    Engine& e = *engine_;
+    if (nowActive && e.building()) {
+        // The build scope activates the whole tree when it ends.
+        e.deferActivation(*this);
+        return;
+    }
+    if (nowActive) activatedOnce_ = true;
+    // Copy: a callback may add components or children.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                e.componentAwoken(*c);
+                e.guarded(*c, "awake", [&] { c->awake(); });
+                if (!active_ || !activeInHierarchy()) return; // awake hid its own object
+            }
+            if (c->enabled_ && !c->enabledCalled_) {
+                c->enabledCalled_ = true;
+                e.guarded(*c, "onEnable", [&] { c->onEnable(); });
+                if (!c->started_) e.scheduleStart(*c);
+            }
+        } else if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            e.guarded(*c, "onDisable", [&] { c->onDisable(); });
+        }
+    }
+    auto kids = transform_.children_;
+    for (Transform* t : kids) {
+        Object& o = t->object();
+        if (o.active_ && o.transform_.parent_ == &transform_) o.propagateActivation(nowActive);
+    }
+}
+
+Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, unsigned char hooks) {
+    Component& ref = *c;
+    ref.object_ = this;
+    ref.typeName_ = typeName;
+    ref.hooks_ = hooks;
+    components_.push_back(std::move(c));
+    if (activeInHierarchy() && !engine_->building()) {
+        ref.awoken_ = true;
+        engine_->componentAwoken(ref);
+        engine_->guarded(ref, "awake", [&] { ref.awake(); });
+        if (ref.enabled_ && activeInHierarchy() && !ref.enabledCalled_) {
+            ref.enabledCalled_ = true;
+            engine_->guarded(ref, "onEnable", [&] { ref.onEnable(); });
+            if (!ref.started_) engine_->scheduleStart(ref);
+        }
+    }
+    return ref;
+}
+
+void Object::destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    engine_->markForDestruction(*this);
+}
+
+bool Object::dontDestroyOnLoad(const std::string& key) {
+    for (Object* r : engine_->roots()) {
+        if (r != this && !r->destroyed_ && r->surviveKey_ == key) {
+            destroy();
+            return false;
+        }
+    }
+    if (transform_.parent()) transform_.setParent(nullptr, true);
+    surviveKey_ = key;
+    return true;
+}
+
+} // namespace pw

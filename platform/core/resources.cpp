@@ -1,0 +1,157 @@
+#include "platform/core/resources.h"
+
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+namespace pw {
+
+ImagePtr loadPng(const std::filesystem::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    if (!px) {
+        if (auto* e = Engine::currentOrNull())
+            e->log().write(LogLevel::Warning, "image " + file.string() + " cannot be read: " + stbi_failure_reason());
+        return nullptr;
+    }
+    auto img = std::make_shared<Image>();
+    img->name = file.stem().string();
+    img->width = w;
+    img->height = h;
+    img->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(px);
+    return img;
+}
+
+bool savePng(const std::filesystem::path& file, const Image& img) {
+    if (img.empty()) return false;
+    return stbi_write_png(file.string().c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void Resources::registerTemplate(const std::string& path, TemplateBuilder b) { templates_[path] = std::move(b); }
+
+bool Resources::hasTemplate(const std::string& path) const { return templates_.count(path) != 0; }
+
+Object* Resources::instantiate(const std::string& path, Transform* parent) {
+    auto it = templates_.find(path);
+    if (it == templates_.end()) {
+        engine_.log().write(LogLevel::Warning, "no template \"" + path + "\"");
+        return nullptr;
+    }
+    auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Engine::BuildScope scope(engine_);
+    Object& root = engine_.create(name, parent);
+    // Copy: a builder may register further templates.
+    TemplateBuilder b = it->second;
+    b(root);
+    return &root;
+}
+
+std::vector<std::string> Resources::templatePaths(const std::string& folder) const {
+    std::vector<std::string> out;
+    for (auto& [p, _] : templates_)
+        if (p.rfind(folder + "/", 0) == 0) out.push_back(p);
+    return out;
+}
+
+void Resources::registerText(const std::string& path, std::string text) { texts_[path] = std::move(text); }
+
+std::optional<std::string> Resources::text(const std::string& path) {
+    if (auto it = texts_.find(path); it != texts_.end()) return it->second;
+    for (const char* ext : {".txt", ""}) {
+        std::ifstream in(assetDir_ / (path + ext), std::ios::binary);
+        if (!in) continue;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        texts_[path] = ss.str();
+        return texts_[path];
+    }
+    engine_.log().write(LogLevel::Warning, "no text resource \"" + path + "\"");
+    return std::nullopt;
+}
+
+void Resources::registerImage(const std::string& path, ImagePtr img) { images_[path] = std::move(img); }
+
+ImagePtr Resources::image(const std::string& path) {
+    if (auto it = images_.find(path); it != images_.end()) return it->second;
+    auto file = assetDir_ / (path + ".png");
+    if (!std::filesystem::exists(file)) {
+        engine_.log().write(LogLevel::Warning, "no image resource \"" + path + "\"");
+        images_[path] = nullptr;
+        return nullptr;
+    }
+    auto img = loadPng(file);
+    images_[path] = img;
+    return img;
+}
+
+std::vector<ImagePtr> Resources::images(const std::string& folder) {
+    if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(assetDir_ / folder, ec))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    std::vector<ImagePtr> out;
+    for (auto& n : names)
+        if (auto img = image(folder + "/" + n)) out.push_back(img);
+    if (out.empty()) engine_.log().write(LogLevel::Warning, "no images in resource folder \"" + folder + "\"");
+    folders_[folder] = out;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+void SceneManager::registerScene(const std::string& name, SceneBuilder b) { scenes_[name] = std::move(b); }
+
+std::shared_ptr<const SceneManager::LoadOp> SceneManager::loadAsync(const std::string& name) {
+    if (!hasScene(name)) {
+        engine_.log().write(LogLevel::Error, "no scene \"" + name + "\"");
+        return nullptr;
+    }
+    pending_ = std::make_shared<LoadOp>();
+    pending_->scene = name;
+    return pending_;
+}
+
+void SceneManager::loadNow(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        engine_.log().write(LogLevel::Error, "no scene \"" + name + "\"");
+        return;
+    }
+    if (engine_.inFrame()) {
+        // Deleting the scene now would pull objects from under the running frame: finish it first.
+        pending_ = std::make_shared<LoadOp>();
+        pending_->scene = name;
+        pending_->framesLeft = 1;
+        return;
+    }
+    engine_.clearScene();
+    active_ = name;
+    Engine::BuildScope scope(engine_);
+    SceneBuilder b = it->second;
+    b(engine_);
+}
+
+void SceneManager::frameEnd() {
+    if (!pending_) return;
+    auto op = pending_;
+    if (--op->framesLeft > 0) {
+        op->progress = 0.5f;
+        return;
+    }
+    pending_.reset();
+    loadNow(op->scene);
+    op->progress = 1.0f;
+    op->isDone = true;
+}
+
+} // namespace pw
