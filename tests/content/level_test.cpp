@@ -1,6 +1,7 @@
 // The shipped levels, the level loader's errors and the level checker.
 
 #include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -132,6 +133,8 @@ TEST(ShippedLevels, GeneratorRebuildsTheCommittedFiles) {
         const std::string name = "Level" + std::to_string(n) + ".json";
         EXPECT_EQ(readFile(dir.path() / name), readFile(kLevelDir / name))
             << name << " is stale: run levelgen and commit the result";
+        const std::string nav = "Level" + std::to_string(n) + ".nav";
+        EXPECT_EQ(readFile(dir.path() / nav), readFile(kLevelDir / nav)) << nav << " is stale";
     }
 }
 
@@ -292,6 +295,76 @@ TEST(LevelCheckCommand, EmptyOrMissingFolderFails) {
     std::ostringstream missing;
     EXPECT_EQ(runLevelCheck(dir.path() / "nothing", missing), 1);
     EXPECT_EQ(missing.str().rfind("levels 0 ok 0 failed 0\n"), missing.str().size() - 23);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Navigation over the shipped levels
+// ---------------------------------------------------------------------------------------------------
+
+TEST(LevelNavigation, BakedMeshesAreFreshAndMatchTheLevels) {
+    // A stale or missing .nav makes the game build the mesh during the level build, with a warning.
+    for (int n : {1, 25, 50}) {
+        const fs::path file = kLevelDir / ("Level" + std::to_string(n) + ".json");
+        const LevelData L = loadShipped(n);
+        std::string error;
+        auto baked = NavMesh::load(navFileFor(file), &error);
+        ASSERT_TRUE(baked) << "Level" << n << ": " << error;
+        auto built = NavMesh::build(navGeometry(L), &error);
+        ASSERT_TRUE(built) << error;
+        EXPECT_EQ(baked->polygonCount(), built->polygonCount()) << "Level" << n << ".nav is stale: run levelgen";
+        EXPECT_EQ(baked->dataSize(), built->dataSize()) << "Level" << n << ".nav is stale: run levelgen";
+    }
+}
+
+TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
+    // The first level with a closed middle island: a path-finding opponent on the island before the fork
+    // must go round by a side island while the obstacle stands, and through the middle once it is hidden.
+    int n = 1;
+    LevelData L;
+    for (; n <= 50; ++n) {
+        L = loadShipped(n);
+        if (!L.pathChangeBoxes.empty()) break;
+    }
+    ASSERT_LE(n, 50) << "no level has a path-change box";
+    const PathChangeBox& box = L.pathChangeBoxes.front();
+    const Corridor& shortcut = L.corridors[box.corridor];
+    const Vec3 from(shortcut.box.center.x, 0, box.trigger.center.z + 1); // just past the box
+    std::string error;
+    auto mesh = NavMesh::build(navGeometry(L), &error);
+    ASSERT_TRUE(mesh) << error;
+
+    auto crossesShortcut = [&](const std::vector<Vec3>& corners) {
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            const Vec3 a = corners[i - 1], b = corners[i];
+            const float z = shortcut.box.center.z;
+            if ((a.z - z) * (b.z - z) > 0) continue; // this leg does not reach the corridor's middle
+            const float t = (z - a.z) / (b.z - a.z);
+            if (shortcut.box.containsXZ(a + (b - a) * t)) return true;
+        }
+        return false;
+    };
+    std::vector<Vec3> corners;
+    mesh->setBlocked({box.obstacle.center, box.obstacle.size}, true);
+    ASSERT_TRUE(mesh->findPath(from, L.marks.posTaget, corners)) << "Level" << n;
+    EXPECT_FALSE(crossesShortcut(corners)) << "Level" << n << ": the closed corridor is still walked";
+    mesh->setBlocked({box.obstacle.center, box.obstacle.size}, false);
+    ASSERT_TRUE(mesh->findPath(from, L.marks.posTaget, corners));
+    EXPECT_TRUE(crossesShortcut(corners)) << "Level" << n << ": the opened shortcut is not taken";
+}
+
+TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
+    // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.
+    LevelData L = loadShipped(1);
+    L.corridors[1].box.size.x = 0.5f;
+    std::string error;
+    auto mesh = NavMesh::build(navGeometry(L), &error);
+    ASSERT_TRUE(mesh) << error;
+    std::vector<Problem> problems;
+    checkLevel(L, "Level1.json", problems);
+    EXPECT_TRUE(problems.empty()) << toString(problems.front());
+    checkNavigation(L, *mesh, "Level1.json", problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(toString(problems.front()), "Level1.json: marks.posTaget: no navigation path from the player's start");
 }
 
 // ---------------------------------------------------------------------------------------------------
