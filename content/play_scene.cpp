@@ -124,8 +124,8 @@ PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
     body.setUseGravity(false);
     body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
     auto& capsule = o.addComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.0f;
+    capsule.setRadius(0.3f);
+    capsule.setHeight(1.0f);
     capsule.setCenter(Vec3(0, 0.5f, 0));
 
     auto& racer = o.addComponent<PlayerScript>();

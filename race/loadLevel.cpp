@@ -33,7 +33,10 @@ void loadLevel::eventLoadLevel() {
         if (auto* coins = pg->txtCoint.get()) coins->text = std::to_string(infoPlayer::cointPlayer);
     if (auto* theme = changeColorMap::Instance.get()) theme->eventChangeColor();
     if (Transform* anchor = posLevel.get(); anchor && anchor->childCount() > 0) anchor->child(0)->object().destroy();
-    startRoutine(Wait());
+    // Two builds asked for before the first one's wait is over (retry pressed twice in one frame) would
+    // otherwise create two levels side by side under the anchor: the later request wins.
+    stopRoutine(building_);
+    building_ = startRoutine(Wait());
 }
 
 Routine loadLevel::Wait() {

@@ -48,6 +48,9 @@ public:
     static int levelNumberFor(int levelPlayer);
     // The current level's win steps (children of its staircase), for a winner who lands on none.
     [[nodiscard]] std::vector<pw::Object*> winSteps() const;
+
+private:
+    pw::RoutineHandle building_; // the pending creation of the next level
 };
 
 // On every character look: its crown object, shown on the leader.
