@@ -51,6 +51,7 @@ public:
 
 private:
     pw::RoutineHandle building_; // the pending creation of the next level
+    pw::Ref<pw::Object> leaving_; // the level being destroyed; the next one waits until it is gone
 };
 
 // On every character look: its crown object, shown on the leader.
