@@ -19,8 +19,7 @@ using namespace pw::level;
 using pw::Vec3;
 
 constexpr float kRowPitch = 0.9f;      // plank rows along z
-constexpr float kColumnPitch = 1.35f;  // plank columns along x
-constexpr int kColumns = 4;
+constexpr float kColumnPitch = 0.9f;   // plank columns along x: at most 0.45 from any line
 constexpr float kCorridorWidth = 3.2f;
 constexpr float kIslandDepth = 3.0f;   // islands reach from 0 down to -3
 constexpr float kWaterSurface = -0.5f;
@@ -255,34 +254,88 @@ struct Builder {
         return b.max().z - 1.0f - (rows - 1) * kRowPitch;
     }
 
-    // 6. Plank grids in front of every corridor, hammers among them.
+    // Where racers come onto an island from: x range (already narrowed by the agent radius) at height z.
+    struct Portal {
+        float lo, hi, z;
+    };
+    std::vector<Portal> portalsInto(int island) const {
+        std::vector<Portal> in;
+        if (island == stages[0].islands[0]) {
+            const float half = 1.4f * ((d.opponents + 1) / 2); // the racers' row, see placeRacers
+            in.push_back({-half, half, L.islands[island].box.min().z + 2});
+        }
+        for (const Corridor& c : L.corridors)
+            if (c.to == island) in.push_back(portalOf(c, c.box.max().z));
+        return in;
+    }
+    static Portal portalOf(const Corridor& c, float z) {
+        const float half = c.box.size.x / 2 - 0.35f;
+        return {c.box.center.x - half, c.box.center.x + half, z};
+    }
+
+    // 6. Plank fields in front of every corridor, hammers among them. Any straight run from where a racer
+    // comes onto the island to the corridor it leaves by stays inside the hull of those two openings, and
+    // a navigation path is made of such runs; so the rows fill that hull (plus a reach), one plank a unit
+    // across, and every racer that heads for the corridor crosses every row.
     void layPlanks() {
+        constexpr float kReach = 0.5f; // racer radius plus half a plank, at the least
         for (std::size_t i = 0; i < L.islands.size(); ++i) {
-            const Box& b = box(static_cast<int>(i));
+            const int id = static_cast<int>(i);
+            if (outgoing[i].empty()) continue;
+            const Box& b = box(id);
             const float zEnd = b.max().z - 1.0f;
-            const float z0 = gridStart(static_cast<int>(i));
-            for (int c : outgoing[i]) {
-                const float cx = L.corridors[c].box.center.x;
-                Vec3 pivot{0};
-                const bool hammer = hasHammer(static_cast<int>(i)) && c == outgoing[i].front();
-                if (hammer) {
-                    pivot = Vec3(snap(cx), 0, snap((z0 + zEnd) / 2));
-                    Hammer h;
-                    h.pivot = pivot;
-                    h.armLength = 2.5f;
-                    h.headSize = Vec3(0.9f, 0.9f, 0.9f);
-                    h.degreesPerSecond = snap(d.hammerSpeed * ((rng.next() & 1) ? 1.0f : -1.0f));
-                    h.startAngle = snap(rng.uniform(0, 360));
-                    L.hammers.push_back(h);
+            const float z0 = gridStart(id);
+            const std::vector<Portal> in = portalsInto(id);
+            std::vector<Portal> out;
+            for (int c : outgoing[i]) out.push_back(portalOf(L.corridors[c], b.max().z));
+            auto lerp = [](const Portal& p, const Portal& q, float z) {
+                const float t = std::clamp((z - p.z) / std::max(0.01f, q.z - p.z), 0.0f, 1.0f);
+                return std::pair<float, float>(p.lo + (q.lo - p.lo) * t, p.hi + (q.hi - p.hi) * t);
+            };
+
+            // A hammer stands in the middle of the main field, where racers really run.
+            Vec3 pivot{0};
+            const bool hammer = hasHammer(id);
+            if (hammer) {
+                const float zMid = (z0 + zEnd) / 2;
+                const auto [lo, hi] = lerp(in.front(), out.front(), zMid);
+                pivot = Vec3(snap((lo + hi) / 2), 0, snap(zMid));
+                Hammer h;
+                h.pivot = pivot;
+                h.armLength = 2.5f;
+                h.headSize = Vec3(0.9f, 0.9f, 0.9f);
+                h.degreesPerSecond = snap(d.hammerSpeed * ((rng.next() & 1) ? 1.0f : -1.0f));
+                h.startAngle = snap(rng.uniform(0, 360));
+                L.hammers.push_back(h);
+            }
+
+            for (float z = z0; z <= zEnd + 0.01f; z += kRowPitch) {
+                // The columns this row needs: the x interval of every way in to every way out, merged.
+                std::vector<std::pair<float, float>> spans;
+                for (const Portal& p : in)
+                    for (const Portal& q : out) {
+                        const auto [lo, hi] = lerp(p, q, z);
+                        spans.push_back({lo - kReach, hi + kReach});
+                    }
+                std::sort(spans.begin(), spans.end());
+                std::vector<std::pair<float, float>> merged;
+                for (const auto& sp : spans) {
+                    if (!merged.empty() && sp.first <= merged.back().second + kColumnPitch)
+                        merged.back().second = std::max(merged.back().second, sp.second);
+                    else
+                        merged.push_back(sp);
                 }
-                for (float z = z0; z <= zEnd + 0.01f; z += kRowPitch)
-                    for (int col = 0; col < kColumns; ++col) {
-                        const float x = cx + (col - (kColumns - 1) / 2.0f) * kColumnPitch;
-                        if (x < b.min().x + 0.6f || x > b.max().x - 0.6f) continue;
-                        const Vec3 p(snap(x), 0, snap(z));
+                for (auto [lo, hi] : merged) {
+                    lo = std::max(lo, b.min().x + 0.5f);
+                    hi = std::min(hi, b.max().x - 0.5f);
+                    const int n = static_cast<int>(std::floor((hi - lo) / kColumnPitch)) + 1;
+                    const float first = (lo + hi) / 2 - (n - 1) * kColumnPitch / 2;
+                    for (int k = 0; k < n; ++k) {
+                        const Vec3 p(snap(first + k * kColumnPitch), 0, snap(z));
                         if (hammer && glm::distance(p, pivot) < 0.9f) continue; // the post stands here
                         L.plankSpots.push_back({p, 0});
                     }
+                }
             }
         }
     }
@@ -439,7 +492,7 @@ struct Builder {
                 if (L.corridors[c].to == next) corridor = c;
             const float cx = L.corridors[corridor].box.center.x + off;
             const Box& ib = box(island);
-            pts.push_back(Vec3(snap(cx), 0, snap(std::max(gridStart(island) - 0.5f, ib.min().z + 1.2f))));
+            // Straight from where it came on to the corridor it leaves by: through every plank row.
             pts.push_back(Vec3(snap(cx), 0, snap(ib.max().z - 0.4f)));
             pts.push_back(Vec3(snap(cx), 0, snap(box(next).min().z + 0.6f)));
             island = next;
