@@ -1,7 +1,7 @@
 // Course generation. Numbers that shape the feel of a race, and why:
 //  - racers run ~6 u/s on ground and ~9 u/s on bridges; a plank buys kBridgePerPlank of bridge;
-//  - plank spots lie in grids of rows across the approach to each corridor, one row every kRowPitch
-//    along z, so a racer running straight at the corridor picks up about one plank per row; the rows
+//  - plank spots lie in rows across the funnel between each way onto an island and each corridor off it,
+//    one row every kRowPitch along z, so any racer heading for a corridor crosses every row; the rows
 //    before a gap are the planks it needs times a margin that shrinks from 1.6 to 1.3 over the fifty levels;
 //  - corridors are kCorridorWidth wide, well above the three agent radii the navigation mesh erodes away.
 
