@@ -68,8 +68,14 @@ void UiSystem::layoutNow() {
     Vec2 s = screenSize();
     UiLayout layout(s.x, s.y);
     nodes_.clear();
-    for (auto& c : canvases_)
-        if (c->isActiveAndEnabled() && !c->object().isDestroyed()) layout.collect(*c, nodes_);
+    for (auto& c : canvases_) {
+        if (!c->isActiveAndEnabled() || c->object().isDestroyed()) continue;
+        // A canvas inside another one is laid out as part of the outer tree, not a second time.
+        bool nested = false;
+        for (Transform* t = c->transform().parent(); t && !nested; t = t->parent())
+            nested = t->object().getComponent<Canvas>() != nullptr;
+        if (!nested) layout.collect(*c, nodes_);
+    }
 }
 
 // --- Pointer
