@@ -133,6 +133,8 @@ struct BrokenCase {
     const char* reason; // a part of the reason
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
 class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenLevel, IsReportedWithFieldAndReason) {

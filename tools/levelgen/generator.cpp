@@ -27,10 +27,10 @@ constexpr float kEdgeThickness = 0.2f;
 constexpr float kEdgeHeight = 1.5f;
 constexpr float kForkX = 8.0f;         // side islands of a fork sit at +-8
 constexpr float kWideWidth = 24.0f;    // islands next to a fork span all its branches
-constexpr float kStepDepth = 1.0f;
+constexpr float kMinStepDepth = 1.0f;
+constexpr float kWinRunPerPlank = 11.0f / 60.0f; // the win run: speedFast + 2, one plank a frame at 60 fps
 constexpr float kStepRise = 0.35f;
 constexpr float kStepWidth = 4.0f;
-constexpr float kTopStepDepth = 4.0f;  // the top step catches every longer run
 
 // splitmix64: tiny, and unlike the standard distributions it gives the same numbers with every library.
 class Rng {
@@ -193,7 +193,7 @@ struct Builder {
             Stage& st = stages[s];
             float length = 0;
             if (st.kind == StageKind::Finish) {
-                length = 31;
+                length = 31; // stretched to fit the staircase once the plank fields are known
             } else {
                 const float grid = (rowsFor(st.gapAfter) - 1) * kRowPitch;
                 const float runUp = st.kind == StageKind::Start ? 4.0f : 3.5f;
@@ -383,18 +383,62 @@ struct Builder {
             const float x = fx + side * (3.5f + 1.5f * ((i - 1) / 2));
             L.finishLine.endPlaces.push_back(Vec3(snap(x), 0, snap(z0 + 9)));
         }
-        // The win run climbs 0.6 units per unit run; these steps climb 0.35, so the runner stays above
-        // them until its planks run out and it drops onto the step below: more planks, higher step.
+        // The win run climbs 0.6 units per unit run; these steps climb 0.35 at most, so the runner stays
+        // above them until its planks run out and it drops onto the step below: more planks, higher step.
+        // Steps are as deep as it takes for a player who ran the main route to land around step 11, which
+        // leaves the top steps for runs that gathered more than their share.
+        const float landing = expectedSurplus() * kWinRunPerPlank + 0.7f; // + the slow-down after the jump
+        const float depth = snap(std::clamp(landing / 10.0f, kMinStepDepth, 4.5f));
+        const float topDepth = 2 * depth + 2;
         for (int k = 1; k <= kWinStepCount; ++k) {
-            const float nearZ = L.marks.posEndWin.z + 1.5f + (k - 1) * kStepDepth;
-            const float depth = k < kWinStepCount ? kStepDepth : kTopStepDepth;
+            const float nearZ = L.marks.posEndWin.z + 1.5f + (k - 1) * depth;
+            const float stepDepth = k < kWinStepCount ? depth : topDepth; // the top step catches every longer run
             const float h = k * kStepRise;
             WinStep s;
             s.number = k;
-            s.box.center = Vec3(fx, snap(h / 2), snap(nearZ + depth / 2));
-            s.box.size = Vec3(kStepWidth, snap(h), depth);
+            s.box.center = Vec3(fx, snap(h / 2), snap(nearZ + stepDepth / 2));
+            s.box.size = Vec3(kStepWidth, snap(h), stepDepth);
             L.winSteps.push_back(s);
         }
+        // The finish island reaches 2 units past the top step.
+        Box& fb = box(stages.back().islands[0]);
+        const float zEnd = L.winSteps.back().box.max().z + 2;
+        fb.center.z = snap((z0 + zEnd) / 2);
+        fb.size.z = snap(zEnd - z0);
+    }
+
+    // Planks left over by a racer that runs straight from its start through the middle of every main-route
+    // corridor to the finish, picking up what lies within reach and bridging every gap.
+    float expectedSurplus() const {
+        // The game's lying plank is a trigger 1.2 wide and a racer 0.3 in radius: it reaches 0.9 across, so
+        // it takes two planks of most rows. (The fields themselves only count on 0.45.)
+        constexpr float kStep = 0.1f, kReach = 0.9f;
+        std::vector<const Corridor*> main;
+        for (const Corridor& c : L.corridors)
+            if (c.mainRoute) main.push_back(&c);
+        std::sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
+        std::vector<Vec3> line{L.marks.playerStart};
+        for (const Corridor* c : main) {
+            line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
+            line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
+        }
+        line.push_back(L.marks.posTaget);
+        std::vector<char> taken(L.plankSpots.size(), 0);
+        float carried = 0;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const float len = glm::distance(line[i - 1], line[i]);
+            const int steps = std::max(1, static_cast<int>(len / kStep));
+            for (int k = 1; k <= steps; ++k) {
+                const Vec3 p = line[i - 1] + (line[i] - line[i - 1]) * (static_cast<float>(k) / steps);
+                if (L.islandAt(p) < 0) {
+                    carried -= len / steps / kBridgePerPlank;
+                    continue;
+                }
+                for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
+                    if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1;
+            }
+        }
+        return std::max(0.0f, carried);
     }
 
     // 9. Colliders around every island, bridge edges where corridors land, and the sea.
