@@ -174,6 +174,46 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
+    rb.setUseGravity(false);
+    Object& stack = w.create("stack", rb.object());
+    stack.transform().setLocalPosition({0, 0, -1});
+    Object& plank = w.create("plank", stack);
+    plank.setTag("brick");
+    auto& plankBody = plank.addComponent<Rigidbody>();
+    plankBody.setKinematic(true);
+    auto& plankBox = plank.addComponent<BoxCollider>(Vec3(1, 0.2f, 0.4f));
+    Object& laid = w.create("laid");
+    rb.setVelocity({5, 0, 0});
+    w.step(10); // the racer moves 1 unit; the plank rides along without a word from code
+    EXPECT_NEAR(glm::length(plankBody.position() - Vec3(1, 1, -1)), 0.0f, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({1, 2, -1}, {0, -1, 0}, 2, hit));
+    EXPECT_EQ(hit.collider, &plankBox);
+    EXPECT_EQ(plankBox.attachedRigidbody(), &plankBody);
+
+    // Laying: the plank leaves the stack for the bridge container and its body goes with it.
+    plank.transform().setParent(&laid.transform());
+    w.step(10);
+    EXPECT_NEAR(glm::length(plankBody.position() - Vec3(1, 1, -1)), 0.0f, 1e-4f);
+    ASSERT_TRUE(physics().raycast({1, 2, -1}, {0, -1, 0}, 2, hit));
+    EXPECT_EQ(hit.collider, &plankBox);
+
+    // Without its own body a collider belongs to the racer's; once re-parented away it is static.
+    Object& loose = w.create("loose", stack);
+    auto& looseBox = loose.addComponent<BoxCollider>(Vec3(0.5f));
+    w.step();
+    EXPECT_EQ(looseBox.attachedRigidbody(), &rb);
+    loose.transform().setParent(nullptr);
+    const Vec3 at = loose.transform().position();
+    w.step(10);
+    EXPECT_EQ(looseBox.attachedRigidbody(), nullptr);
+    EXPECT_EQ(loose.transform().position(), at);
+    EXPECT_TRUE(physics().raycast(at + Vec3(0, 2, 0), {0, -1, 0}, 3, hit));
+    EXPECT_EQ(hit.collider, &looseBox);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Contacts
 // ---------------------------------------------------------------------------------------------------
