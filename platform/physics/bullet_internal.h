@@ -13,12 +13,15 @@
 // they pair, collide and answer rays like any object, but nothing visits them unless they move, and
 // we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
 //
-// Filtering happens twice: at the broadphase (structural rules only, so a pair exists whatever the
-// layers) and in the near callback every step (layers read live), so a layer or matrix change takes
-// effect at the next step without rebuilding pairs.
+// Filtering happens in three places: at the broadphase (structural rules only, so a pair exists whatever
+// the layers), in the near callback every step (layers read live, so a layer or matrix change takes
+// effect at the next step without rebuilding pairs), and per child inside a body's compound (each
+// collider by its own object's layer; the shape's user pointer names its ColliderRec).
 
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -145,9 +148,11 @@ struct PhysicsWorld::Impl {
     static Collider* colliderOf(const btCollisionObject* o, int childIndex);
     static physics_detail::BodyRec* bodyOf(const btCollisionObject* o);
     static bool isTriggerObject(const btCollisionObject* o);
-    static int layerOf(const btCollisionObject* o);
+    static std::uint32_t layersOf(const btCollisionObject* o); // bit per layer of its colliders
     bool pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    // Inside a body's compound each child filters by its own object's layer.
+    static bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b);
 
     // --- Step (physics_step.cpp)
     void beforeStep(float dt);

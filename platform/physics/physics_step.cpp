@@ -128,6 +128,7 @@ void PhysicsWorld::Impl::collectAndDeliver() {
             Collider* ca = colliderOf(oa, p.m_index0);
             Collider* cb = colliderOf(ob, p.m_index1);
             if (!ca || !cb || !ca->rec_ || !cb->rec_) continue;
+            if (!world.layersCollide(ca->object().layer(), cb->object().layer())) continue;
             // normalWorldOnB points from B towards A, i.e. from the other one into A.
             Vec3 n = toVec(p.m_normalWorldOnB);
             if (ca->rec_->id > cb->rec_->id) {

@@ -105,6 +105,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     impl_ = std::make_unique<Impl>(*this);
     impl_->dispatcher.owner = impl_.get();
     impl_->dispatcher.setNearCallback(nearCallback);
+    gCompoundChildShapePairCallback = Impl::childPairAllowed;
+    gCompoundCompoundChildShapePairCallback = Impl::childPairAllowed;
     impl_->dynamics.setForceUpdateAllAabbs(false);
     impl_->dynamics.setGravity(physics_detail::toBt(gravity));
     impl_->filter = std::make_unique<PairFilter>(*impl_);
@@ -335,6 +337,7 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
         r.id = nextId++;
     }
     r.shape = makeShape(c);
+    r.shape->setUserPointer(&r);
     r.builtScale = c.transform().lossyScale();
     if (r.body) {
         r.localToBody = frameOf(r.body->rb->transform()).inverse() * colliderFrame(c);
@@ -507,10 +510,13 @@ bool PhysicsWorld::Impl::isTriggerObject(const btCollisionObject* o) {
     return o->getUserIndex() == KindCollider && static_cast<ColliderRec*>(o->getUserPointer())->trigger;
 }
 
-int PhysicsWorld::Impl::layerOf(const btCollisionObject* o) {
-    // A body's compound filters as one: by the layer of its first solid collider.
-    if (Collider* c = colliderOf(o, 0)) return c->object().layer();
-    return 0;
+std::uint32_t PhysicsWorld::Impl::layersOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == KindCollider)
+        return 1u << static_cast<ColliderRec*>(o->getUserPointer())->collider->object().layer();
+    std::uint32_t mask = 0;
+    if (o->getUserIndex() == KindBody)
+        for (ColliderRec* r : static_cast<BodyRec*>(o->getUserPointer())->solids) mask |= 1u << r->collider->object().layer();
+    return mask;
 }
 
 bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -523,8 +529,20 @@ bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, con
     return (ba && !ba->kinematic) || (bb && !bb->kinematic);
 }
 
+bool PhysicsWorld::Impl::childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+    auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
+    auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
+    if (!ra || !rb || !ra->collider->world_) return true;
+    return ra->collider->world_->layersCollide(ra->collider->object().layer(), rb->collider->object().layer());
+}
+
 bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
-    return pairStructurallyAllowed(a, b) && world.layersCollide(layerOf(a), layerOf(b));
+    if (!pairStructurallyAllowed(a, b)) return false;
+    // A body passes when any of its colliders may touch the other side; its children sort out the rest.
+    const std::uint32_t la = layersOf(a), lb = layersOf(b);
+    for (int i = 0; i < 32; ++i)
+        if (((la >> i) & 1u) && (world.matrix_[i] & lb)) return true;
+    return false;
 }
 
 } // namespace pw

@@ -332,6 +332,26 @@ TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
     EXPECT_EQ(waterLog.triggerEnters, 1);
 }
 
+TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
+    auto& leftLog = ground({2, 1, 2}, {-2, 0, 0}).addComponent<ContactLog>();
+    auto& rightLog = ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
+    Object& body = w.create("knocked out");
+    body.transform().setPosition({0, 1, 0});
+    body.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
+    Object& left = w.create("left part", body);
+    left.transform().setLocalPosition({-2, 0, 0});
+    left.addComponent<SphereCollider>(0.5f);
+    Object& right = w.create("right part", body);
+    right.setLayer(13);
+    right.transform().setLocalPosition({2, 0, 0});
+    right.addComponent<SphereCollider>(0.5f);
+    physics().setLayerCollision(13, 0, false);
+    w.step(50);
+    EXPECT_NEAR(body.transform().position().y, 0.5f, 0.03f); // held up by the left part alone
+    EXPECT_EQ(leftLog.collisionEnters, 1);
+    EXPECT_EQ(rightLog.collisionEnters, 0);
+}
+
 TEST_F(PhysicsScene, TriggerFlagAndDisableTakeEffectByTheNextStep) {
     Object& floor = ground();
     auto& floorLog = floor.addComponent<ContactLog>();
