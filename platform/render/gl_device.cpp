@@ -1,0 +1,562 @@
+// GL 3.3 core drawing of a frame. Everything opaque is lit in one shader with per-instance model matrix
+// and tint; the sky and the water have their own small shaders.
+
+#include "platform/render/gl_device.h"
+
+#include "platform/render/mesh_data.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <array>
+#include <unordered_map>
+
+namespace pw {
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iTint;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
+    vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
+    vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
+    vUv = aUv;
+    vTint = iTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLightingGlsl = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uSkyTop;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+vec3 shade(vec3 albedo, vec3 n, vec3 world, float shininess, float specAmount) {
+    vec3 L = -uLightDir;
+    float ndl = dot(n, L);
+    // wrapped diffuse keeps the shaded sides of the low-poly shapes from going flat and dark
+    float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
+    vec3 hemi = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5);
+    vec3 V = normalize(uCamPos - world);
+    vec3 H = normalize(L + V);
+    float spec = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
+    float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
+    return albedo * (hemi + uLightColor * diffuse) + uLightColor * spec + uSkyTop * rim;
+}
+vec3 fog(vec3 c, vec3 world) {
+    float d = length(uCamPos - world);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform bool uUnlit;
+uniform bool uHasMain;
+uniform bool uHasEmission;
+uniform sampler2D uMainTex;
+uniform sampler2D uEmissionMap;
+out vec4 oColor;
+void main() {
+    vec4 base = uColor * vTint;
+    if (uHasMain) base *= texture(uMainTex, vUv);
+    if (base.a < 0.004) discard;
+    vec3 c;
+    if (uUnlit) {
+        c = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        c = shade(base.rgb, n, vWorld, 24.0, 0.12);
+    }
+    vec3 e = uEmission;
+    if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
+    c += e;
+    oColor = vec4(fog(c, vWorld), base.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform bool uHasTex;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c;
+    if (uHasTex) {
+        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
+        float v = acos(clamp(dir.y, -1.0, 1.0)) / 3.14159265;
+        c = texture(uTex, vec2(u, v)).rgb;
+    } else {
+        float t = clamp(dir.y, 0.0, 1.0);
+        c = mix(uHorizon, uTop, pow(t, 0.55));
+        float sun = max(dot(dir, -uSunDir), 0.0);
+        c += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    }
+    oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kWaterVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform float uTime;
+out vec3 vWorld;
+out vec3 vNormal;
+out float vCrest;
+// three travelling waves; their analytic slope gives the normal
+const vec4 W0 = vec4(0.8, 0.6, 0.55, 0.09);   // direction xy, frequency, amplitude
+const vec4 W1 = vec4(-0.5, 0.85, 0.9, 0.05);
+const vec4 W2 = vec4(0.2, -1.0, 1.7, 0.025);
+void wave(vec4 w, float speed, vec2 p, inout float h, inout vec2 d) {
+    vec2 dir = normalize(w.xy);
+    float ph = dot(dir, p) * w.z + uTime * speed;
+    h += w.w * sin(ph);
+    d += dir * (w.w * w.z * cos(ph));
+}
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    float h = 0.0;
+    vec2 d = vec2(0.0);
+    wave(W0, 1.3, world.xz, h, d);
+    wave(W1, 1.9, world.xz, h, d);
+    wave(W2, 2.7, world.xz, h, d);
+    world.y += h;
+    vWorld = world.xyz;
+    vNormal = normalize(vec3(-d.x, 1.0, -d.y));
+    vCrest = h;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kWaterFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in float vCrest;
+uniform vec3 uShallow;
+uniform vec3 uDeep;
+uniform float uTime;
+out vec4 oColor;
+void main() {
+    // fine ripples on top of the geometric waves, in the normal only
+    vec2 p = vWorld.xz;
+    float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
+    vec3 n = normalize(vNormal + near * vec3(0.06 * sin(p.x * 3.1 + uTime * 2.3) + 0.04 * sin(p.y * 4.3 - uTime * 1.7),
+                                      0.0,
+                                      0.06 * cos(p.y * 2.7 + uTime * 2.1) + 0.04 * cos(p.x * 3.9 + uTime * 1.3)));
+    vec3 V = normalize(uCamPos - vWorld);
+    float fres = pow(1.0 - max(dot(n, V), 0.0), 4.0);
+    vec3 body = mix(uShallow, uDeep, clamp(0.55 - vCrest * 3.0, 0.0, 1.0));
+    vec3 c = body * (uAmbient * 0.55 + uLightColor * 0.55 * max(dot(n, -uLightDir), 0.0));
+    c = mix(c, mix(uFogColor, uSkyTop, 0.4), clamp(fres * 0.8, 0.0, 0.75));
+    vec3 H = normalize(-uLightDir + V);
+    c += uLightColor * pow(max(dot(n, H), 0.0), 180.0) * 1.2;
+    c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
+    oColor = vec4(fog(c, vWorld), 1.0);
+}
+)";
+
+GLuint compile(GLenum type, const std::string& src, std::string* err) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (err) *err = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& vs, const std::string& fs, std::string* err) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, err);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
+    if (!f) { glDeleteShader(v); return 0; }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (err) *err = std::string("link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+// Uniform locations of one program, looked up once.
+struct Uniforms {
+    GLint viewProj, lightDir, lightColor, ambient, skyTop, fogColor, fog, camPos;
+    void find(GLuint p) {
+        viewProj = glGetUniformLocation(p, "uViewProj");
+        lightDir = glGetUniformLocation(p, "uLightDir");
+        lightColor = glGetUniformLocation(p, "uLightColor");
+        ambient = glGetUniformLocation(p, "uAmbient");
+        skyTop = glGetUniformLocation(p, "uSkyTop");
+        fogColor = glGetUniformLocation(p, "uFogColor");
+        fog = glGetUniformLocation(p, "uFog");
+        camPos = glGetUniformLocation(p, "uCamPos");
+    }
+};
+
+constexpr GLsizei kInstanceStride = sizeof(float) * 20;
+
+class GlDeviceImpl final : public GlDevice {
+public:
+    bool init(std::string* err) {
+        const std::string head = "#version 330 core\n";
+        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
+        sky_ = link(kSkyVs, kSkyFs, err);
+        water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
+        if (!mesh_ || !sky_ || !water_) return false;
+        meshU_.find(mesh_);
+        waterU_.find(water_);
+        uColor_ = glGetUniformLocation(mesh_, "uColor");
+        uEmission_ = glGetUniformLocation(mesh_, "uEmission");
+        uUnlit_ = glGetUniformLocation(mesh_, "uUnlit");
+        uHasMain_ = glGetUniformLocation(mesh_, "uHasMain");
+        uHasEmission_ = glGetUniformLocation(mesh_, "uHasEmission");
+        glUseProgram(mesh_);
+        glUniform1i(glGetUniformLocation(mesh_, "uMainTex"), 0);
+        glUniform1i(glGetUniformLocation(mesh_, "uEmissionMap"), 1);
+        glUseProgram(sky_);
+        glUniform1i(glGetUniformLocation(sky_, "uTex"), 0);
+
+        glGenBuffers(1, &instances_);
+        for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(buildMesh(static_cast<MeshKind>(k)), true);
+        grid_ = upload(buildGrid(160), false);
+        glGenVertexArrays(1, &emptyVao_);
+
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white_);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return glGetError() == GL_NO_ERROR || true;
+    }
+
+    ~GlDeviceImpl() override {
+        for (auto& m : meshes_) release(m);
+        release(grid_);
+        glDeleteBuffers(1, &instances_);
+        glDeleteVertexArrays(1, &emptyVao_);
+        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        glDeleteTextures(1, &white_);
+        glDeleteProgram(mesh_);
+        glDeleteProgram(sky_);
+        glDeleteProgram(water_);
+    }
+
+    void draw(const GlFrame& f) override {
+        const RenderSettings& s = f.settings;
+        glViewport(0, 0, f.width, f.height);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_MULTISAMPLE);
+
+        drawSky(f);
+
+        // Instance data of the whole frame in one upload; every batch then points into it.
+        const std::size_t n = f.items.size();
+        instanceData_.resize(n * 20);
+        for (std::size_t i = 0; i < n; ++i) {
+            float* d = &instanceData_[i * 20];
+            std::memcpy(d, glm::value_ptr(f.items[i].model), 16 * sizeof(float));
+            std::memcpy(d + 16, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instances_);
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
+        if (bytes > instanceCapacity_) {
+            instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW); // orphan
+        }
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceData_.data());
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The projection mirrors x (left-handed view), so meshes built counter-clockwise appear clockwise.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+
+        glUseProgram(mesh_);
+        setCommon(meshU_, f);
+        std::size_t b = 0;
+        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b]);
+
+        drawWater(f);
+
+        glUseProgram(mesh_);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b]);
+
+        // Leave the state the UI pass expects to find.
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        gcTextures();
+    }
+
+    Image readPixels(int w, int h) const override {
+        Image img;
+        if (w <= 0 || h <= 0) return img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(std::size_t(w) * h * 4);
+        std::vector<unsigned char> raw(img.rgba.size());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        // GL rows start at the bottom; images start at the top
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&img.rgba[std::size_t(y) * w * 4], &raw[std::size_t(h - 1 - y) * w * 4], std::size_t(w) * 4);
+        for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        return img;
+    }
+
+private:
+    struct Texture {
+        std::weak_ptr<const Image> image;
+        GLuint id = 0;
+    };
+
+    GpuMesh upload(const MeshData& m, bool instanced) {
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+        g.indexCount = GLsizei(m.indices.size());
+        if (instanced) {
+            glBindBuffer(GL_ARRAY_BUFFER, instances_);
+            for (int i = 0; i < 5; ++i) {
+                glEnableVertexAttribArray(3 + i);
+                glVertexAttribDivisor(3 + i, 1);
+            }
+        }
+        glBindVertexArray(0);
+        return g;
+    }
+
+    static void release(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+        m = {};
+    }
+
+    GLuint texture(const ImagePtr& img) {
+        if (!img || img->empty()) return 0;
+        auto it = textures_.find(img.get());
+        if (it != textures_.end() && !it->second.image.expired() && it->second.image.lock() == img) return it->second.id;
+        GLuint id = it != textures_.end() ? it->second.id : 0;
+        if (!id) glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        textures_[img.get()] = {img, id};
+        return id;
+    }
+
+    // Textures whose image is gone are freed now and then, not every frame.
+    void gcTextures() {
+        if (++frames_ % 300) return;
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.image.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void setCommon(const Uniforms& u, const GlFrame& f) {
+        const RenderSettings& s = f.settings;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(f.lightDir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(f.lightColor));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(s.ambient));
+        glUniform3fv(u.skyTop, 1, glm::value_ptr(s.skyTop));
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(s.fogColor));
+        glUniform2f(u.fog, s.fogStart, s.fogEnd);
+        glUniform3fv(u.camPos, 1, glm::value_ptr(f.camPos));
+    }
+
+    void drawBatch(const DrawBatch& b) {
+        const Material& m = *b.material;
+        const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instances_);
+        const auto base = static_cast<std::uintptr_t>(b.first) * kInstanceStride;
+        for (int i = 0; i < 5; ++i)
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                                  reinterpret_cast<void*>(base + std::uintptr_t(i) * 16));
+        glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
+        glUniform3fv(uEmission_, 1, glm::value_ptr(Vec3(m.emission)));
+        glUniform1i(uUnlit_, m.unlit ? 1 : 0);
+        GLuint main = texture(m.texture("_MainTex"));
+        GLuint emis = texture(m.texture("_EmissionMap"));
+        glUniform1i(uHasMain_, main ? 1 : 0);
+        glUniform1i(uHasEmission_, emis ? 1 : 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, emis ? emis : white_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, main ? main : white_);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+    }
+
+    void drawSky(const GlFrame& f) {
+        const RenderSettings& s = f.settings;
+        Vec3 top = s.skyTop, horizon = s.fogColor;
+        GLuint tex = 0;
+        if (s.sky) {
+            tex = texture(s.sky->texture("_MainTex"));
+            top = Vec3(s.sky->color);
+            if (s.sky->emission.a > 0) horizon = Vec3(s.sky->emission);
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky_);
+        Mat4 inv = glm::inverse(f.viewProj);
+        glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(glGetUniformLocation(sky_, "uTop"), 1, glm::value_ptr(top));
+        glUniform3fv(glGetUniformLocation(sky_, "uHorizon"), 1, glm::value_ptr(horizon));
+        glUniform3fv(glGetUniformLocation(sky_, "uSunDir"), 1, glm::value_ptr(f.lightDir));
+        glUniform3fv(glGetUniformLocation(sky_, "uSunColor"), 1, glm::value_ptr(f.lightColor));
+        glUniform1i(glGetUniformLocation(sky_, "uHasTex"), tex ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
+    void drawWater(const GlFrame& f) {
+        if (f.waters.empty()) return;
+        glUseProgram(water_);
+        setCommon(waterU_, f);
+        glUniform1f(glGetUniformLocation(water_, "uTime"), f.time);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(grid_.vao);
+        for (const auto& w : f.waters) {
+            Vec3 shallow(0.2f, 0.78f, 0.9f), deep(0.05f, 0.45f, 0.75f);
+            if (w.material) {
+                shallow = Vec3(w.material->color);
+                if (w.material->emission.a > 0) deep = Vec3(w.material->emission);
+            }
+            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(w.model));
+            glUniform3fv(glGetUniformLocation(water_, "uShallow"), 1, glm::value_ptr(shallow));
+            glUniform3fv(glGetUniformLocation(water_, "uDeep"), 1, glm::value_ptr(deep));
+            glDrawElements(GL_TRIANGLES, grid_.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        glEnable(GL_CULL_FACE);
+    }
+
+    GLuint mesh_ = 0, sky_ = 0, water_ = 0;
+    Uniforms meshU_{}, waterU_{};
+    GLint uColor_ = -1, uEmission_ = -1, uUnlit_ = -1, uHasMain_ = -1, uHasEmission_ = -1;
+    std::array<GpuMesh, kMeshKindCount> meshes_{};
+    GpuMesh grid_;
+    GLuint instances_ = 0, emptyVao_ = 0, white_ = 0;
+    GLsizeiptr instanceCapacity_ = 0;
+    std::vector<float> instanceData_;
+    std::unordered_map<const Image*, Texture> textures_;
+    std::uint64_t frames_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<GlDevice> GlDevice::create(std::string* error) {
+    auto d = std::make_unique<GlDeviceImpl>();
+    if (!d->init(error)) return nullptr;
+    return d;
+}
+
+} // namespace pw

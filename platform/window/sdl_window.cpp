@@ -1,0 +1,213 @@
+// The SDL2 window with a GL 3.3 core context, and the pointer input it feeds (mouse or first finger).
+
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace pw {
+namespace {
+
+// Pointer state written by the event pump and read by the input backend once per frame. Shared so an
+// input backend that outlives its window reads a frozen pointer instead of freed memory.
+struct PointerState {
+    bool mouseDown = false;
+    glm::vec2 mouse{0, 0};
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+    glm::vec2 fingerPos{0, 0};
+    int width = 1080, height = 1920;
+};
+
+class SdlInput final : public InputBackend {
+public:
+    explicit SdlInput(std::shared_ptr<PointerState> s) : state_(std::move(s)) {}
+    Sample sample() override {
+        Sample out;
+        const PointerState& s = *state_;
+        out.held = s.fingerDown || s.mouseDown;
+        out.position = s.fingerDown ? s.fingerPos : s.mouse;
+        out.windowWidth = float(s.width);
+        out.windowHeight = float(s.height);
+        return out;
+    }
+
+private:
+    std::shared_ptr<PointerState> state_;
+};
+
+class SdlWindow final : public Window {
+public:
+    SdlWindow(SDL_Window* w, SDL_GLContext ctx) : window_(w), context_(ctx) { refreshSize(); }
+    ~SdlWindow() override {
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool pollEvents() override {
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            for (auto& fn : listeners_) fn(&e);
+            handle(e, open);
+        }
+        return open;
+    }
+
+    void present() override { SDL_GL_SwapWindow(window_); }
+    [[nodiscard]] int width() const override { return pointer_->width; }
+    [[nodiscard]] int height() const override { return pointer_->height; }
+    void setSize(int w, int h) override {
+        SDL_SetWindowSize(window_, w, h);
+        refreshSize();
+    }
+    void toggleFullscreen() override {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        refreshSize();
+    }
+    [[nodiscard]] std::unique_ptr<InputBackend> makeInput() override { return std::make_unique<SdlInput>(pointer_); }
+    void addEventListener(std::function<void(const void*)> fn) override { listeners_.push_back(std::move(fn)); }
+    [[nodiscard]] SDL_Window* sdlWindow() const override { return window_; }
+    [[nodiscard]] void* glContext() const override { return context_; }
+
+private:
+    void refreshSize() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (w > 0 && h > 0) { pointer_->width = w; pointer_->height = h; }
+    }
+
+    // Mouse coordinates come in window points; the game works in drawable pixels (they differ on HiDPI).
+    glm::vec2 toPixels(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        return {float(x) * float(pointer_->width) / float(std::max(ww, 1)),
+                float(y) * float(pointer_->height) / float(std::max(wh, 1))};
+    }
+
+    void handle(const SDL_Event& e, bool& open) {
+        PointerState& p = *pointer_;
+        switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        // Touch screens also send synthetic mouse events; those are skipped so one finger is one pointer.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                p.mouseDown = true;
+                p.mouse = toPixels(e.button.x, e.button.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                p.mouseDown = false;
+                p.mouse = toPixels(e.button.x, e.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) p.mouse = toPixels(e.motion.x, e.motion.y);
+            break;
+        case SDL_FINGERDOWN:
+            if (!p.fingerDown) {
+                p.fingerDown = true;
+                p.finger = e.tfinger.fingerId;
+                p.fingerPos = {e.tfinger.x * float(p.width), e.tfinger.y * float(p.height)};
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (p.fingerDown && e.tfinger.fingerId == p.finger)
+                p.fingerPos = {e.tfinger.x * float(p.width), e.tfinger.y * float(p.height)};
+            break;
+        case SDL_FINGERUP:
+            if (p.fingerDown && e.tfinger.fingerId == p.finger) {
+                p.fingerDown = false;
+                p.fingerPos = {e.tfinger.x * float(p.width), e.tfinger.y * float(p.height)};
+                // the pointer stays where the finger left, so a release is reported at the lift point
+                p.mouse = p.fingerPos;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::shared_ptr<PointerState> pointer_ = std::make_shared<PointerState>();
+    std::vector<std::function<void(const void*)>> listeners_;
+};
+
+// Portrait 9:16 that fits the usable display area with a margin.
+void defaultSize(int& w, int& h) {
+    SDL_Rect r{0, 0, 1280, 800};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
+    h = std::max(480, static_cast<int>(r.h * 0.9f));
+    w = h * 9 / 16;
+    if (w > r.w) { w = static_cast<int>(r.w * 0.9f); h = w * 16 / 9; }
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* error) {
+    auto fail = [error](const std::string& why) -> std::unique_ptr<Window> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
+
+    int w = opts.width, h = opts.height;
+    if (w <= 0 || h <= 0) defaultSize(w, h);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (opts.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+
+    // Try with multisampling first, then without: some drivers offer no multisampled visual.
+    for (int samples : {opts.msaa, 0}) {
+        if (samples < 0) continue;
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+        SDL_Window* win = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!win) {
+            if (samples == 0) {
+                std::string why = std::string("no window: ") + SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return fail(why);
+            }
+            continue;
+        }
+        SDL_GLContext ctx = SDL_GL_CreateContext(win);
+        if (!ctx) {
+            std::string why = std::string("no GL 3.3 core context: ") + SDL_GetError();
+            SDL_DestroyWindow(win);
+            if (samples == 0) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return fail(why);
+            }
+            continue;
+        }
+        SDL_GL_MakeCurrent(win, ctx);
+        if (SDL_GL_SetSwapInterval(opts.vsync ? -1 : 0) != 0 && opts.vsync) SDL_GL_SetSwapInterval(1);
+        return std::make_unique<SdlWindow>(win, ctx);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail("no window");
+}
+
+} // namespace pw

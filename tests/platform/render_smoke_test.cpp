@@ -1,0 +1,92 @@
+// Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
+
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+#include "tests/support/render_scene.h"
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace pw {
+namespace {
+
+std::filesystem::path shotDir() {
+    auto d = std::filesystem::path(PLANKWAY_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+struct Rgb { int r, g, b; };
+Rgb pixel(const Image& img, int x, int y) {
+    const unsigned char* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+class RenderSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.width = 540;
+        o.height = 960;
+        o.vsync = false;
+        std::string err;
+        window = Window::open(o, &err);
+        if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
+        world.engine.setHeadless(false);
+        renderer = &world.engine.subsystem<Renderer>();
+        renderer->attach(window.get());
+        ASSERT_TRUE(renderer->hasGl()) << "window opened but the renderer could not set up GL";
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window->pollEvents();
+            world.step();
+            if (i + 1 < n) window->present();
+        }
+    }
+
+    std::unique_ptr<Window> window; // outlives the engine's renderer
+    test::WorldFixture world;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
+    test::buildRenderScene(world.engine);
+    frames(20);
+    const auto file = shotDir() / "render_smoke.png";
+    ASSERT_TRUE(renderer->screenshot(file));
+    window->present();
+
+    ImagePtr shot = loadPng(file);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, window->width());
+    EXPECT_EQ(shot->height, window->height());
+
+    // Not one flat colour: count distinct coarse colours over a grid of samples.
+    std::set<int> colours;
+    for (int y = 0; y < shot->height; y += 16)
+        for (int x = 0; x < shot->width; x += 16) {
+            Rgb c = pixel(*shot, x, y);
+            colours.insert((c.r / 32) * 64 + (c.g / 32) * 8 + c.b / 32);
+        }
+    EXPECT_GT(colours.size(), 12u);
+
+    // The sky at the top is blue, the sea beside the bridge is blue-green, the island the racers stand
+    // on is green.
+    Rgb sky = pixel(*shot, shot->width / 2, 4);
+    EXPECT_GT(sky.b, sky.r + 30);
+    Rgb sea = pixel(*shot, 8, shot->height * 3 / 10);
+    EXPECT_GT(sea.b, sea.r + 30);
+    Rgb grass = pixel(*shot, shot->width / 2, shot->height - 8);
+    EXPECT_GT(grass.g, grass.b + 30);
+    EXPECT_GT(grass.g, grass.r + 30);
+    EXPECT_LT(renderer->drawCalls(), 40);
+    EXPECT_GE(renderer->stats().characters, 3);
+}
+
+} // namespace
+} // namespace pw
