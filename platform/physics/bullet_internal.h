@@ -55,6 +55,7 @@ struct ColliderRec {
     int childIndex = -1;       // in the body's compound (solid colliders on a body)
     btTransform localToBody = btTransform::getIdentity();
     Vec3 builtScale{1, 1, 1};
+    Vec3 builtSize{0, 0, 0}; // the collider's own size fields as built (radius, height)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object; // static colliders and triggers on bodies
 };
@@ -120,6 +121,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::BodyRec*> bodyList; // registration order, for reproducible steps
     std::unordered_map<Transform*, physics_detail::Watched> watched;
     std::vector<physics_detail::ColliderRec*> dirtyColliders;
+    std::vector<physics_detail::ColliderRec*> roundColliders; // spheres and capsules: fields watched
     std::vector<physics_detail::BodyRec*> dirtyBodies;
 
     std::vector<physics_detail::Contact> contacts; // touching after the last step
@@ -127,6 +129,7 @@ struct PhysicsWorld::Impl {
 
     // --- Structure (physics_world.cpp)
     void flush();
+    void checkRoundSizes();
     void markCollider(physics_detail::ColliderRec& r);
     void markBody(physics_detail::BodyRec& b);
     void buildCollider(physics_detail::ColliderRec& r);

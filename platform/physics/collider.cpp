@@ -44,13 +44,13 @@ Vec3 Collider::scaledDimensions() const {
     switch (shape_) {
     case Shape::Box: return static_cast<const BoxCollider*>(this)->size() * s * 0.5f;
     case Shape::Sphere: {
-        const float r = static_cast<const SphereCollider*>(this)->radius() * std::max({s.x, s.y, s.z});
+        const float r = static_cast<const SphereCollider*>(this)->radius * std::max({s.x, s.y, s.z});
         return {r, r, r};
     }
     case Shape::Capsule: {
         auto* cap = static_cast<const CapsuleCollider*>(this);
-        const float r = cap->radius() * std::max(s.x, s.z);
-        return {r, std::max(cap->height() * s.y, 2 * r), r};
+        const float r = cap->radius * std::max(s.x, s.z);
+        return {r, std::max(cap->height * s.y, 2 * r), r};
     }
     }
     return {0, 0, 0};
@@ -90,21 +90,6 @@ bool Collider::containsPoint(const Vec3& world) const {
 
 void BoxCollider::setSize(const Vec3& s) {
     size_ = s;
-    shapeChanged();
-}
-
-void SphereCollider::setRadius(float r) {
-    radius_ = r;
-    shapeChanged();
-}
-
-void CapsuleCollider::setRadius(float r) {
-    radius_ = r;
-    shapeChanged();
-}
-
-void CapsuleCollider::setHeight(float h) {
-    height_ = h;
     shapeChanged();
 }
 

@@ -117,30 +117,22 @@ private:
     Vec3 size_{1, 1, 1};
 };
 
+// Round shapes keep their sizes as plain fields, as authored scenes set them; the world compares them
+// before every step, so a write takes effect by the next step like a setter call.
 class SphereCollider : public Collider {
 public:
     SphereCollider() : Collider(Shape::Sphere) {}
-    explicit SphereCollider(float radius) : Collider(Shape::Sphere), radius_(radius) {}
-    [[nodiscard]] float radius() const noexcept { return radius_; }
-    void setRadius(float r);
-
-private:
-    float radius_ = 0.5f;
+    explicit SphereCollider(float r) : Collider(Shape::Sphere), radius(r) {}
+    float radius = 0.5f;
 };
 
 // A capsule along the object's local y axis; height is the full length, caps included.
 class CapsuleCollider : public Collider {
 public:
     CapsuleCollider() : Collider(Shape::Capsule) {}
-    CapsuleCollider(float radius, float height) : Collider(Shape::Capsule), radius_(radius), height_(height) {}
-    [[nodiscard]] float radius() const noexcept { return radius_; }
-    [[nodiscard]] float height() const noexcept { return height_; }
-    void setRadius(float r);
-    void setHeight(float h);
-
-private:
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
+    CapsuleCollider(float r, float h) : Collider(Shape::Capsule), radius(r), height(h) {}
+    float radius = 0.5f;
+    float height = 2.0f;
 };
 
 } // namespace pw

@@ -156,6 +156,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     impl_->watch(c.transform());
     impl_->watched[&c.transform()].colliders.push_back(rec.get());
     impl_->dirtyColliders.push_back(rec.get());
+    if (c.shape() != Collider::Shape::Box) impl_->roundColliders.push_back(rec.get());
     impl_->colliders.emplace(&c, std::move(rec));
 }
 
@@ -167,6 +168,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         impl_->removeColliderObject(*r);
         impl_->detachFromBody(*r);
         std::erase(impl_->dirtyColliders, r);
+        if (c.shape() != Collider::Shape::Box) std::erase(impl_->roundColliders, r);
         if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
             std::erase(w->second.colliders, r);
             impl_->unwatchIfEmpty(c.transform());
@@ -304,7 +306,24 @@ void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
     r.childIndex = -1;
 }
 
+namespace {
+Vec3 sizeFields(const Collider& c) {
+    if (c.shape() == Collider::Shape::Sphere) return {static_cast<const SphereCollider&>(c).radius, 0, 0};
+    if (c.shape() == Collider::Shape::Capsule) {
+        auto& cap = static_cast<const CapsuleCollider&>(c);
+        return {cap.radius, cap.height, 0};
+    }
+    return {0, 0, 0};
+}
+} // namespace
+
+void PhysicsWorld::Impl::checkRoundSizes() {
+    for (ColliderRec* r : roundColliders)
+        if (!r->dirty && sizeFields(*r->collider) != r->builtSize) markCollider(*r);
+}
+
 void PhysicsWorld::Impl::flush() {
+    checkRoundSizes();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
         auto cols = std::move(dirtyColliders);
         dirtyColliders.clear();
@@ -339,6 +358,7 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
     r.shape = makeShape(c);
     r.shape->setUserPointer(&r);
     r.builtScale = c.transform().lossyScale();
+    r.builtSize = sizeFields(c);
     if (r.body) {
         r.localToBody = frameOf(r.body->rb->transform()).inverse() * colliderFrame(c);
         if (!r.trigger) return; // lives in the body's compound, built with the body
