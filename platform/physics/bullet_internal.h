@@ -48,11 +48,11 @@ struct Dispatcher : btCollisionDispatcher {
 
 struct ColliderRec {
     Collider* collider = nullptr;
-    std::uint64_t id = 0;      // new on every registration and trigger change: contact pairs key on it
-    bool dirty = true;         // shape, trigger flag or owning body to be rebuilt before the next step
-    bool trigger = false;      // the flag as built
-    BodyRec* body = nullptr;   // owning body as built
-    int childIndex = -1;       // in the body's compound (solid colliders on a body)
+    std::uint64_t id = 0;    // new on every registration and trigger change: contact pairs key on it
+    bool dirty = true;       // shape, trigger flag or owning body to be rebuilt before the next step
+    bool trigger = false;    // the flag as built
+    BodyRec* body = nullptr; // owning body as built
+    int childIndex = -1;     // in the body's compound (solid colliders on a body)
     btTransform localToBody = btTransform::getIdentity();
     Vec3 builtScale{1, 1, 1};
     Vec3 builtSize{0, 0, 0}; // the collider's own size fields as built (radius, height)
@@ -65,7 +65,7 @@ struct BodyRec {
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
-    bool hidden = false;    // a broadphase proxy only (kinematic), not in the world's arrays
+    bool hidden = false;               // a broadphase proxy only (kinematic), not in the world's arrays
     std::vector<ColliderRec*> members; // colliders owned, solids and triggers
     std::vector<ColliderRec*> solids;  // compound order
     std::unique_ptr<btCompoundShape> compound;

@@ -32,7 +32,8 @@ btTransform frameOf(const Transform& t) {
 }
 
 btTransform colliderFrame(const Collider& c) {
-    return btTransform(toBt(glm::normalize(c.transform().rotation())), toBt(c.transform().transformPoint(c.center())));
+    return btTransform(toBt(glm::normalize(c.transform().rotation())),
+                       toBt(c.transform().transformPoint(c.center())));
 }
 
 bool nearlyEqual(const btTransform& a, const btTransform& b) {
@@ -52,7 +53,8 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
         box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
         return box;
     }
-    case Collider::Shape::Sphere: return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
+    case Collider::Shape::Sphere:
+        return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
     case Collider::Shape::Capsule: {
         const float r = std::max(d.x, 1e-4f);
         return std::make_unique<btCapsuleShape>(r, std::max(0.0f, d.y - 2 * r));
@@ -267,7 +269,8 @@ BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
 void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+    o.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
     // Nothing steps a hidden object, so its activity only decides whether its pairs are processed.
     o.forceActivationState(DISABLE_DEACTIVATION);
     dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
@@ -290,8 +293,10 @@ void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
 
 void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     if (!b.inWorld) return;
-    if (b.hidden) removeHidden(*b.body);
-    else dynamics.removeRigidBody(b.body.get());
+    if (b.hidden)
+        removeHidden(*b.body);
+    else
+        dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.hidden = false;
 }
@@ -373,7 +378,8 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
     obj->setCollisionFlags(flags);
     r.object = std::move(obj);
     placeCollider(r, false);
-    if (r.body && r.body->body) r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
+    if (r.body && r.body->body)
+        r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
     addHidden(*r.object);
 }
 
@@ -419,8 +425,9 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.body->setInterpolationWorldTransform(frame);
     b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
 
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = b.body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (b.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.body->setCollisionFlags(flags);
@@ -479,7 +486,8 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
         if (r->dirty) continue;
         Collider& c = *r->collider;
         // A re-parent can hand the collider to another body; a scale change needs a new shape.
-        if (owningBody(c) != r->body || glm::any(glm::greaterThan(glm::abs(c.transform().lossyScale() - r->builtScale), Vec3(1e-5f)))) {
+        if (owningBody(c) != r->body ||
+            glm::any(glm::greaterThan(glm::abs(c.transform().lossyScale() - r->builtScale), Vec3(1e-5f)))) {
             markCollider(*r);
             continue;
         }
@@ -535,11 +543,13 @@ std::uint32_t PhysicsWorld::Impl::layersOf(const btCollisionObject* o) {
         return 1u << static_cast<ColliderRec*>(o->getUserPointer())->collider->object().layer();
     std::uint32_t mask = 0;
     if (o->getUserIndex() == KindBody)
-        for (ColliderRec* r : static_cast<BodyRec*>(o->getUserPointer())->solids) mask |= 1u << r->collider->object().layer();
+        for (ColliderRec* r : static_cast<BodyRec*>(o->getUserPointer())->solids)
+            mask |= 1u << r->collider->object().layer();
     return mask;
 }
 
-bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a,
+                                                 const btCollisionObject* b) const {
     BodyRec* ba = bodyOf(a);
     BodyRec* bb = bodyOf(b);
     if (ba && ba == bb) return false;
@@ -553,7 +563,8 @@ bool PhysicsWorld::Impl::childPairAllowed(const btCollisionShape* a, const btCol
     auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
     auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
     if (!ra || !rb || !ra->collider->world_) return true;
-    return ra->collider->world_->layersCollide(ra->collider->object().layer(), rb->collider->object().layer());
+    return ra->collider->world_->layersCollide(ra->collider->object().layer(),
+                                               rb->collider->object().layer());
 }
 
 bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {

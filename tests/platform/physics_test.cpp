@@ -53,7 +53,9 @@ struct Scene {
         return o;
     }
     // Ground whose top face is at y = 0.
-    Object& ground(Vec3 size = {6, 1, 6}, Vec3 at = {0, 0, 0}) { return box("ground", at - Vec3(0, size.y / 2, 0), size); }
+    Object& ground(Vec3 size = {6, 1, 6}, Vec3 at = {0, 0, 0}) {
+        return box("ground", at - Vec3(0, size.y / 2, 0), size);
+    }
 
     // A racer: capsule of radius 0.5 and height 2, so standing on y = 0 puts its centre at y = 1.
     Rigidbody& racer(Vec3 pos, RigidbodyConstraints c = RigidbodyConstraints::FreezeRotation) {
@@ -82,7 +84,8 @@ TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
         bool moves;
     };
     for (Case k : {Case{RigidbodyConstraints::FreezeRotationAndHeight, true, true},
-                   Case{RigidbodyConstraints::FreezeRotation, false, true}, Case{RigidbodyConstraints::FreezeAll, true, false}}) {
+                   Case{RigidbodyConstraints::FreezeRotation, false, true},
+                   Case{RigidbodyConstraints::FreezeAll, true, false}}) {
         SCOPED_TRACE(static_cast<int>(k.constraints));
         Scene s;
         s.ground();
@@ -91,10 +94,14 @@ TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
         s.w.step(100); // 2 s: 8 units, well past the edge at z = 3
         const Vec3 p = rb.transform().position();
         EXPECT_EQ(p, rb.position());
-        if (k.heightKept) EXPECT_NEAR(p.y, 1.0f, 1e-4f);
-        else EXPECT_LT(p.y, -2.0f);
-        if (k.moves) EXPECT_GT(p.z, 7.0f);
-        else EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        if (k.heightKept)
+            EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+        else
+            EXPECT_LT(p.y, -2.0f);
+        if (k.moves)
+            EXPECT_GT(p.z, 7.0f);
+        else
+            EXPECT_NEAR(p.z, 0.0f, 1e-4f);
     }
 }
 
@@ -225,11 +232,13 @@ TEST(Physics, ContactNormalPointsFromTheOtherIntoTheReceiver) {
         RigidbodyConstraints constraints;
         Vec3 normalToBox;
     };
-    for (Case k : {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
-                   Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
+    for (Case k :
+         {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
+          Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
         SCOPED_TRACE(k.what);
         Scene s;
-        auto& islandLog = s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
+        auto& islandLog =
+            s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
         Rigidbody& rb = s.racer(k.start, k.constraints);
         rb.object().addComponent<Runner>(k.velocity);
         auto& racerLog = rb.object().addComponent<ContactLog>();
@@ -305,8 +314,8 @@ TEST_F(PhysicsScene, ChildColliderReportsItsOwnObjectAndReachesTheBodysObject) {
     EXPECT_EQ(wallLog.enters[0].object->tag(), "ai");
     EXPECT_EQ(wallLog.enters[0].rigidbody, &rb);
     EXPECT_EQ(sphere.attachedRigidbody(), &rb);
-    EXPECT_EQ(bodyLog.collisionEnters, 1);  // the object carrying the body hears it
-    EXPECT_EQ(childLog.collisionEnters, 1); // and so does the collider's own object
+    EXPECT_EQ(bodyLog.collisionEnters, 1);                       // the object carrying the body hears it
+    EXPECT_EQ(childLog.collisionEnters, 1);                      // and so does the collider's own object
     EXPECT_NEAR(opponent.transform().position().z, 2.0f, 0.05f); // stopped by the wall
 }
 
@@ -334,7 +343,8 @@ TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
 
 TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
     auto& leftLog = ground({2, 1, 2}, {-2, 0, 0}).addComponent<ContactLog>();
-    auto& rightLog = ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
+    auto& rightLog =
+        ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
     Object& body = w.create("knocked out");
     body.transform().setPosition({0, 1, 0});
     body.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
