@@ -130,6 +130,31 @@ void BM_GroundProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundProbe)->Arg(300)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
+// The same level while every racer carries a stack of 20 planks, each a kinematic body of its own riding
+// on the racer's transform: the planks follow their racer after every step.
+void BM_PhysicsStepCarrying(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    for (Rigidbody* rb : level.racers) {
+        Object& stack = level.w.create("stack", rb->object());
+        stack.transform().setLocalPosition({0, 0, -0.8f});
+        for (int i = 0; i < 20; ++i) {
+            Object& plank = level.w.create("plank", stack);
+            plank.setLayer(10);
+            plank.transform().setLocalPosition({0, 0.15f * i, 0});
+            plank.addComponent<Rigidbody>().setKinematic(true);
+            plank.addComponent<BoxCollider>(Vec3(0.35f, 0.1f, 1.0f)).setEnabled(i < 18);
+        }
+    }
+    level.physics->setLayerCollision(10, 0, false); // carried planks stay out of the racers' way
+    for (int i = 0; i < 100; ++i)
+        level.step();
+    std::vector<double> samples;
+    for (auto _ : state)
+        samples.push_back(timeMicros([&] { level.step(); }));
+    state.counters["median_us"] = medianMicros(samples);
+}
+BENCHMARK(BM_PhysicsStepCarrying)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
 // One plank laid (object, collider, into the world) and the step it is laid in, against a plain step.
 void BM_LayPlank(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));

@@ -144,7 +144,7 @@ struct PhysicsWorld::Impl {
     void unwatchIfEmpty(Transform& t);
     void syncTriggers(physics_detail::BodyRec& b);
     void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
-    void teleportBody(physics_detail::BodyRec& b);
+    void teleportBody(physics_detail::BodyRec& b, const btTransform& frame);
     void followTransform(Transform& t);
 
     // --- Queries on Bullet objects

@@ -469,8 +469,7 @@ void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
     if (refreshBounds) dynamics.updateSingleAabb(r.object.get());
 }
 
-void PhysicsWorld::Impl::teleportBody(BodyRec& b) {
-    const btTransform f = frameOf(b.rb->transform());
+void PhysicsWorld::Impl::teleportBody(BodyRec& b, const btTransform& f) {
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
     dynamics.updateSingleAabb(b.body.get());
@@ -481,23 +480,39 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
     auto it = watched.find(&t);
     if (it == watched.end()) return;
     Watched& w = it->second;
-    if (w.body && w.body->inWorld && !w.body->dirty) teleportBody(*w.body);
+    // World placement walks the parent chain: work it out once per moved transform.
+    const btTransform frame = frameOf(t);
+    Vec3 scale{0, 0, 0};
+    bool haveScale = false;
+    auto scaleChanged = [&](const ColliderRec& r) {
+        if (!haveScale) scale = t.lossyScale(), haveScale = true;
+        return glm::any(glm::greaterThan(glm::abs(scale - r.builtScale), Vec3(1e-5f)));
+    };
+    if (w.body && w.body->inWorld && !w.body->dirty) teleportBody(*w.body, frame);
     for (ColliderRec* r : w.colliders) {
         if (r->dirty) continue;
         Collider& c = *r->collider;
-        // A re-parent can hand the collider to another body; a scale change needs a new shape.
-        if (owningBody(c) != r->body ||
-            glm::any(glm::greaterThan(glm::abs(c.transform().lossyScale() - r->builtScale), Vec3(1e-5f)))) {
-            markCollider(*r);
+        if (scaleChanged(*r)) {
+            markCollider(*r); // a new shape
             continue;
         }
+        // On its own body's object a collider's offset from the body never changes by moving, and no
+        // re-parent can hand it to another body: the teleport above has placed it.
+        if (r->body && r->body == w.body) continue;
+        if (owningBody(c) != r->body) {
+            markCollider(*r); // re-parented into or out of a body
+            continue;
+        }
+        const btTransform placed(frame.getBasis(), frame * toBt(c.center() * scale));
         if (!r->body) {
-            placeCollider(*r, true);
+            r->object->setWorldTransform(placed);
+            r->object->setInterpolationWorldTransform(placed);
+            dynamics.updateSingleAabb(r->object.get());
             continue;
         }
         BodyRec& b = *r->body;
         if (b.dirty || !b.inWorld) continue;
-        const btTransform local = frameOf(b.rb->transform()).inverse() * colliderFrame(c);
+        const btTransform local = b.body->getWorldTransform().inverse() * placed;
         if (!nearlyEqual(local, r->localToBody)) {
             r->localToBody = local;
             if (!r->trigger && r->childIndex >= 0) {
@@ -506,8 +521,8 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
             }
         }
         if (r->object) {
-            r->object->setWorldTransform(b.body->getWorldTransform() * r->localToBody);
-            r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
+            r->object->setWorldTransform(placed);
+            r->object->setInterpolationWorldTransform(placed);
             dynamics.updateSingleAabb(r->object.get());
         }
     }

@@ -383,6 +383,22 @@ TEST_F(PhysicsScene, TriggerFlagAndDisableTakeEffectByTheNextStep) {
     EXPECT_LT(rb.position().y, -30.0f);
 }
 
+TEST_F(PhysicsScene, SizeChangesTakeEffectByTheNextStep) {
+    Object& floor = ground();
+    Object& ball = w.create("ball");
+    ball.transform().setPosition({0, 0.5f, 0});
+    auto& sphere = ball.addComponent<SphereCollider>(0.5f);
+    ball.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
+    w.step(10);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);
+    sphere.radius = 1.0f; // a plain field write, as scenes do
+    w.step(30);
+    EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.03f);
+    floor.getComponent<BoxCollider>()->setCenter({0, 1, 0}); // the floor's top rises by one
+    w.step(30);
+    EXPECT_NEAR(ball.transform().position().y, 2.0f, 0.03f);
+}
+
 TEST_F(PhysicsScene, CallbacksMayThrowAndDisableWhileEventsGoOut) {
     struct Thrower : Component {
         void onTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
