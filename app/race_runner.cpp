@@ -6,6 +6,7 @@
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "platform/services/ads.h"
 #include "race/loadingGame.h"
 
 #include <chrono>
@@ -25,7 +26,7 @@ int shownPanel() {
 
 bool loadingDone() {
     auto* lg = loadingGame::Instance.get();
-    return !lg || (lg->finishLoadingFirst && lg->finishLoadingReset);
+    return (!lg || (lg->finishLoadingFirst && lg->finishLoadingReset)) && Ads::shownScreen() == Ads::Screen::None;
 }
 } // namespace
 
@@ -66,7 +67,9 @@ RaceResult RaceRunner::playOne() {
         r.outcome = RaceResult::Outcome::Finished;
         if (auto* lv = loadLevel::Instance.get()) r.place = lv->rankPlayer + 1;
         r.coins = racer ? racer->cointWin : 0;
-        waitFor([] { return false; }, 30);
+        // The rate prompt may come up 0.8 s after the panel; answer it as a player would, then go on.
+        waitFor([] { return false; }, 60);
+        if (pilot_.tap("PlayUi", "PanelResult/PanelRate/PopUp/Close")) waitFor([] { return false; }, 30);
         pilot_.tap("PlayUi", "PanelResult/Next");
     } else if (panel == 3) {
         r.outcome = RaceResult::Outcome::Fell;

@@ -123,9 +123,7 @@ PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
     body.setMass(tune.racerMass);
     body.setUseGravity(false);
     body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
-    auto& capsule = o.addComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.0f;
+    auto& capsule = o.addComponent<CapsuleCollider>(0.3f, 1.0f);
     capsule.setCenter(Vec3(0, 0.5f, 0));
 
     auto& racer = o.addComponent<PlayerScript>();
