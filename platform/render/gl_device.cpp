@@ -53,9 +53,9 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float shininess, float specAmount) {
     vec3 hemi = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5);
     vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
+    float highlight = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
-    return albedo * (hemi + uLightColor * diffuse) + uLightColor * spec + uSkyTop * rim;
+    return albedo * (hemi + uLightColor * diffuse) + uLightColor * highlight + uSkyTop * rim;
 }
 vec3 fog(vec3 c, vec3 world) {
     float d = length(uCamPos - world);
