@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <array>
+#include <cmath>
 #include <unordered_map>
 
 namespace pw {
@@ -54,7 +55,8 @@ vec3 shade(vec3 albedo, vec3 n, vec3 world, float shininess, float specAmount) {
     vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
     float spec = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
+    float r1 = 1.0 - max(dot(n, V), 0.0);
+    float rim = r1 * r1 * r1 * 0.12;
     return albedo * (hemi + uLightColor * diffuse) + uLightColor * spec + uSkyTop * rim;
 }
 vec3 fog(vec3 c, vec3 world) {
@@ -97,17 +99,19 @@ void main() {
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uRayX;   // camera right * tan(half fov) * aspect
+uniform vec3 uRayY;   // camera up * tan(half fov)
+uniform vec3 uRayZ;   // camera forward
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vDir = uRayZ + p.x * uRayX + p.y * uRayY; // linear in screen space, so interpolation is exact
+    gl_Position = vec4(p, 1.0, 1.0);          // on the far plane: only pixels nothing else covered
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
@@ -116,9 +120,7 @@ uniform bool uHasTex;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     vec3 c;
     if (uHasTex) {
         float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
@@ -126,9 +128,10 @@ void main() {
         c = texture(uTex, vec2(u, v)).rgb;
     } else {
         float t = clamp(dir.y, 0.0, 1.0);
-        c = mix(uHorizon, uTop, pow(t, 0.55));
+        c = mix(uHorizon, uTop, sqrt(t));
         float sun = max(dot(dir, -uSunDir), 0.0);
-        c += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
     }
     oColor = vec4(c, 1.0);
 }
@@ -179,11 +182,11 @@ void main() {
     // fine ripples on top of the geometric waves, in the normal only
     vec2 p = vWorld.xz;
     float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
-    vec3 n = normalize(vNormal + near * vec3(0.06 * sin(p.x * 3.1 + uTime * 2.3) + 0.04 * sin(p.y * 4.3 - uTime * 1.7),
-                                      0.0,
-                                      0.06 * cos(p.y * 2.7 + uTime * 2.1) + 0.04 * cos(p.x * 3.9 + uTime * 1.3)));
+    vec3 n = normalize(vNormal + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
+                                             0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
     vec3 V = normalize(uCamPos - vWorld);
-    float fres = pow(1.0 - max(dot(n, V), 0.0), 4.0);
+    float f1 = 1.0 - max(dot(n, V), 0.0);
+    float fres = f1 * f1 * f1 * f1;
     vec3 body = mix(uShallow, uDeep, clamp(0.55 - vCrest * 3.0, 0.0, 1.0));
     vec3 c = body * (uAmbient * 0.55 + uLightColor * 0.55 * max(dot(n, -uLightDir), 0.0));
     c = mix(c, mix(uFogColor, uSkyTop, 0.4), clamp(fres * 0.8, 0.0, 0.75));
@@ -313,8 +316,6 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_MULTISAMPLE);
 
-        drawSky(f);
-
         // Instance data of the whole frame in one upload; every batch then points into it.
         const std::size_t n = f.items.size();
         instanceData_.resize(n * 20);
@@ -347,6 +348,7 @@ public:
         for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b]);
 
         drawWater(f);
+        drawSky(f);
 
         glUseProgram(mesh_);
         glEnable(GL_BLEND);
@@ -499,13 +501,19 @@ private:
             top = Vec3(s.sky->color);
             if (s.sky->emission.a > 0) horizon = Vec3(s.sky->emission);
         }
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glUseProgram(sky_);
-        Mat4 inv = glm::inverse(f.viewProj);
-        glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        // The camera's rays from its basis: the view matrix rows are the camera axes in world space.
+        const Mat4& v = f.view;
+        Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]), fwd(v[0][2], v[1][2], v[2][2]);
+        float ty = 1.0f / f.proj[1][1], tx = 1.0f / f.proj[0][0];
+        glUniform3fv(glGetUniformLocation(sky_, "uRayX"), 1, glm::value_ptr(right * tx));
+        glUniform3fv(glGetUniformLocation(sky_, "uRayY"), 1, glm::value_ptr(up * ty));
+        glUniform3fv(glGetUniformLocation(sky_, "uRayZ"), 1, glm::value_ptr(fwd));
         glUniform3fv(glGetUniformLocation(sky_, "uTop"), 1, glm::value_ptr(top));
         glUniform3fv(glGetUniformLocation(sky_, "uHorizon"), 1, glm::value_ptr(horizon));
         glUniform3fv(glGetUniformLocation(sky_, "uSunDir"), 1, glm::value_ptr(f.lightDir));
@@ -516,6 +524,7 @@ private:
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
     }
 
     void drawWater(const GlFrame& f) {
