@@ -1,8 +1,10 @@
 #include "app/app.h"
 
 #include "platform/core/engine.h"
+#include "platform/level/level_data.h"
 #include "platform/storage/prefs.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace plankway {
@@ -23,6 +25,14 @@ int runApp(int argc, char** argv) {
     if (opts->version) {
         std::cout << "plankway " << PLANKWAY_VERSION << "\n";
         return 0;
+    }
+    if (opts->checkLevels) {
+        // Same asset folder the resource store would use.
+        const char* assets = std::getenv("PLANKWAY_ASSETS");
+        const std::filesystem::path dir =
+            !opts->checkLevelsDir.empty() ? std::filesystem::path(opts->checkLevelsDir)
+                                          : std::filesystem::path(assets && *assets ? assets : PLANKWAY_ASSET_DIR) / "levels";
+        return pw::level::runLevelCheck(dir, std::cout);
     }
     pw::Engine engine;
     if (opts->seed) engine.random().seed(*opts->seed);

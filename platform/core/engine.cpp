@@ -54,6 +54,9 @@ Engine::~Engine() {
         delete r;
     }
     roots_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
+    fixedUpdaters_.clear();
     routines_.clear();
     invocations_.clear();
     tweens_.reset();
@@ -137,19 +140,23 @@ Engine::BuildScope::~BuildScope() {
 }
 
 void Engine::componentAwoken(Component& c) {
-    Ref<Component> r(&c);
-    if (c.hooks_ & HookUpdate) updaters_.push_back(r);
-    if (c.hooks_ & HookLateUpdate) lateUpdaters_.push_back(r);
-    if (c.hooks_ & HookFixedUpdate) fixedUpdaters_.push_back(r);
+    if (c.hooks_ & HookUpdate) updaters_.push_back(&c);
+    if (c.hooks_ & HookLateUpdate) lateUpdaters_.push_back(&c);
+    if (c.hooks_ & HookFixedUpdate) fixedUpdaters_.push_back(&c);
 }
 
 void Engine::scheduleStart(Component& c) { pendingStart_.push_back(Ref<Component>(&c)); }
 
 void Engine::markForDestruction(Object& o) { toDestroy_.push_back(&o); }
 
-void Engine::objectDeleted(Object&) {
-    --liveObjects_;
-    hookListsDirty_ = true;
+void Engine::objectDeleted(Object&) { --liveObjects_; }
+
+void Engine::componentsGone(const std::vector<std::unique_ptr<Component>>& list) {
+    for (auto& c : list)
+        if (c->awoken_ && c->hooks_) {
+            deadComponents_.push_back(c.get());
+            hookListsDirty_ = true;
+        }
 }
 
 void Engine::clearScene() {
@@ -166,6 +173,7 @@ void Engine::clearScene() {
         removeRoot(*r);
         delete r;
     }
+    if (hookListsDirty_) compactHookLists();
     toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
                                     [&](Object* o) { return std::find(roots_.begin(), roots_.end(), &o->transform().root().object()) == roots_.end(); }),
                      toDestroy_.end());
@@ -303,8 +311,8 @@ void Engine::runHook(unsigned char hook) {
     const char* what = hook == HookUpdate ? "update" : hook == HookLateUpdate ? "lateUpdate" : "fixedUpdate";
     const std::size_t n = list.size(); // components awoken during this pass wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i].get();
-        if (!c || !c->started_ || !c->enabled_ || !c->object_->activeInHierarchy()) continue;
+        Component* c = list[i];
+        if (!c->started_ || !c->enabled_ || !c->object_->activeInHierarchy()) continue;
         try {
             if (hook == HookUpdate) c->update();
             else if (hook == HookLateUpdate) c->lateUpdate();
@@ -375,9 +383,11 @@ void Engine::runDestruction() {
 }
 
 void Engine::compactHookLists() {
-    auto dead = [](const Ref<Component>& r) { return !r; };
+    std::sort(deadComponents_.begin(), deadComponents_.end());
+    auto dead = [&](Component* c) { return std::binary_search(deadComponents_.begin(), deadComponents_.end(), c); };
     for (auto* list : {&updaters_, &lateUpdaters_, &fixedUpdaters_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    deadComponents_.clear();
     hookListsDirty_ = false;
 }
 
@@ -390,6 +400,7 @@ void Engine::step(float dt) {
     time_.unscaledTime += dt;
     ++time_.frameCount;
     clock_.advanceTo(time_.unscaledTime);
+    inFrame_ = true;
 
     // 1. Input.
     {
@@ -415,6 +426,8 @@ void Engine::step(float dt) {
     tweens_->update(time_.deltaTime, time_.unscaledDeltaTime); // 7.
     runHook(HookLateUpdate); // 8.
     runDestruction();  // 9.
+    inFrame_ = false;
+    if (hookListsDirty_) compactHookLists();
     scenes_->frameEnd();
     if (hookListsDirty_) compactHookLists();
     if (!headless_)

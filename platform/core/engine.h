@@ -149,6 +149,8 @@ public:
     void removeRoot(Object& o);
     void markForDestruction(Object& o);
     [[nodiscard]] bool building() const noexcept { return buildDepth_ > 0; }
+    // True between the start of a frame and its deferred-destruction step: objects must not be deleted.
+    [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
     void deferActivation(Object& o) { pendingActivation_.push_back(Ref<Object>(o)); }
     struct Invocation {
         Ref<Component> owner;
@@ -164,6 +166,7 @@ public:
     void addRoutine(std::shared_ptr<RoutineState> r);
     void objectCreated() noexcept { ++liveObjects_; }
     void objectDeleted(Object& o);
+    void componentsGone(const std::vector<std::unique_ptr<Component>>& list);
     void reportThrow(Component& c, const char* what, const char* msg) noexcept;
 
 private:
@@ -194,7 +197,9 @@ private:
     std::vector<Ref<Object>> pendingActivation_;
     std::vector<Ref<Component>> pendingStart_;
     // Components with per-frame hooks, in awake order; dead entries are compacted between frames.
-    std::vector<Ref<Component>> updaters_, lateUpdaters_, fixedUpdaters_;
+    // Raw pointers: a dying component is reported (componentsGone) and removed before the next pass.
+    std::vector<Component*> updaters_, lateUpdaters_, fixedUpdaters_;
+    std::vector<Component*> deadComponents_;
     std::vector<Invocation> invocations_;
     std::uint64_t invocationSeq_ = 0;
     std::vector<std::shared_ptr<RoutineState>> routines_;
@@ -204,6 +209,7 @@ private:
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, std::size_t> subsystemIndex_;
     bool hookListsDirty_ = false;
+    bool inFrame_ = false;
 };
 
 // --- Static facades over the current engine, for gameplay code.

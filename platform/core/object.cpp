@@ -300,6 +300,7 @@ Object::~Object() {
         delete &c->object();
     }
     transform_.children_.clear();
+    engine_->componentsGone(components_);
     components_.clear();
     engine_->objectDeleted(*this);
 }

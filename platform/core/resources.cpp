@@ -127,6 +127,13 @@ void SceneManager::loadNow(const std::string& name) {
         engine_.log().write(LogLevel::Error, "no scene \"" + name + "\"");
         return;
     }
+    if (engine_.inFrame()) {
+        // Deleting the scene now would pull objects from under the running frame: finish it first.
+        pending_ = std::make_shared<LoadOp>();
+        pending_->scene = name;
+        pending_->framesLeft = 1;
+        return;
+    }
     engine_.clearScene();
     active_ = name;
     Engine::BuildScope scope(engine_);

@@ -1,6 +1,27 @@
 #pragma once
 // The preferences store: integers (32-bit), floats (32-bit) and strings under text keys, each read with a
-// default for an absent key. Every write is durable when it returns (see sqlite_prefs.cpp for the mode).
+// default for an absent key.
+//
+// Contract:
+//   - A key holds one value of one type. A later set of another type replaces it. Reading a key with a type
+//     other than the one last written returns the default, as if the key were absent (hasKey is still true).
+//   - Keys and values are arbitrary UTF-8 text (quotes, SQL, long strings); they are bound as parameters.
+//   - Floats round-trip exactly, including -0 and infinities; a NaN reads back as a NaN.
+//   - Reads are served from memory; a write updates memory first, then the file.
+//
+// Durability of the file store (openSqlitePrefs): WAL journal with synchronous=NORMAL. A commit reaches the
+// operating system before set*() returns, so the value survives a crash or SIGKILL of the game; it does not
+// wait for the disk, so a power loss or kernel crash may roll back the last writes (the file itself stays
+// consistent). synchronous=FULL would survive power loss too, but costs an fsync per write: measured about
+// 200-260 us median against about 20 us (bench/prefs_bench.cpp, ext4), past the frame budget for a coin.
+//
+// Checkpoints never run inside a write: SQLite's automatic checkpoint (measured stalls of 11-16 ms) is off.
+// A worker thread with its own connection copies the WAL into the database once it passes about 1 MB,
+// alongside the game's writes (worst single write measured 0.5-0.7 ms), and maintenance() folds in and
+// truncates the rest (about 5 ms; Engine::quit calls it, call it at scene loads too).
+//
+// Failures never stop the game: a failed write (disk full, file locked by another process) logs an error
+// and keeps the value in memory; maintenance() retries the unsaved keys.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,0 +1,36 @@
+#pragma once
+// The per-level controller at the root of every level template: places the player's racer at the start,
+// hands the level's marks to the racer and the camera, and reveals the opponents during the countdown. Its
+// `startGame` is the signal every racer waits for.
+
+#include "platform/core/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "platform/render/components.h"
+
+#include <string>
+
+class GameManager : public pw::Component {
+public:
+    static inline pw::Ref<GameManager> Instance;
+
+    std::string _PlatFormSpawn; // template path of the plank that lies on every plank spot
+    pw::Ref<pw::Animator> cameraAnim;
+    bool startGame = false;
+    pw::Ref<pw::TextLabel3D> txtNamePlayer;
+    pw::Ref<pw::Transform> cameraPlayer, posCameraPlay;
+    bool winer = false;
+    pw::Ref<pw::Transform> parentAi;
+    float waitShowAi = 2;
+    float time = 0;
+    pw::Ref<pw::Object> scan;
+    int countAi = 0;
+    pw::Ref<pw::Transform> posEndWin, vectorStep;
+    pw::Ref<pw::Transform> posCameraLose, posTagetEnd;
+    pw::Ref<pw::Transform> posPlayer;
+    pw::Ref<pw::Transform> posTaget;
+
+    void awake() override;
+    void eventShowAi();
+    pw::Routine showAi();
+};

@@ -1,0 +1,252 @@
+// The finish: the winner's walk and run up the win steps, or the loser's walk to its end place; the pay.
+#include "core/PlayerScript.h"
+
+#include "core/GameManager.h"
+#include "core/playGame.h"
+#include "platform/core/tween.h"
+#include "platform/storage/prefs.h"
+#include "progression/infoPlayer.h"
+#include "race/eventCamera.h"
+#include "race/eventProcess.h"
+#include "race/hideShowPanel.h"
+#include "race/loadLevel.h"
+#include "race/soundManager.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+using namespace pw;
+
+namespace {
+Quat lookRotation(Vec3 dir) {
+    dir.y = 0;
+    if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
+    return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0));
+}
+
+void advanceLevelNumber() {
+    Preferences::setInt("levelPlayer", infoPlayer::levelPlayer + 1);
+    infoPlayer::levelPlayer = Preferences::getInt("levelPlayer", 0);
+}
+
+void showResultProgress() {
+    if (auto* panels = hideShowPanel::Instance.get()) panels->showProcess(true);
+}
+} // namespace
+
+void PlayerScript::movePosEndWin() {
+    Log::info("WINNNN");
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioRun(0);
+    setRank();
+    Rigidbody* body = rb.get();
+    if (body) {
+        body->setVelocity(Vec3(0));
+        body->setConstraints(RigidbodyConstraints::FreezeRotation);
+    }
+    if (auto* gm = GameManager::Instance.get()) gm->winer = true;
+    if (auto* a = playerAnim.get()) a->setBool("InJump", false);
+    speed = 0;
+    startGame = false;
+    Transform& t = body ? body->transform() : transform();
+    if (Transform* mark = posEndWin.get()) {
+        tween::rotateQuat(t, lookRotation(mark->position() - t.position()), 0.6f);
+        tween::move(t, mark->position(), 0.8f).ease(Ease::OutSine).onComplete([this] {
+            Rigidbody* b = rb.get();
+            Transform& tt = b ? b->transform() : transform();
+            Vec3 towards = vectorStep ? vectorStep->position() - tt.position() : tt.forward();
+            tween::rotateQuat(tt, lookRotation(towards), 0.5f).onComplete([this] {
+                endGameWin = true;
+                speed = static_cast<float>(speedFast + 2);
+                if (auto* a = playerAnim.get()) a->setBool("HasPlanks", false);
+            });
+        });
+    }
+    advanceLevelNumber();
+    showResultProgress();
+    if (auto* bar = eventProcess::Instance.get()) bar->updateProcess1();
+}
+
+// One frame of the run up the staircase: spend a plank as a falling step and climb 0.6 per unit run.
+void PlayerScript::winRunStep() {
+    buildBridgeUp();
+    Rigidbody* body = rb.get();
+    if (!body) return;
+    Vec3 f = transform().forward();
+    body->movePosition(body->position() + Vec3(f.x, f.y + 0.6f, f.z) * speed * Time::deltaTime());
+    // A winner who lands on no step still ends its run: once it stands still off the staircase it is
+    // paid as on the nearest step.
+    if (isJumpWin && speed <= 0 && !isStepWin) {
+        lastWinRunSpeedCheck_ += Time::deltaTime();
+        if (lastWinRunSpeedCheck_ > 0.5f) finishWithoutStep();
+    } else {
+        lastWinRunSpeedCheck_ = 0;
+    }
+}
+
+void PlayerScript::jumpLast() {
+    if (isJumpWin) return;
+    isJumpWin = true;
+    if (auto* fx = jump.get()) fx->play();
+    if (auto* sm = soundManager::Instance.get()) {
+        sm->eventAudioRun(0);
+        sm->eventAudioAll(sm->audioJump);
+    }
+    if (auto* a = playerAnim.get()) a->setBool("InJump", true);
+    if (auto* body = rb.get()) body->setUseGravity(true);
+    if (!isReductionSpeed) startRoutine(reductionSpeed());
+}
+
+Routine PlayerScript::reductionSpeed() {
+    isReductionSpeed = true;
+    while (speed > 0) {
+        co_await wait(0.001f);
+        speed -= 1;
+        co_await nextFrame();
+    }
+    if (auto* a = playerAnim.get()) a->setTrigger("idle");
+}
+
+void PlayerScript::landOnWinStep(Object& step, int number) {
+    endGameWin = false;
+    isStepWin = true;
+    jumpLast();
+    float half = 0;
+    if (auto* box = step.getComponent<BoxCollider>()) half = box->bounds().size().y * 0.5f;
+    moveToCenter(step.transform().position() + Vec3(0, half, 0));
+    winPluscoint(true, number);
+}
+
+void PlayerScript::finishWithoutStep() {
+    auto* lv = loadLevel::Instance.get();
+    Object* nearest = nullptr;
+    float best = 1e30f;
+    if (lv)
+        for (Object* s : lv->winSteps()) {
+            float d = glm::distance(s->transform().position(), transform().position());
+            if (d < best) {
+                best = d;
+                nearest = s;
+            }
+        }
+    endGameWin = false;
+    isStepWin = true;
+    if (nearest) {
+        landOnWinStep(*nearest, 1 + nearest->transform().siblingIndex());
+    } else {
+        winPluscoint(true, 1);
+        setStatePlayerWin();
+        if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(2);
+    }
+}
+
+void PlayerScript::moveToCenter(Vec3 cubeWin) {
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioStepWin);
+    Rigidbody* body = rb.get();
+    Vec3 fwd = transform().forward();
+    Vec3 up = transform().up();
+    if (Transform* stack = parentWoodPanel.get())
+        for (Transform* plank : stack->children()) {
+            auto* prb = plank->object().getComponent<Rigidbody>();
+            if (!prb) continue;
+            prb->setKinematic(false);
+            prb->setUseGravity(true);
+            prb->setConstraints(RigidbodyConstraints::None);
+            if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
+            prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
+            prb->addImpulse(up * 10.0f);
+        }
+    if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
+    Transform& t = body ? body->transform() : transform();
+    if (body) body->setKinematic(true); // the tween places it; gravity must not pull it off the step
+    tween::move(t, cubeWin, 1.0f).onComplete([this] {
+        setStatePlayerWin();
+        if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(2);
+    });
+}
+
+void PlayerScript::setStatePlayerWin() {
+    if (auto* a = playerAnim.get()) {
+        a->setTrigger("Win");
+        a->setFloat("Rank", 1);
+        a->setBool("newGameWin", false);
+    }
+    if (Object* c = character.get())
+        if (Transform* face = posRotatePlayerToCam.get())
+            c->transform().setRotation(lookRotation(face->position() - c->transform().position()));
+    Transform* rig = rotateCameraWin.get();
+    if (auto* gm = GameManager::Instance.get())
+        if (Transform* holder = gm->cameraPlayer.get(); holder && rig) holder->setParent(rig, true);
+    if (!rig) return;
+    Quat rotate = rig->localRotation();
+    (void)rotate; // the swing's start, kept for a future return of the camera
+    tween::rotateLocal(*rig, Vec3(0, 90, 0), 3.0f).onComplete([this] {
+        if (Transform* r = rotateCameraWin.get())
+            tween::rotateLocal(*r, Vec3(0, -90, 0), 8.0f).loopsYoyo().ease(Ease::InOutBack);
+    });
+}
+
+void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
+    Log::info("moveposEndLose");
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioRun(0);
+    setRank();
+    Rigidbody* body = rb.get();
+    if (body) body->setConstraints(RigidbodyConstraints::FreezeRotation);
+    if (auto* cam = eventCamera::Instance.get()) cam->moveCamera();
+    isPlayerWin = false;
+    if (auto* a = playerAnim.get()) a->setBool("InJump", false);
+    speed = 0;
+    startGame = false;
+    Transform& t = body ? body->transform() : transform();
+    t.setRotation(lookRotation(posEnd - t.position()));
+    if (body) {
+        body->setVelocity(Vec3(0));
+        body->setKinematic(true);
+    }
+    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
+        if (auto* a = playerAnim.get()) {
+            a->setTrigger("Win");
+            a->setFloat("Rank", 2);
+            a->setFloat("RunningSpeed", 0);
+            a->setBool("HasPlanks", false);
+        }
+        if (plankCount() > 0) loser();
+        Rigidbody* b = rb.get();
+        Transform& tt = b ? b->transform() : transform();
+        tween::rotateQuat(tt, lookRotation(peopleWin - tt.position()), 2.0f);
+    });
+    advanceLevelNumber();
+    showResultProgress();
+    winPluscoint(false, 0);
+    if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(2);
+    if (auto* bar = eventProcess::Instance.get()) bar->updateProcess1();
+}
+
+void PlayerScript::loser() {
+    Vec3 fwd = transform().forward();
+    if (Transform* stack = parentWoodPanel.get())
+        for (Transform* plank : stack->children()) {
+            auto* prb = plank->object().getComponent<Rigidbody>();
+            if (!prb) continue;
+            prb->setKinematic(false);
+            prb->setUseGravity(true);
+            if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
+            prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
+        }
+}
+
+void PlayerScript::winPluscoint(bool isWinStep, int step) {
+    int cointWinStep = 10;
+    if (auto* pg = playGame::Instance.get()) cointWinStep = pg->cointWinStep;
+    const int planks = plankCount();
+    int c;
+    if (isWinStep && step == 15) c = planks + 15 * cointWinStep;
+    else if (isWinStep) c = step * cointWinStep;
+    else c = planks;
+    infoPlayer::cointWin = c;
+    infoPlayer::payCoins(infoPlayer::cointWin);
+    cointWin = c;
+    if (auto* lv = loadLevel::Instance.get()) lv->setCointRankPlayer(c);
+}
+
+void PlayerScript::setRank() {
+    if (auto* lv = loadLevel::Instance.get()) lv->setInfoRank(idFlag, nameCharacter, cointWin, true);
+}

@@ -1,0 +1,61 @@
+// Climbing onto an island edge, falling into the water, and the contacts that lead there.
+#include "core/PlayerScript.h"
+
+#include "race/hideShowPanel.h"
+#include "race/poolPaticalWater.h"
+#include "race/soundManager.h"
+
+using namespace pw;
+
+void PlayerScript::climb() {
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioClimb);
+    if (auto* a = playerAnim.get()) a->setTrigger("climb");
+    isClimb = true;
+    speed = 0;
+    if (auto* body = rb.get()) body->setUseGravity(false);
+    invoke("finishClimb", 1.0f, [this] { finishClimb(); });
+}
+
+void PlayerScript::finishClimb() {
+    isClimb = false;
+    if (auto* cap = capsulerPlayer.get()) cap->setTrigger(false);
+    if (isItemSpeed) speed = static_cast<float>(speedFast);
+}
+
+Routine PlayerScript::hideParticle(Ref<Object> objParticle, float timeHide) {
+    co_await wait(timeHide);
+    if (auto* o = objParticle.get()) o->setActive(false);
+}
+
+void PlayerScript::fallIntoWater() {
+    isDie = true;
+    // When the pool has nothing to give, the fall still happens in full, only without a splash.
+    if (auto* pool = poolPaticalWater::Instance.get()) {
+        if (Object* splash = pool->getPoolObjects()) {
+            fallWater = Ref<ParticleSystem>(splash->getComponentInChildren<ParticleSystem>(true));
+            splash->setActive(true);
+            splash->transform().setPosition(transform().position());
+            float lifetime = 1.0f;
+            if (auto* fx = fallWater.get()) {
+                fx->play();
+                lifetime = fx->startLifetime;
+            }
+            startRoutine(hideParticle(Ref<Object>(splash), lifetime));
+        }
+    }
+    speed = 0;
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioFailWater);
+    if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(3);
+    if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
+    Log::info("FALWATER");
+}
+
+void PlayerScript::onCollisionEnter(const Collision& c) {
+    if (!c.object) return;
+    if (c.object->compareTag("spinnyHammer")) isCollisionBoxEnemy = true;
+    if (c.object->compareTag("stepWin") && endGameWin) landOnWinStep(*c.object, 1 + c.object->transform().siblingIndex());
+}
+
+void PlayerScript::onCollisionExit(const Collision& c) {
+    if (c.object && c.object->compareTag("spinnyHammer")) isCollisionBoxEnemy = false;
+}

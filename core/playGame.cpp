@@ -1,0 +1,114 @@
+#include "core/playGame.h"
+
+#include "core/GameManager.h"
+#include "core/PlayerScript.h"
+#include "platform/core/tween.h"
+#include "platform/storage/prefs.h"
+#include "progression/infoPlayer.h"
+#include "race/eventCamera.h"
+#include "race/hideShowPanel.h"
+#include "race/loadLevel.h"
+#include "race/soundManager.h"
+
+#include <cmath>
+
+using namespace pw;
+
+void playGame::awake() { Instance = Ref<playGame>(this); }
+
+void playGame::start() {
+    if (auto* field = mainInputField.get())
+        field->onEndEdit = [this](const std::string& text) { callBackInput(text); };
+    if (auto* lv = loadLevel::Instance.get()) Player = lv->characterPlayer;
+    if (auto* sm = soundManager::Instance.get()) sm->checkBtnSound();
+}
+
+void playGame::eventPlayGame() {
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
+    if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
+    auto* gm = GameManager::Instance.get();
+    if (gm) {
+        Transform* ais = gm->parentAi.get();
+        int n = ais ? ais->childCount() : 0;
+        gm->time = n > 0 ? gm->waitShowAi / static_cast<float>(n) : 0;
+    }
+    if (auto* panels = hideShowPanel::Instance.get()) {
+        panels->eventHideShowPanel(1);
+        panels->showProcess(false);
+    }
+    if (auto* cam = eventCamera::Instance.get()) cam->eventMoveCameraStartGame();
+    isBreakCountDowntPlayGame = false;
+    if (gm) gm->eventShowAi();
+    countDown = 3;
+    startRoutine(countDownStart());
+}
+
+Routine playGame::countDownStart() {
+    while (true) {
+        if (countDown < 0 || isBreakCountDowntPlayGame) co_return;
+        UiText* text = txtCountDown.get();
+        if (countDown >= 1) {
+            if (text) {
+                Transform& t = text->transform();
+                tween::scale(t, Vec3(1.3f), 0.5f).onComplete([this] {
+                    if (auto* tx = txtCountDown.get()) tween::scale(tx->transform(), Vec3(0.8f), 0.5f);
+                });
+                text->text = std::to_string(static_cast<int>(std::lround(countDown)));
+            }
+            countDown -= 1;
+            co_await wait(0.5f);
+            co_await nextFrame();
+        } else {
+            if (text) {
+                tween::scale(text->transform(), Vec3(1.0f), 0.5f).onComplete([this] {
+                    if (auto* tx = txtCountDown.get())
+                        tween::scale(tx->transform(), Vec3(0.0f), 0.5f).onComplete([this] {
+                            if (auto* r = txtRankPlayer.get()) r->object().setActive(true);
+                        });
+                });
+                text->text = "GO!";
+            }
+            if (auto* gm = GameManager::Instance.get()) gm->startGame = true;
+            Log::info("isStartGame");
+            countDown = 3;
+            co_return;
+        }
+    }
+}
+
+void playGame::pauseGame() {
+    playClick();
+    if (!isPause) {
+        Time::setTimeScale(0);
+        isPause = true;
+        if (auto* p = panelPause.get()) p->setActive(true);
+        if (auto* sm = soundManager::Instance.get()) sm->soundPauseGame(true);
+    } else {
+        Time::setTimeScale(1);
+        isPause = false;
+        if (auto* p = panelPause.get()) p->setActive(false);
+    }
+}
+
+void playGame::callBackInput(const std::string&) {
+    // The current level is the first child of this controller's object (the level anchor).
+    if (Transform* level = transform().child(0))
+        if (auto* gm = level->object().getComponent<GameManager>()) txtNamePlayer = gm->txtNamePlayer;
+    std::string entered = mainInputField ? mainInputField->text : std::string();
+    if (entered == infoPlayer::namePlayer || entered.empty()) return;
+    if (auto* label = txtNamePlayer.get()) label->text = entered;
+    Preferences::setString("namePlayer", entered);
+    infoPlayer::namePlayer = entered;
+    if (auto* racer = PlayerScript::Instance.get()) racer->nameCharacter = entered;
+}
+
+void playGame::destroyPanelWood() {
+    if (Transform* laid = parentPanelWoodsBuild.get())
+        for (Transform* plank : laid->children()) plank->object().destroy();
+}
+
+void playGame::eventBonusTimeSpeed() { playClick(); }
+void playGame::eventBonusPanel() {
+    playClick();
+    if (auto* racer = PlayerScript::Instance.get()) racer->bonusPanel();
+}

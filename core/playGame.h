@@ -1,0 +1,48 @@
+#pragma once
+// The race start controller of the play scene: the name field, the play button's countdown, the pause
+// menu, and the container under which every laid plank stays until the next level build.
+
+#include "platform/core/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "platform/render/components.h"
+#include "platform/ui/widgets.h"
+
+class playGame : public pw::Component {
+public:
+    static inline pw::Ref<playGame> Instance;
+
+    pw::Ref<pw::UiInputField> mainInputField;
+    pw::Ref<pw::UiText> txtSetName;
+    pw::Ref<pw::TextLabel3D> txtNamePlayer;
+    pw::Ref<pw::Object> panelLobby, panelLose;
+    pw::Ref<pw::UiText> txtCountDown;
+    float countDown = 3;
+    bool isPause = false;
+    pw::Ref<pw::UiText> txtRankPlayer;
+    pw::Ref<pw::UiText> txtRankExtraPlayer;
+    pw::Ref<pw::Object> Player;
+    pw::Ref<pw::Transform> parentPanelWoodsBuild;
+    pw::Ref<pw::Animator> cameraAnim;
+    pw::Ref<pw::Transform> cameraPlayer;
+    pw::Ref<pw::Transform> posCameraPlay;
+    pw::Ref<pw::UiText> txtCoint;
+    int cointWinStep = 10;
+    pw::Ref<pw::Object> panelPause;
+    pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;
+    bool isBreakCountDowntPlayGame = false;
+    pw::Ref<pw::Object> cointHightLight;
+    pw::Ref<pw::Transform> posStartHightLightCoint;
+    pw::Ref<pw::Object> processPanel;
+
+    void awake() override;
+    void start() override;
+
+    void eventPlayGame();
+    void pauseGame();
+    void callBackInput(const std::string& input);
+    pw::Routine countDownStart();
+    void destroyPanelWood();
+    void eventBonusTimeSpeed();
+    void eventBonusPanel();
+};

@@ -1,0 +1,148 @@
+#pragma once
+// Audio: clips, sources and the audio subsystem.
+//
+//   auto click = AudioClip::load(engine.resources().file("sounds/click.wav"));
+//   auto& src = obj.addComponent<AudioSource>();
+//   src.clip = click;
+//   src.play();
+//
+// A source plays one clip at a time on its own mixer channel (play() restarts it); playOneShot() layers
+// extra clips on spare channels without touching the main one. mute silences a source that keeps playing
+// (so unmuting resumes mid-clip), pause() holds it where it is. A source that is disabled, hidden or
+// destroyed stops.
+//
+// The subsystem starts with the silent recording backend: it plays nothing, lets voices end when their
+// clip's length has passed, and records every request (tests read `events()`). openDevice() switches to
+// the real mixer; without a sound device it logs one warning and the game goes on silently.
+
+#include "platform/core/engine.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace pw {
+
+class AudioClip {
+public:
+    std::string name;
+    float length = 0; // seconds
+    int frequency = 0;
+    int channels = 0;
+
+    // Reads a WAV file (any rate, 8 or 16 bit, mono or stereo). Null, with a warning in the current
+    // engine's log, when the file cannot be read.
+    [[nodiscard]] static std::shared_ptr<AudioClip> load(const std::filesystem::path& file);
+    // A clip from 16-bit mono samples (generated sounds, tests).
+    [[nodiscard]] static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<short> samples,
+                                                                int frequency);
+
+    ~AudioClip();
+    // Internal: the clip in the mixer's format, converted on first use.
+    [[nodiscard]] Mix_Chunk* chunk() const;
+
+private:
+    std::vector<unsigned char> pcm_; // signed 16-bit native-endian, interleaved
+    mutable std::vector<unsigned char> converted_;
+    mutable Mix_Chunk* chunk_ = nullptr;
+};
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+class AudioSystem;
+
+class AudioSource : public Component {
+public:
+    AudioClipPtr clip;
+    bool loop = false;
+    bool mute = false;
+    float volume = 1;
+    bool playOnAwake = false;
+
+    void play();
+    void stop();
+    void pause();
+    void unPause();
+    // Playing and not paused. A clip that is not looping stops playing when it reaches its end.
+    [[nodiscard]] bool isPlaying() const;
+    [[nodiscard]] bool isPaused() const noexcept { return paused_; }
+    void playOneShot(AudioClipPtr c, float volumeScale = 1);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class AudioSystem;
+    int voice_ = -1;
+    bool paused_ = false;
+    std::vector<int> oneShots_;
+    float appliedVolume_ = -1;
+};
+
+// What a source asked for; recorded by every backend.
+struct AudioEvent {
+    enum class Kind { Play, OneShot, Stop, Pause, Resume };
+    Kind kind;
+    std::string source; // object name
+    std::string clip;
+    bool loop = false;
+};
+
+// The device side. Voices are handles that stay unique even when a mixer channel is reused.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual int play(const AudioClip& clip, bool loop, float volume) = 0; // -1: could not play
+    virtual void stop(int voice) = 0;
+    virtual void pause(int voice) = 0;
+    virtual void resume(int voice) = 0;
+    virtual void setVolume(int voice, float volume) = 0;
+    // Still sounding or paused (not finished, not stopped).
+    [[nodiscard]] virtual bool active(int voice) const = 0;
+    virtual void advance(float /*dt*/) {}
+    [[nodiscard]] virtual bool real() const { return false; }
+};
+
+class AudioSystem : public Subsystem {
+public:
+    explicit AudioSystem(Engine& e);
+    ~AudioSystem() override;
+
+    // Opens the sound device. False (with one warning in the log, however often it is asked) when there
+    // is none: the silent backend stays.
+    bool openDevice();
+    [[nodiscard]] bool deviceOpen() const noexcept;
+
+    // All sources together: 0..1.
+    void setMasterVolume(float v) { masterVolume_ = v; }
+    [[nodiscard]] float masterVolume() const noexcept { return masterVolume_; }
+
+    [[nodiscard]] const std::vector<AudioEvent>& events() const noexcept { return events_; }
+    void clearEvents() { events_.clear(); }
+    [[nodiscard]] int activeVoices() const;
+
+    void beginFrame() override; // voices that ended are let go, volume and mute changes applied
+
+    // --- Internal: used by AudioSource.
+    int startVoice(AudioSource& s, const AudioClip& c, bool loop, float volume, bool oneShot);
+    void stopVoice(int voice);
+    void pauseVoice(int voice) { backend_->pause(voice); }
+    void resumeVoice(int voice) { backend_->resume(voice); }
+    [[nodiscard]] bool voiceActive(int voice) const { return voice >= 0 && backend_->active(voice); }
+    void record(AudioEvent::Kind k, const AudioSource& s, const std::string& clip, bool loop = false);
+    void sourceGone(AudioSource& s);
+    [[nodiscard]] float effectiveVolume(const AudioSource& s) const;
+
+private:
+    Engine& engine_;
+    std::unique_ptr<AudioBackend> backend_;
+    std::vector<Ref<AudioSource>> sounding_; // sources with voices, for volume and end checks
+    std::vector<AudioEvent> events_;
+    float masterVolume_ = 1;
+    bool warned_ = false;
+    std::size_t keepEvents_ = 4096;
+};
+
+} // namespace pw

@@ -1,0 +1,131 @@
+#include "platform/nav/spline_mover.h"
+
+#include "platform/core/engine.h"
+
+#include <cmath>
+
+namespace pw {
+
+std::vector<Vec3> WaypointPath::worldPoints() const {
+    std::vector<Vec3> out;
+    out.reserve(localPoints.size());
+    for (const Vec3& p : localPoints) out.push_back(transform().transformPoint(p));
+    return out;
+}
+
+void SplineMover::setPath(WaypointPath* path, bool moveToPathStart) {
+    path_ = Ref<WaypointPath>(path);
+    adopt(path ? path->worldPoints() : std::vector<Vec3>{}, moveToPathStart);
+}
+
+void SplineMover::setPath(const std::vector<Vec3>& worldPoints, bool moveToPathStart) {
+    path_.reset();
+    adopt(worldPoints, moveToPathStart);
+}
+
+void SplineMover::adopt(std::vector<Vec3> points, bool moveToPathStart) {
+    ++pathGeneration_;
+    points_ = std::move(points);
+    curve_ = CatmullRomCurve(points_, closedLoop);
+    distance_ = 0;
+    nextWaypoint_ = 0;
+    currentPoint_ = -1;
+    if (points_.empty()) {
+        phase_ = Phase::None;
+        moving_ = false;
+        return;
+    }
+    if (moveToPathStart) {
+        phase_ = Phase::ToStart;
+        return;
+    }
+    phase_ = Phase::OnPath;
+    place(points_.front(), curve_.tangentAt(0));
+    // The jump lands on the first waypoint; its event is reported with the first step, so that events set
+    // right after setPath still hear it.
+    currentPoint_ = 0;
+}
+
+void SplineMover::startMove() {
+    if (phase_ == Phase::None || phase_ == Phase::Ended) return;
+    moving_ = true;
+}
+
+void SplineMover::stop() { moving_ = false; }
+
+void SplineMover::update() {
+    if (!moving_) return;
+    float step = speed_ * engine().time().deltaTime;
+    if (step <= 0) return;
+    if (phase_ == Phase::ToStart) {
+        const Vec3 pos = transform().position();
+        const Vec3 toStart = points_.front() - pos;
+        const float dist = glm::length(toStart);
+        if (dist > step) {
+            place(pos + toStart * (step / dist), toStart);
+            return;
+        }
+        // Arrives this frame: the rest of the step goes along the path.
+        place(points_.front(), curve_.tangentAt(0));
+        phase_ = Phase::OnPath;
+        step -= dist;
+    }
+    if (phase_ == Phase::OnPath) advance(step);
+}
+
+void SplineMover::advance(float step) {
+    const unsigned generation = pathGeneration_;
+    const float length = curve_.length();
+    distance_ += step;
+    // Report every waypoint passed this frame, in order; an event may change the path or stop us.
+    for (;;) {
+        const int count = curve_.waypointCount();
+        if (closedLoop && curve_.closed()) {
+            if (nextWaypoint_ >= count) {
+                if (distance_ < length) break;
+                distance_ -= length;  // round the loop: the closing segment ends on waypoint 0
+                nextWaypoint_ = 0;
+            }
+        } else if (nextWaypoint_ >= count) {
+            break;
+        }
+        if (curve_.distanceOfWaypoint(nextWaypoint_) > distance_) break;
+        const int reached = nextWaypoint_++;
+        reach(reached);
+        if (generation != pathGeneration_) return;
+        if (!moving_) {
+            // Stopped by the waypoint's event: stay on that waypoint, not wherever the frame's step ends.
+            distance_ = curve_.distanceOfWaypoint(reached);
+            place(curve_.positionAt(distance_), curve_.tangentAt(distance_));
+            return;
+        }
+    }
+    if (!(closedLoop && curve_.closed()) && distance_ >= length) {
+        distance_ = length;
+        place(points_.back(), curve_.tangentAt(length));
+        phase_ = Phase::Ended;
+        moving_ = false;
+        if (onPathEnd) onPathEnd();
+        return;
+    }
+    place(curve_.positionAt(distance_), curve_.tangentAt(distance_));
+}
+
+void SplineMover::reach(int index) {
+    currentPoint_ = index;
+    if (index < static_cast<int>(events_.size()) && events_[static_cast<std::size_t>(index)]) {
+        // Copied: the event may clear or replace the list it lives in.
+        auto fn = events_[static_cast<std::size_t>(index)];
+        fn();
+    }
+}
+
+void SplineMover::place(const Vec3& p, const Vec3& direction) {
+    transform().setPosition(p);
+    if (!faceAlongPath) return;
+    const Vec3 flat(direction.x, 0, direction.z);
+    if (glm::dot(flat, flat) < 1e-8f) return;
+    transform().lookAt(p + flat);
+}
+
+} // namespace pw

@@ -1,0 +1,158 @@
+#pragma once
+// Internal to platform/physics: how components map onto Bullet objects. Nothing else includes this.
+//
+// Mapping:
+//  - A static collider (no body) and a trigger on a body each own one btCollisionObject.
+//  - A body owns one btRigidBody whose shape is a compound of its solid colliders; a contact or ray hit
+//    names the child by its index in the compound.
+//  - Triggers on a body follow the body: their placement is the body's times a stored local offset.
+//
+// Why only dynamic bodies are in Bullet's world: the world walks its whole object array several times
+// per step (bounds, islands, kinematic state), so every static plank would cost a little each step.
+// Static colliders, triggers and kinematic bodies are therefore broadphase proxies only ("hidden"):
+// they pair, collide and answer rays like any object, but nothing visits them unless they move, and
+// we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
+//
+// Filtering happens twice: at the broadphase (structural rules only, so a pair exists whatever the
+// layers) and in the near callback every step (layers read live), so a layer or matrix change takes
+// effect at the next step without rebuilding pairs.
+
+#include "platform/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace pw::physics_detail {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// What a btCollisionObject's user index says it is.
+enum ObjectKind : int { KindCollider = 1, KindBody = 2 };
+
+struct BodyRec;
+
+// Our dispatcher knows its world so the near callback can filter live.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    PhysicsWorld::Impl* owner = nullptr;
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;      // new on every registration and trigger change: contact pairs key on it
+    bool dirty = true;         // shape, trigger flag or owning body to be rebuilt before the next step
+    bool trigger = false;      // the flag as built
+    BodyRec* body = nullptr;   // owning body as built
+    int childIndex = -1;       // in the body's compound (solid colliders on a body)
+    btTransform localToBody = btTransform::getIdentity();
+    Vec3 builtScale{1, 1, 1};
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object; // static colliders and triggers on bodies
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    bool dirty = true;
+    bool kinematic = false; // as built
+    bool inWorld = false;
+    bool hidden = false;    // a broadphase proxy only (kinematic), not in the world's arrays
+    std::vector<ColliderRec*> members; // colliders owned, solids and triggers
+    std::vector<ColliderRec*> solids;  // compound order
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder; // shape of a body with no solid collider
+    std::unique_ptr<btRigidBody> body;
+    bool movedThisStep = false;
+};
+
+// Per-transform entries for the watcher.
+struct Watched {
+    BodyRec* body = nullptr;
+    std::vector<ColliderRec*> colliders;
+};
+
+struct ContactKey {
+    std::uint64_t a, b; // a < b
+    bool trigger;
+    bool operator==(const ContactKey& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+};
+struct ContactKeyHash {
+    std::size_t operator()(const ContactKey& k) const noexcept {
+        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b) ^ (k.trigger ? 0x5bd1e995u : 0u);
+    }
+};
+
+// A touching pair as found after a step. `a` is the collider with the smaller id.
+struct Contact {
+    ContactKey key;
+    Ref<Collider> a, b;
+    Vec3 point{0, 0, 0};
+    Vec3 normalIntoA{0, 0, 0}; // from b into a
+};
+
+} // namespace pw::physics_detail
+
+namespace pw {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& w);
+    ~Impl();
+
+    PhysicsWorld& world;
+    btDefaultCollisionConfiguration config;
+    physics_detail::Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::uint64_t nextId = 1;
+    std::unordered_map<Collider*, std::unique_ptr<physics_detail::ColliderRec>> colliders;
+    std::unordered_map<Rigidbody*, std::unique_ptr<physics_detail::BodyRec>> bodies;
+    std::vector<physics_detail::BodyRec*> bodyList; // registration order, for reproducible steps
+    std::unordered_map<Transform*, physics_detail::Watched> watched;
+    std::vector<physics_detail::ColliderRec*> dirtyColliders;
+    std::vector<physics_detail::BodyRec*> dirtyBodies;
+
+    std::vector<physics_detail::Contact> contacts; // touching after the last step
+    std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
+
+    // --- Structure (physics_world.cpp)
+    void flush();
+    void markCollider(physics_detail::ColliderRec& r);
+    void markBody(physics_detail::BodyRec& b);
+    void buildCollider(physics_detail::ColliderRec& r);
+    void buildBody(physics_detail::BodyRec& b);
+    void removeColliderObject(physics_detail::ColliderRec& r);
+    void addHidden(btCollisionObject& o);
+    void removeHidden(btCollisionObject& o);
+    void removeBodyObject(physics_detail::BodyRec& b);
+    void detachFromBody(physics_detail::ColliderRec& r);
+    physics_detail::BodyRec* owningBody(const Collider& c) const;
+    void watch(Transform& t);
+    void unwatchIfEmpty(Transform& t);
+    void syncTriggers(physics_detail::BodyRec& b);
+    void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
+    void teleportBody(physics_detail::BodyRec& b);
+    void followTransform(Transform& t);
+
+    // --- Queries on Bullet objects
+    static Collider* colliderOf(const btCollisionObject* o, int childIndex);
+    static physics_detail::BodyRec* bodyOf(const btCollisionObject* o);
+    static bool isTriggerObject(const btCollisionObject* o);
+    static int layerOf(const btCollisionObject* o);
+    bool pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    // --- Step (physics_step.cpp)
+    void beforeStep(float dt);
+    void afterStep();
+    void collectAndDeliver();
+};
+
+} // namespace pw

@@ -1,0 +1,190 @@
+// One physics step: push what gameplay asked for into Bullet, advance, write placements back, then find
+// which pairs began or stopped touching and tell the components.
+
+#include "platform/physics/bullet_internal.h"
+
+namespace pw {
+
+using namespace physics_detail;
+
+namespace {
+
+// A resting solid contact hovers around zero distance; counting points a hair apart as touching keeps
+// a body lying on a box from flickering between begin and end.
+constexpr float kContactSlop = 0.01f;
+
+void applyConstraints(btRigidBody& body, RigidbodyConstraints c) {
+    btVector3 lin(1, 1, 1), ang(1, 1, 1);
+    switch (c) {
+    case RigidbodyConstraints::None: break;
+    case RigidbodyConstraints::FreezeRotation: ang.setZero(); break;
+    case RigidbodyConstraints::FreezeRotationAndHeight: ang.setZero(); lin.setY(0); break;
+    case RigidbodyConstraints::FreezeAll: ang.setZero(); lin.setZero(); break;
+    }
+    body.setLinearFactor(lin);
+    body.setAngularFactor(ang);
+    // Factors only scale forces and impulses; a velocity already set would still move a frozen axis.
+    body.setLinearVelocity(body.getLinearVelocity() * lin);
+    body.setAngularVelocity(body.getAngularVelocity() * ang);
+}
+
+struct Event {
+    enum Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
+    Ref<Collider> a, b;
+    Vec3 point, normalIntoA;
+};
+
+} // namespace
+
+void PhysicsWorld::physicsStep(float dt) {
+    if (dt <= 0) return;
+    impl_->dynamics.setGravity(toBt(gravity));
+    impl_->beforeStep(dt);
+    impl_->dynamics.stepSimulation(dt, 1, dt);
+    impl_->afterStep();
+    impl_->collectAndDeliver();
+}
+
+void PhysicsWorld::Impl::beforeStep(float dt) {
+    flush();
+    const btVector3 g = toBt(world.gravity);
+    for (BodyRec* b : bodyList) {
+        if (!b->inWorld) continue;
+        Rigidbody& rb = *b->rb;
+        btRigidBody& body = *b->body;
+        if (rb.moveTarget_) {
+            btTransform f = body.getWorldTransform();
+            f.setOrigin(toBt(*rb.moveTarget_));
+            body.setWorldTransform(f);
+            if (b->kinematic) {
+                // The velocity from the last placement to this one is what pushes dynamic bodies away.
+                body.saveKinematicState(dt);
+                dynamics.updateSingleAabb(&body);
+            } else {
+                body.setInterpolationWorldTransform(f);
+            }
+            b->movedThisStep = true;
+            rb.moveTarget_.reset();
+            syncTriggers(*b);
+        } else if (b->kinematic && !body.getLinearVelocity().isZero()) {
+            body.setLinearVelocity(btVector3(0, 0, 0)); // at rest this step
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        if (b->kinematic) {
+            rb.pendingForce_ = Vec3(0);
+            continue;
+        }
+        applyConstraints(body, rb.constraints_);
+        body.setGravity(rb.useGravity_ ? g : btVector3(0, 0, 0));
+        if (rb.pendingForce_ != Vec3(0)) {
+            body.applyCentralForce(toBt(rb.pendingForce_));
+            rb.pendingForce_ = Vec3(0);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::afterStep() {
+    Transform::Silent silent; // our own write-back must not come back to us as a move by code
+    for (BodyRec* b : bodyList) {
+        if (!b->inWorld) continue;
+        if (b->kinematic && !b->movedThisStep) continue;
+        b->movedThisStep = false;
+        Transform& t = b->rb->transform();
+        const btTransform& wt = b->body->getWorldTransform();
+        t.setPosition(toVec(wt.getOrigin()));
+        const auto c = b->rb->constraints_;
+        // A frozen rotation is left exactly as code set it.
+        if (!b->kinematic && c == RigidbodyConstraints::None) t.setRotation(glm::normalize(toQuat(wt.getRotation())));
+        syncTriggers(*b);
+        // Bodies and static colliders nested below moved with the transform but heard nothing.
+        if (t.childCount() == 0) continue;
+        std::vector<Transform*> stack(t.children().begin(), t.children().end());
+        while (!stack.empty()) {
+            Transform* d = stack.back();
+            stack.pop_back();
+            if (d->watcher() == &world) followTransform(*d);
+            stack.insert(stack.end(), d->children().begin(), d->children().end());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::collectAndDeliver() {
+    // --- Collect: every pair touching now, with its first contact.
+    std::vector<Contact> now;
+    std::unordered_map<ContactKey, std::size_t, ContactKeyHash> nowIndex;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        if (!pairAllowed(oa, ob)) continue;
+        const bool trigger = isTriggerObject(oa) || isTriggerObject(ob);
+        // Triggers do not resolve penetration, so their distances are exact: overlap means below zero.
+        const float limit = trigger ? 0.0f : kContactSlop;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > limit) continue;
+            Collider* ca = colliderOf(oa, p.m_index0);
+            Collider* cb = colliderOf(ob, p.m_index1);
+            if (!ca || !cb || !ca->rec_ || !cb->rec_) continue;
+            // normalWorldOnB points from B towards A, i.e. from the other one into A.
+            Vec3 n = toVec(p.m_normalWorldOnB);
+            if (ca->rec_->id > cb->rec_->id) {
+                std::swap(ca, cb);
+                n = -n;
+            }
+            ContactKey key{ca->rec_->id, cb->rec_->id, trigger};
+            if (nowIndex.count(key)) continue;
+            nowIndex.emplace(key, now.size());
+            now.push_back({key, Ref<Collider>(ca), Ref<Collider>(cb),
+                           toVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), n});
+        }
+    }
+
+    // --- Compare with the last step.
+    std::vector<Event> events;
+    for (const Contact& c : now)
+        if (!contactIndex.count(c.key))
+            events.push_back({c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point, c.normalIntoA});
+    for (const Contact& c : contacts)
+        if (!nowIndex.count(c.key) && c.a && c.b)
+            events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point, c.normalIntoA});
+    contacts = std::move(now);
+    contactIndex = std::move(nowIndex);
+    if (events.empty()) return;
+
+    // --- Deliver. Callbacks may disable colliders or destroy objects: everything is re-checked per call.
+    Engine& engine = world.engine_;
+    std::vector<Ref<Component>> receivers;
+    auto deliver = [&](const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, Vec3 normal) {
+        Collider* self = selfRef.get();
+        if (!self || !otherRef) return;
+        receivers.clear();
+        for (auto& comp : self->object().components()) receivers.emplace_back(comp.get());
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != &self->object())
+            for (auto& comp : rb->object().components()) receivers.emplace_back(comp.get());
+        for (const Ref<Component>& r : receivers) {
+            Component* c = r.get();
+            Collider* other = otherRef.get();
+            if (!c || !other) continue;
+            switch (e.kind) {
+            case Event::TriggerEnter: engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); }); break;
+            case Event::TriggerExit: engine.guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); }); break;
+            case Event::CollisionEnter:
+            case Event::CollisionExit: {
+                const Collision col{other, &other->object(), other->attachedRigidbody(), e.point, normal};
+                if (e.kind == Event::CollisionEnter) engine.guarded(*c, "onCollisionEnter", [&] { c->onCollisionEnter(col); });
+                else engine.guarded(*c, "onCollisionExit", [&] { c->onCollisionExit(col); });
+                break;
+            }
+            }
+        }
+    };
+    for (const Event& e : events) {
+        deliver(e, e.a, e.b, e.normalIntoA);
+        deliver(e, e.b, e.a, -e.normalIntoA);
+    }
+}
+
+} // namespace pw

@@ -1,0 +1,530 @@
+// PhysicsWorld structure: registration of colliders and bodies, rebuilding what changed, and keeping
+// Bullet in step with transforms moved by code. The step itself is in physics_step.cpp, queries in
+// physics_query.cpp.
+
+#include "platform/physics/physics_world.h"
+
+#include "platform/physics/bullet_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pw {
+
+using namespace physics_detail;
+
+namespace {
+
+// Friction of every surface; Bullet multiplies the two sides' values.
+constexpr float kFriction = 0.6f;
+
+struct PairFilter : btOverlapFilterCallback {
+    explicit PairFilter(const PhysicsWorld::Impl& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return world.pairStructurallyAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                             static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+    const PhysicsWorld::Impl& world;
+};
+
+btTransform frameOf(const Transform& t) {
+    return btTransform(toBt(glm::normalize(t.rotation())), toBt(t.position()));
+}
+
+btTransform colliderFrame(const Collider& c) {
+    return btTransform(toBt(glm::normalize(c.transform().rotation())), toBt(c.transform().transformPoint(c.center())));
+}
+
+bool nearlyEqual(const btTransform& a, const btTransform& b) {
+    constexpr float eps = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::abs(std::abs(qa.dot(qb)) - 1.0f) < eps;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
+    const Vec3 d = c.scaledDimensions();
+    switch (c.shape()) {
+    case Collider::Shape::Box: {
+        const Vec3 h = glm::max(d, Vec3(1e-4f));
+        auto box = std::make_unique<btBoxShape>(toBt(h));
+        // Bullet keeps the box exact by shrinking its core by the margin; thin planks need a thin one.
+        box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
+        return box;
+    }
+    case Collider::Shape::Sphere: return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
+    case Collider::Shape::Capsule: {
+        const float r = std::max(d.x, 1e-4f);
+        return std::make_unique<btCapsuleShape>(r, std::max(0.0f, d.y - 2 * r));
+    }
+    }
+    return nullptr;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& world = *static_cast<Dispatcher&>(d).owner;
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!world.pairAllowed(a, b)) {
+        // A layer or matrix change switched the pair off: drop its contacts so nothing stale is solved.
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            d.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Impl set-up
+// ---------------------------------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& w) : world(w) {}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& [rb, b] : bodies) {
+        removeBodyObject(*b);
+        rb->rec_ = nullptr;
+        rb->world_ = nullptr;
+    }
+    for (auto& [c, r] : colliders) {
+        removeColliderObject(*r);
+        c->rec_ = nullptr;
+        c->world_ = nullptr;
+    }
+    for (auto& [t, w] : watched)
+        if (t->watcher() == &world) t->setWatcher(nullptr);
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    matrix_.fill(~0u);
+    impl_ = std::make_unique<Impl>(*this);
+    impl_->dispatcher.owner = impl_.get();
+    impl_->dispatcher.setNearCallback(nearCallback);
+    impl_->dynamics.setForceUpdateAllAabbs(false);
+    impl_->dynamics.setGravity(physics_detail::toBt(gravity));
+    impl_->filter = std::make_unique<PairFilter>(*impl_);
+    impl_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(impl_->filter.get());
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+std::size_t PhysicsWorld::colliderCount() const noexcept { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::bodyCount() const noexcept { return impl_->bodies.size(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Layers
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        engine_.log().write(LogLevel::Warning, "Physics: layer out of range 0..31 in setLayerCollision");
+        return;
+    }
+    if (collide) {
+        matrix_[a] |= 1u << b;
+        matrix_[b] |= 1u << a;
+    } else {
+        matrix_[a] &= ~(1u << b);
+        matrix_[b] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (matrix_[a] >> b) & 1u;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.world_) return;
+    auto rec = std::make_unique<ColliderRec>();
+    rec->collider = &c;
+    rec->id = impl_->nextId++;
+    rec->trigger = c.isTrigger();
+    c.rec_ = rec.get();
+    c.world_ = this;
+    impl_->watch(c.transform());
+    impl_->watched[&c.transform()].colliders.push_back(rec.get());
+    impl_->dirtyColliders.push_back(rec.get());
+    impl_->colliders.emplace(&c, std::move(rec));
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    if (c.world_ != this) return;
+    auto it = impl_->colliders.find(&c);
+    if (it != impl_->colliders.end()) {
+        ColliderRec* r = it->second.get();
+        impl_->removeColliderObject(*r);
+        impl_->detachFromBody(*r);
+        std::erase(impl_->dirtyColliders, r);
+        if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
+            std::erase(w->second.colliders, r);
+            impl_->unwatchIfEmpty(c.transform());
+        }
+        impl_->colliders.erase(it);
+    }
+    c.rec_ = nullptr;
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (c.rec_) impl_->markCollider(*c.rec_);
+}
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+    if (rb.world_) return;
+    auto rec = std::make_unique<BodyRec>();
+    rec->rb = &rb;
+    rb.rec_ = rec.get();
+    rb.world_ = this;
+    impl_->watch(rb.transform());
+    impl_->watched[&rb.transform()].body = rec.get();
+    impl_->bodyList.push_back(rec.get());
+    impl_->dirtyBodies.push_back(rec.get());
+    impl_->bodies.emplace(&rb, std::move(rec));
+    // Colliders below may now belong to this body instead of an ancestor's or the static world.
+    for (Collider* c : rb.object().getComponentsInChildren<Collider>())
+        if (c->rec_) impl_->markCollider(*c->rec_);
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    auto it = impl_->bodies.find(&rb);
+    if (it != impl_->bodies.end()) {
+        BodyRec* b = it->second.get();
+        if (b->body) rb.velocity_ = toVec(b->body->getLinearVelocity());
+        impl_->removeBodyObject(*b);
+        for (ColliderRec* m : b->members) {
+            m->body = nullptr;
+            m->childIndex = -1;
+            impl_->removeColliderObject(*m);
+            impl_->markCollider(*m);
+        }
+        std::erase(impl_->dirtyBodies, b);
+        std::erase(impl_->bodyList, b);
+        if (auto w = impl_->watched.find(&rb.transform()); w != impl_->watched.end()) {
+            w->second.body = nullptr;
+            impl_->unwatchIfEmpty(rb.transform());
+        }
+        impl_->bodies.erase(it);
+    }
+    rb.rec_ = nullptr;
+    rb.world_ = nullptr;
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& rb) {
+    if (rb.rec_) impl_->markBody(*rb.rec_);
+}
+
+void PhysicsWorld::transformMoved(Transform& t) { impl_->followTransform(t); }
+
+// ---------------------------------------------------------------------------------------------------
+// Rebuilding
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::markCollider(ColliderRec& r) {
+    if (r.dirty) return;
+    r.dirty = true;
+    dirtyColliders.push_back(&r);
+}
+
+void PhysicsWorld::Impl::markBody(BodyRec& b) {
+    if (b.dirty) return;
+    b.dirty = true;
+    dirtyBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::watch(Transform& t) {
+    if (t.watcher() != &world) t.setWatcher(&world);
+}
+
+void PhysicsWorld::Impl::unwatchIfEmpty(Transform& t) {
+    auto it = watched.find(&t);
+    if (it == watched.end() || it->second.body || !it->second.colliders.empty()) return;
+    if (t.watcher() == &world) t.setWatcher(nullptr);
+    watched.erase(it);
+}
+
+BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        for (auto& comp : t->object().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) return rb->rec_;
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed.
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
+}
+
+void PhysicsWorld::Impl::removeHidden(btCollisionObject& o) {
+    if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
+        broadphase.destroyProxy(bp, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
+    }
+}
+
+void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
+    if (r.object) {
+        removeHidden(*r.object);
+        r.object.reset();
+    }
+}
+
+void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
+    if (!b.inWorld) return;
+    if (b.hidden) removeHidden(*b.body);
+    else dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.hidden = false;
+}
+
+void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
+    if (!r.body) return;
+    // The compound still points at this collider's shape: take the body out before the shape goes.
+    removeBodyObject(*r.body);
+    std::erase(r.body->members, &r);
+    markBody(*r.body);
+    r.body = nullptr;
+    r.childIndex = -1;
+}
+
+void PhysicsWorld::Impl::flush() {
+    while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
+        auto cols = std::move(dirtyColliders);
+        dirtyColliders.clear();
+        for (ColliderRec* r : cols)
+            if (r->dirty) buildCollider(*r);
+        auto bods = std::move(dirtyBodies);
+        dirtyBodies.clear();
+        for (BodyRec* b : bods)
+            if (b->dirty) buildBody(*b);
+    }
+}
+
+void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
+    r.dirty = false;
+    Collider& c = *r.collider;
+    removeColliderObject(r);
+    BodyRec* owner = owningBody(c);
+    if (owner != r.body) {
+        detachFromBody(r);
+        r.body = owner;
+        if (owner) owner->members.push_back(&r);
+    }
+    if (r.body) {
+        removeBodyObject(*r.body);
+        markBody(*r.body);
+    }
+    if (c.isTrigger() != r.trigger) {
+        // A pair that changes between trigger and solid ends and begins anew.
+        r.trigger = c.isTrigger();
+        r.id = nextId++;
+    }
+    r.shape = makeShape(c);
+    r.builtScale = c.transform().lossyScale();
+    if (r.body) {
+        r.localToBody = frameOf(r.body->rb->transform()).inverse() * colliderFrame(c);
+        if (!r.trigger) return; // lives in the body's compound, built with the body
+    }
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(r.shape.get());
+    obj->setUserPointer(&r);
+    obj->setUserIndex(KindCollider);
+    obj->setFriction(kFriction);
+    int flags = r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj->setCollisionFlags(flags);
+    r.object = std::move(obj);
+    placeCollider(r, false);
+    if (r.body && r.body->body) r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
+    addHidden(*r.object);
+}
+
+void PhysicsWorld::Impl::buildBody(BodyRec& b) {
+    b.dirty = false;
+    removeBodyObject(b);
+    Rigidbody& rb = *b.rb;
+    b.kinematic = rb.kinematic_;
+    const btTransform frame = frameOf(rb.transform());
+
+    b.solids.clear();
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members.size()));
+    for (ColliderRec* m : b.members) {
+        m->localToBody = frame.inverse() * colliderFrame(*m->collider);
+        m->childIndex = -1;
+        if (m->trigger) continue;
+        m->childIndex = static_cast<int>(b.solids.size());
+        b.solids.push_back(m);
+        compound->addChildShape(m->localToBody, m->shape.get());
+    }
+    btCollisionShape* shape = compound.get();
+    if (b.solids.empty()) {
+        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.01f);
+        shape = b.placeholder.get();
+    }
+
+    const float mass = b.kinematic ? 0.0f : rb.mass_;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+        ci.m_friction = kFriction;
+        b.body = std::make_unique<btRigidBody>(ci);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(KindBody);
+        b.body->setLinearVelocity(toBt(rb.velocity_));
+    } else {
+        b.body->setCollisionShape(shape);
+        b.body->setMassProps(mass, inertia);
+    }
+    b.compound = std::move(compound); // the old compound dies only after the body let go of it
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+    b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
+
+    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.body->setCollisionFlags(flags);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (b.kinematic) {
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (b.kinematic) {
+        addHidden(*b.body);
+        b.hidden = true;
+    } else {
+        dynamics.addRigidBody(b.body.get(), -1, -1);
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    b.inWorld = true;
+    syncTriggers(b);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Following transforms moved by code
+// ---------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::syncTriggers(BodyRec& b) {
+    if (!b.body) return;
+    const btTransform& bw = b.body->getWorldTransform();
+    for (ColliderRec* m : b.members) {
+        if (!m->object) continue;
+        m->object->setWorldTransform(bw * m->localToBody);
+        m->object->setInterpolationWorldTransform(m->object->getWorldTransform());
+        dynamics.updateSingleAabb(m->object.get());
+    }
+}
+
+void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
+    if (!r.object) return;
+    r.object->setWorldTransform(colliderFrame(*r.collider));
+    r.object->setInterpolationWorldTransform(r.object->getWorldTransform());
+    if (refreshBounds) dynamics.updateSingleAabb(r.object.get());
+}
+
+void PhysicsWorld::Impl::teleportBody(BodyRec& b) {
+    const btTransform f = frameOf(b.rb->transform());
+    b.body->setWorldTransform(f);
+    b.body->setInterpolationWorldTransform(f);
+    dynamics.updateSingleAabb(b.body.get());
+    syncTriggers(b);
+}
+
+void PhysicsWorld::Impl::followTransform(Transform& t) {
+    auto it = watched.find(&t);
+    if (it == watched.end()) return;
+    Watched& w = it->second;
+    if (w.body && w.body->inWorld && !w.body->dirty) teleportBody(*w.body);
+    for (ColliderRec* r : w.colliders) {
+        if (r->dirty) continue;
+        Collider& c = *r->collider;
+        // A re-parent can hand the collider to another body; a scale change needs a new shape.
+        if (owningBody(c) != r->body || glm::any(glm::greaterThan(glm::abs(c.transform().lossyScale() - r->builtScale), Vec3(1e-5f)))) {
+            markCollider(*r);
+            continue;
+        }
+        if (!r->body) {
+            placeCollider(*r, true);
+            continue;
+        }
+        BodyRec& b = *r->body;
+        if (b.dirty || !b.inWorld) continue;
+        const btTransform local = frameOf(b.rb->transform()).inverse() * colliderFrame(c);
+        if (!nearlyEqual(local, r->localToBody)) {
+            r->localToBody = local;
+            if (!r->trigger && r->childIndex >= 0) {
+                b.compound->updateChildTransform(r->childIndex, local);
+                dynamics.updateSingleAabb(b.body.get());
+            }
+        }
+        if (r->object) {
+            r->object->setWorldTransform(b.body->getWorldTransform() * r->localToBody);
+            r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
+            dynamics.updateSingleAabb(r->object.get());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Questions about Bullet objects
+// ---------------------------------------------------------------------------------------------------
+
+Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == KindCollider) return static_cast<ColliderRec*>(o->getUserPointer())->collider;
+    if (o->getUserIndex() == KindBody) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->solids.empty()) return nullptr;
+        if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) childIndex = 0;
+        return b->solids[childIndex]->collider;
+    }
+    return nullptr;
+}
+
+BodyRec* PhysicsWorld::Impl::bodyOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == KindCollider) return static_cast<ColliderRec*>(o->getUserPointer())->body;
+    if (o->getUserIndex() == KindBody) return static_cast<BodyRec*>(o->getUserPointer());
+    return nullptr;
+}
+
+bool PhysicsWorld::Impl::isTriggerObject(const btCollisionObject* o) {
+    return o->getUserIndex() == KindCollider && static_cast<ColliderRec*>(o->getUserPointer())->trigger;
+}
+
+int PhysicsWorld::Impl::layerOf(const btCollisionObject* o) {
+    // A body's compound filters as one: by the layer of its first solid collider.
+    if (Collider* c = colliderOf(o, 0)) return c->object().layer();
+    return 0;
+}
+
+bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+    BodyRec* ba = bodyOf(a);
+    BodyRec* bb = bodyOf(b);
+    if (ba && ba == bb) return false;
+    if (a->getUserIndex() == KindBody && ba->solids.empty()) return false;
+    if (b->getUserIndex() == KindBody && bb->solids.empty()) return false;
+    if (isTriggerObject(a) || isTriggerObject(b)) return ba || bb;
+    return (ba && !ba->kinematic) || (bb && !bb->kinematic);
+}
+
+bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+    return pairStructurallyAllowed(a, b) && world.layersCollide(layerOf(a), layerOf(b));
+}
+
+} // namespace pw

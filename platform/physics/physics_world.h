@@ -1,0 +1,83 @@
+#pragma once
+// PhysicsWorld: the engine's physics subsystem (engine.subsystem<PhysicsWorld>()).
+//
+// One physics step (physicsStep, called by the engine after every fixedUpdate of the step):
+//   1. changes made since the last step are applied (colliders added, removed, turned into triggers,
+//      resized; bodies made kinematic, re-massed, re-constrained; forces and physics moves);
+//   2. the simulation advances by exactly dt;
+//   3. dynamic bodies write their placement back to their transforms (without echoing to the watcher);
+//   4. trigger and collision begin/end events of the step go out as component callbacks.
+//
+// Contact pairs: two colliders touch only when their layers collide in the matrix and at least one
+// of them is on a dynamic body (solid pairs), or at least one is on any body (pairs with a trigger).
+// Colliders of one body never touch each other.
+//
+// Events go to every component of the collider's own object and of the object carrying the collider's
+// body (once per component), for both colliders of a pair, also to disabled components. An entry is
+// reported once until the pair separates; the end goes out when it separates, when one of them is
+// disabled, or when it changes between trigger and solid.
+
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace pw {
+
+class PhysicsWorld : public Subsystem, public TransformWatcher {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void physicsStep(float dt) override;
+
+    // Layer collision matrix, symmetric, all pairs on at start. Takes effect by the next step.
+    void setLayerCollision(int a, int b, bool collide);
+    [[nodiscard]] bool layersCollide(int a, int b) const;
+
+    // Closest hit along the ray within maxDistance, among colliders whose layer is in layerMask.
+    // Hits triggers too. A collider that contains the origin is not reported.
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                 std::uint32_t layerMask = ~0u);
+
+    Vec3 gravity{0, -9.81f, 0};
+
+    // Statistics for tests and benchmarks.
+    [[nodiscard]] std::size_t colliderCount() const noexcept;
+    [[nodiscard]] std::size_t bodyCount() const noexcept;
+
+    // --- Internal: called by the components.
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void bodyChanged(Rigidbody& rb);
+    void transformMoved(Transform& t) override;
+
+    struct Impl; // Bullet lives behind this
+
+private:
+    Engine& engine_;
+    std::array<std::uint32_t, 32> matrix_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Facade over the current engine's physics, for gameplay code.
+struct Physics {
+    static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                        std::uint32_t layerMask = ~0u) {
+        return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit, layerMask);
+    }
+    static void setLayerCollision(int a, int b, bool collide) {
+        Engine::current().subsystem<PhysicsWorld>().setLayerCollision(a, b, collide);
+    }
+    static bool layersCollide(int a, int b) { return Engine::current().subsystem<PhysicsWorld>().layersCollide(a, b); }
+};
+
+} // namespace pw

@@ -1,0 +1,494 @@
+// The durable preferences store: one SQLite file, one row per key.
+//
+// Sections: 1. handles  2. the checkpoint worker  3. the store  4. opening, damage and fallback.
+//
+// Why the pieces are shaped this way (the durability and checkpoint choices are documented in prefs.h):
+//   - Reads come from the in-memory cache; the file is read once, at open.
+//   - Each write is its own autocommit transaction on one prepared statement, so "returned" means "committed".
+//   - The connection is used by the game thread only; the worker owns a second connection. SQLite
+//     connections are not shared between threads here (opened with NOMUTEX).
+
+#include "platform/core/log.h"
+#include "platform/storage/pref_cache.h"
+#include "platform/storage/prefs.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace pw {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The WAL is handed to the worker at about 1 MB (4 KB pages): small enough that a checkpoint is quick,
+// large enough that it runs rarely (one per ~250 single-key writes).
+constexpr int kCheckpointPages = 256;
+// Another process holding the file (a second copy of the game) may keep it locked briefly; past this the
+// write fails and is retried at maintenance.
+constexpr int kBusyTimeoutMs = 100;
+
+// ---------------------------------------------------------------------------------------------------------
+// 1. Handles
+
+struct Connection {
+    sqlite3* db = nullptr;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (db) sqlite3_close_v2(db);
+    }
+};
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    int prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr); }
+    [[nodiscard]] sqlite3_stmt* get() const noexcept { return stmt_; }
+    // Steps to completion and resets, so the statement holds no lock between calls.
+    int run() {
+        int rc = sqlite3_step(stmt_);
+        while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        return rc;
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void bindText(sqlite3_stmt* s, int i, const std::string& t) {
+    // SQLITE_STATIC: the string outlives the step that reads it.
+    sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+}
+
+std::string errorText(sqlite3* db, int rc) {
+    std::string s = sqlite3_errstr(rc);
+    if (db) {
+        const char* m = sqlite3_errmsg(db);
+        if (m && s != m) s += std::string(" (") + m + ")";
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// 2. The checkpoint worker
+//
+// A passive checkpoint copies committed WAL frames into the database without taking the write lock, so the
+// game thread keeps committing while it runs. The worker never logs (the log belongs to the game thread);
+// it leaves its last failure for maintenance() to report.
+
+class Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // Called from the write path: must stay cheap.
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            if (wanted_) return;
+            wanted_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    [[nodiscard]] std::string takeFailure() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(failure_, {});
+    }
+
+private:
+    void run() {
+        Connection c;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return wanted_ || stop_; });
+                if (stop_) return;
+                wanted_ = false;
+            }
+            std::string failed;
+            if (!c.db) {
+                int rc = sqlite3_open_v2(path_.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                if (rc == SQLITE_OK) {
+                    sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+                    // A connection that has read nothing yet has not opened the WAL; touch the schema first.
+                    rc = sqlite3_exec(c.db, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_schema;", nullptr,
+                                      nullptr, nullptr);
+                }
+                if (rc != SQLITE_OK) {
+                    failed = "background checkpoint: cannot open the profile: " + errorText(c.db, rc);
+                    sqlite3_close_v2(c.db);
+                    c.db = nullptr;
+                }
+            }
+            if (c.db) {
+                int rc = sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY) failed = "background checkpoint failed: " + errorText(c.db, rc);
+            }
+            if (!failed.empty()) {
+                std::lock_guard lock(mutex_);
+                failure_ = std::move(failed);
+            }
+        }
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool wanted_ = false;
+    bool stop_ = false;
+    std::string failure_;
+    std::thread thread_; // last: it starts running in the constructor
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// 3. The store
+
+class SqlitePrefs final : public Prefs {
+public:
+    SqlitePrefs(std::unique_ptr<Connection> c, LogSink& log, const std::string& path)
+        : conn_(std::move(c)), log_(log), path_(path) {}
+
+    ~SqlitePrefs() override {
+        checkpointer_.reset();
+        flushUnsaved();
+        // Leave a small file behind: fold the WAL in at quit, where a stall does not matter.
+        sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
+    // Prepares the statements and loads every row. Returns the failing result code, SQLITE_OK on success.
+    int load() {
+        int rc = upsert_.prepare(conn_->db,
+                                 "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        if (rc == SQLITE_OK) rc = remove_.prepare(conn_->db, "DELETE FROM prefs WHERE key = ?1");
+        if (rc == SQLITE_OK) rc = removeAll_.prepare(conn_->db, "DELETE FROM prefs");
+        if (rc != SQLITE_OK) return rc;
+        Statement all;
+        rc = all.prepare(conn_->db, "SELECT key, kind, value FROM prefs");
+        if (rc != SQLITE_OK) return rc;
+        std::size_t skipped = 0;
+        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+            sqlite3_stmt* s = all.get();
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+            if (auto v = readValue(s)) cache_.set(key, std::move(*v));
+            else ++skipped;
+        }
+        sqlite3_reset(all.get());
+        if (rc != SQLITE_DONE) return rc;
+        if (skipped)
+            log_.write(LogLevel::Warning, "profile " + path_ + ": ignored " + std::to_string(skipped) +
+                                              " entries of an unknown kind");
+        sqlite3_wal_hook(conn_->db, &SqlitePrefs::onWalCommit, this); // replaces the automatic checkpoint
+        checkpointer_ = std::make_unique<Checkpointer>(path_);
+        return SQLITE_OK;
+    }
+
+    std::int32_t getInt(const std::string& key, std::int32_t def) override { return cache_.get(key, def); }
+    float getFloat(const std::string& key, float def) override { return cache_.get(key, def); }
+    std::string getString(const std::string& key, const std::string& def) override { return cache_.get(key, def); }
+    void setInt(const std::string& key, std::int32_t v) override { set(key, v); }
+    void setFloat(const std::string& key, float v) override { set(key, v); }
+    void setString(const std::string& key, const std::string& v) override { set(key, v); }
+    bool hasKey(const std::string& key) override { return cache_.has(key); }
+
+    void deleteKey(const std::string& key) override {
+        if (!cache_.erase(key) && !unsaved_.count(key)) return;
+        save(key);
+    }
+
+    void deleteAll() override {
+        cache_.clear();
+        unsaved_.clear();
+        int rc = removeAll_.run();
+        if (rc != SQLITE_DONE) {
+            unsavedAll_ = true;
+            writeFailed("clear", rc);
+        } else {
+            unsavedAll_ = false;
+            writeSucceeded();
+        }
+    }
+
+    void maintenance() override {
+        flushUnsaved();
+        if (std::string f = checkpointer_ ? checkpointer_->takeFailure() : ""; !f.empty())
+            log_.write(LogLevel::Warning, "profile " + path_ + ": " + f);
+        int rc = sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        // Busy means the worker is checkpointing right now: nothing is lost, the next call truncates.
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            log_.write(LogLevel::Warning, "profile " + path_ + ": checkpoint failed: " + errorText(conn_->db, rc));
+    }
+
+private:
+    static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* p = static_cast<SqlitePrefs*>(self);
+        if (pages >= kCheckpointPages && p->checkpointer_) p->checkpointer_->request();
+        return SQLITE_OK;
+    }
+
+    static std::optional<PrefValue> readValue(sqlite3_stmt* s) {
+        const int type = sqlite3_column_type(s, 2);
+        switch (static_cast<PrefKind>(sqlite3_column_int(s, 1))) {
+        case PrefKind::Int: {
+            if (type != SQLITE_INTEGER) return std::nullopt;
+            const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                return std::nullopt;
+            return PrefValue(static_cast<std::int32_t>(v));
+        }
+        case PrefKind::Float:
+            // SQLite stores a NaN as NULL; a float row can only be NULL that way.
+            if (type == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+            return PrefValue(static_cast<float>(sqlite3_column_double(s, 2)));
+        case PrefKind::String:
+            if (type != SQLITE_TEXT) return std::nullopt;
+            return PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                                         sqlite3_column_bytes(s, 2)));
+        }
+        return std::nullopt;
+    }
+
+    void set(const std::string& key, PrefValue v) {
+        if (!cache_.set(key, std::move(v)) && !unsaved_.count(key)) return; // unchanged and already on disk
+        save(key);
+    }
+
+    // Writes what the cache holds for key (or deletes it when absent) and returns whether it committed.
+    bool save(const std::string& key) {
+        int rc;
+        if (const PrefValue* v = cache_.find(key)) {
+            sqlite3_stmt* s = upsert_.get();
+            bindText(s, 1, key);
+            sqlite3_bind_int(s, 2, static_cast<int>(kindOf(*v)));
+            if (const auto* i = std::get_if<std::int32_t>(v)) sqlite3_bind_int(s, 3, *i);
+            else if (const auto* f = std::get_if<float>(v)) sqlite3_bind_double(s, 3, *f);
+            else bindText(s, 3, std::get<std::string>(*v));
+            rc = upsert_.run();
+        } else {
+            bindText(remove_.get(), 1, key);
+            rc = remove_.run();
+        }
+        if (rc != SQLITE_DONE) {
+            unsaved_.insert(key);
+            writeFailed("save '" + key + "'", rc);
+            return false;
+        }
+        unsaved_.erase(key);
+        writeSucceeded();
+        return true;
+    }
+
+    void flushUnsaved() {
+        if (unsavedAll_) {
+            if (removeAll_.run() != SQLITE_DONE) return;
+            unsavedAll_ = false;
+            // The clear also removed what was saved since the one that failed: write back all the session holds.
+            cache_.forEachKey([this](const std::string& k) { unsaved_.insert(k); });
+        }
+        if (unsaved_.empty()) return;
+        std::vector<std::string> keys(unsaved_.begin(), unsaved_.end());
+        for (const auto& k : keys)
+            if (!save(k)) return;
+    }
+
+    // One error per run of failures: a full disk must not flood the log with one line per coin.
+    void writeFailed(const std::string& what, int rc) {
+        ++failedWrites_;
+        if (failedWrites_ == 1)
+            log_.write(LogLevel::Error, "profile " + path_ + ": could not " + what + ": " + errorText(conn_->db, rc) +
+                                            "; the value is kept for this session and retried later");
+    }
+    void writeSucceeded() {
+        if (failedWrites_ > 0)
+            log_.write(LogLevel::Info, "profile " + path_ + ": saving works again after " +
+                                           std::to_string(failedWrites_) + " failed writes");
+        failedWrites_ = 0;
+    }
+
+    std::unique_ptr<Connection> conn_;
+    LogSink& log_;
+    std::string path_;
+    PrefCache cache_;
+    Statement upsert_, remove_, removeAll_;
+    std::unordered_set<std::string> unsaved_; // keys whose cache entry (or absence) is not in the file yet
+    bool unsavedAll_ = false;                 // a deleteAll that did not reach the file
+    std::size_t failedWrites_ = 0;
+    std::unique_ptr<Checkpointer> checkpointer_; // last: stopped first, before the connection closes
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// 4. Opening, damage and fallback
+
+enum class OpenResult { Ok, Damaged, Failed };
+
+[[nodiscard]] bool isDamage(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR: // e.g. a prefs table of another shape: the file is a database, not our store
+    case SQLITE_SCHEMA:
+        return true;
+    default:
+        return false; // busy, locked, I/O, permissions, memory: the file may be fine, leave it be
+    }
+}
+
+// The file is created by us, not by SQLite, so it is 0600 whatever the umask; SQLite gives the WAL and
+// shared-memory files the mode of the database file.
+[[nodiscard]] bool createPrivateFile(const fs::path& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenResult& result, std::string& why) {
+    result = OpenResult::Failed;
+    if (!createPrivateFile(path, why)) return nullptr;
+    ::chmod(path.c_str(), 0600); // an older or copied-in file may be readable by others
+
+    auto c = std::make_unique<Connection>();
+    int rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(c->db, 1);
+        sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+        // A truncated file opens and may answer simple queries; quick_check reads every page. Garbage fails
+        // here already, with NOTADB.
+        Statement check;
+        rc = check.prepare(c->db, "PRAGMA quick_check");
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check.get());
+            if (rc == SQLITE_ROW) {
+                const char* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+                if (!first || std::strcmp(first, "ok") != 0) {
+                    why = std::string("integrity check: ") + (first ? first : "no answer");
+                    result = OpenResult::Damaged;
+                    return nullptr;
+                }
+                rc = SQLITE_OK;
+            }
+            sqlite3_reset(check.get());
+        }
+    }
+    // The shape is checked before anything is written, so a file that is not ours is moved aside untouched.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c->db,
+                          "CREATE TABLE IF NOT EXISTS prefs("
+                          "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                          "SELECT key, kind, value FROM prefs LIMIT 0;",
+                          nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (why.empty()) why = errorText(c->db, rc);
+        result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return nullptr;
+    }
+    auto p = std::make_unique<SqlitePrefs>(std::move(c), log, path.string());
+    if (rc = p->load(); rc != SQLITE_OK) {
+        why = sqlite3_errstr(rc);
+        result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        return nullptr;
+    }
+    result = OpenResult::Ok;
+    return p;
+}
+
+[[nodiscard]] std::string timeStamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Moves the damaged file (and its WAL, which belongs to it) aside so a fresh store can start in its place.
+[[nodiscard]] bool moveAside(const fs::path& path, fs::path& aside) {
+    const std::string base = path.string() + ".broken-" + timeStamp();
+    std::error_code ec;
+    aside = base;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) return false;
+    fs::rename(path.string() + "-wal", aside.string() + "-wal", ec);
+    fs::remove(path.string() + "-shm", ec); // rebuilt from the WAL; stale, it would describe the old file
+    return true;
+}
+
+[[nodiscard]] bool prepareDir(const fs::path& dir, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    ::chmod(dir.c_str(), 0700);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink& log) {
+    const fs::path path = dir / "profile.db";
+    std::string why;
+    if (prepareDir(dir, why)) {
+        OpenResult result;
+        if (auto p = tryOpen(path, log, result, why)) return p;
+        if (result == OpenResult::Damaged) {
+            fs::path aside;
+            if (moveAside(path, aside)) {
+                log.write(LogLevel::Warning, "profile " + path.string() + " could not be read (" + why +
+                                                 "); moved it to " + aside.string() + " and started a fresh one");
+                if (auto p = tryOpen(path, log, result, why)) return p;
+            } else {
+                why += "; could not move it aside";
+            }
+        }
+    }
+    log.write(LogLevel::Error, "profile " + path.string() + " cannot be used (" + why +
+                                   "); settings of this session will not be saved");
+    return makeMemoryPrefs();
+}
+
+} // namespace pw

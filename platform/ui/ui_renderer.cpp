@@ -1,0 +1,336 @@
+#include "platform/ui/ui_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+namespace pw {
+
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Latin with Latin-1 and Latin Extended-A (player and country names), dashes, quotes, ellipsis, euro.
+const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
+// Texts are drawn from the nearest larger baked size, so they stay sharp from small labels to the
+// countdown's big digits without baking every size.
+constexpr float kBakedSizes[] = {26, 52, 104};
+
+ImU32 toU32(Vec4 c) {
+    c = glm::clamp(c, Vec4(0), Vec4(1));
+    return IM_COL32(int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f), int(c.a * 255 + 0.5f));
+}
+
+// Greys a colour by `amount` (0: as is, 1: fully grey), keeping its brightness.
+Vec4 greyed(Vec4 c, float amount) {
+    if (amount <= 0) return c;
+    float l = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+    return {glm::mix(Vec3(c), Vec3(l), amount), c.a};
+}
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+} // namespace
+
+UiRenderer::~UiRenderer() {
+    if (!ctx_) return;
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ctx_);
+    // Without a current context (the window already closed) GL objects died with it.
+    if (SDL_GL_GetCurrentContext()) {
+        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        if (ready_) ImGui_ImplOpenGL3_Shutdown();
+    }
+    ImGui::DestroyContext(ctx_);
+    ImGui::SetCurrentContext(prev == ctx_ ? nullptr : prev);
+}
+
+bool UiRenderer::init() {
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.Fonts->TexDesiredWidth = 2048;
+
+    bool haveFiles = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
+    if (!haveFiles) {
+        log_.write(LogLevel::Warning, std::string("ui: font not found (") + kFontBold +
+                                          "); texts use the built-in font");
+    }
+    for (float size : kBakedSizes) {
+        ImFontConfig cfg;
+        cfg.OversampleH = size < 40 ? 3 : 1; // large glyphs gain nothing from oversampling
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = false;
+        if (haveFiles) {
+            regular_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, kGlyphs));
+            bold_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, kGlyphs));
+        } else {
+            cfg.SizePixels = size;
+            ImFont* f = io.Fonts->AddFontDefault(&cfg);
+            regular_.emplace_back(size, f);
+            bold_.emplace_back(size, f);
+        }
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        log_.write(LogLevel::Warning, "ui: the OpenGL 3 drawing backend failed to start; the UI is not drawn");
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+ImFont* UiRenderer::pickFont(bool bold, float px) const {
+    const auto& list = bold ? bold_ : regular_;
+    for (auto& [size, f] : list)
+        if (size >= px * 0.95f) return f;
+    return list.back().second;
+}
+
+unsigned UiRenderer::textureOf(const ImagePtr& img) {
+    if (!img || img->empty()) return 0;
+    auto it = textures_.find(img.get());
+    if (it != textures_.end()) {
+        if (!it->second.image.expired()) return it->second.id;
+        glDeleteTextures(1, &it->second.id); // an old image died and a new one took its address
+        textures_.erase(it);
+    }
+    GLint prevTex = 0, prevAlign = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
+    textures_[img.get()] = {img, id};
+    return id;
+}
+
+int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time,
+                     const UiInputField* focus) {
+    if (failed_) return 0;
+    if (!ctx_ && !init()) {
+        failed_ = true;
+        return 0;
+    }
+    ImGui::SetCurrentContext(ctx_);
+    time_ = time;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = iv(screen);
+    io.DisplayFramebufferScale = {1, 1};
+    io.DeltaTime = dt > 0 ? dt : 1.0f / 60;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+
+    // Tint and greying flow down the tree: a pressed button darkens with its label, a disabled one greys.
+    std::vector<Vec4> tint(nodes.size(), Vec4(1));
+    std::vector<float> grey(nodes.size(), 0);
+    const UiText* caretText = focus ? focus->textComponent.get() : nullptr;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto& n = nodes[i];
+        if (n.parent >= 0) {
+            tint[i] = tint[n.parent];
+            grey[i] = grey[n.parent];
+        }
+        if (n.button) {
+            if (!n.button->interactable) {
+                tint[i] *= n.button->disabledTint;
+                grey[i] = std::max(grey[i], 0.7f);
+            } else if (n.button->pressed()) {
+                tint[i] *= n.button->pressedTint;
+            }
+        }
+        if (n.rect.width <= 0 || n.rect.height <= 0) continue;
+        bool clipped = n.clip.width < screen.x || n.clip.height < screen.y || n.clip.x > 0 || n.clip.y > 0;
+        if (clipped) dl->PushClipRect(iv(n.clip.min()), iv(n.clip.max()), true);
+        if (n.image) drawImage(dl, n, tint[i], grey[i]);
+        if (n.text) {
+            Vec2 end = drawText(dl, n, tint[i], grey[i]);
+            // A blinking caret after the text of the field being edited.
+            if (n.text == caretText && std::fmod(time_, 1.0) < 0.6) {
+                float px = n.text->fontSize * n.canvasScale * n.scale;
+                dl->AddRectFilled(iv(end + Vec2(2, -px * 0.45f)), iv(end + Vec2(2 + std::max(2.0f, px * 0.07f), px * 0.45f)),
+                                  toU32(n.text->color * tint[i]));
+            }
+        }
+        if (clipped) dl->PopClipRect();
+    }
+
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    int commands = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
+
+    if (++frames_ % 600 == 0) {
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.image.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return commands;
+}
+
+void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {
+    const UiImage& im = *n.image;
+    Vec4 color = greyed(im.color * tint, grey);
+    if (color.a <= 0.002f) return;
+    Vec2 lo = n.rect.min(), hi = n.rect.max();
+    unsigned tex = textureOf(im.sprite);
+    if (tex && im.preserveAspect) {
+        float ia = float(im.sprite->width) / float(im.sprite->height);
+        Vec2 size = hi - lo;
+        Vec2 fit = size.x / size.y > ia ? Vec2(size.y * ia, size.y) : Vec2(size.x, size.x / ia);
+        lo += (size - fit) * 0.5f;
+        hi = lo + fit;
+    }
+    const float scale = n.canvasScale * n.scale;
+    const float radius = std::min(im.cornerRadius * scale, std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f);
+    const ImU32 col = toU32(color);
+    const float amount = std::clamp(im.fillAmount, 0.0f, 1.0f);
+    if (im.fill != UiImage::Fill::None && amount <= 0) return;
+
+    if (im.shadow) {
+        Vec2 off(0, 10 * scale);
+        ImU32 sc = toU32({0.02f, 0.04f, 0.1f, 0.28f * color.a});
+        dl->AddRectFilled(iv(lo + off), iv(hi + off), sc, radius + 2 * scale);
+    }
+
+    if (im.fill == UiImage::Fill::Radial360 && amount < 1) {
+        // A fan from the middle, clockwise from 12 o'clock. It reaches the rect's edge, so a round sprite
+        // shows a round sweep; a rounded plain shape sweeps the ellipse inside the rect.
+        const bool round = !tex && radius > 0;
+        const Vec2 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+        const int segs = std::max(3, int(std::ceil(96 * amount)));
+        ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+        if (tex) dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+        dl->PrimReserve(segs * 3, segs + 2);
+        auto uvAt = [&](Vec2 p) {
+            if (!tex) return white;
+            Vec2 t = (p - lo) / (hi - lo);
+            return ImVec2(t.x, t.y);
+        };
+        ImDrawIdx base = ImDrawIdx(dl->_VtxCurrentIdx);
+        dl->PrimWriteVtx(iv(c), uvAt(c), col);
+        for (int k = 0; k <= segs; ++k) {
+            float a = -1.5707963f + 6.2831853f * amount * float(k) / float(segs);
+            Vec2 d(std::cos(a), std::sin(a));
+            Vec2 p;
+            if (round) {
+                p = c + d * half;
+            } else {
+                float t = std::min(std::abs(d.x) > 1e-5f ? half.x / std::abs(d.x) : FLT_MAX,
+                                   std::abs(d.y) > 1e-5f ? half.y / std::abs(d.y) : FLT_MAX);
+                p = c + d * t;
+            }
+            dl->PrimWriteVtx(iv(p), uvAt(p), col);
+        }
+        for (int k = 0; k < segs; ++k) {
+            dl->PrimWriteIdx(base);
+            dl->PrimWriteIdx(ImDrawIdx(base + 1 + k));
+            dl->PrimWriteIdx(ImDrawIdx(base + 2 + k));
+        }
+        if (tex) dl->PopTextureID();
+        return;
+    }
+
+    bool cut = im.fill == UiImage::Fill::Horizontal && amount < 1;
+    if (cut) dl->PushClipRect(iv(lo), iv({lo.x + (hi.x - lo.x) * amount, hi.y}), true);
+    if (tex) {
+        dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), iv(lo), iv(hi), {0, 0},
+                            {1, 1}, col, radius);
+    } else {
+        dl->AddRectFilled(iv(lo), iv(hi), col, radius);
+        // A light band on the upper half gives solid buttons a little depth.
+        if (n.button && radius > 0 && hi.y - lo.y > 24) {
+            ImU32 hl = toU32({1, 1, 1, 0.10f * color.a});
+            dl->AddRectFilled(iv(lo), iv({hi.x, lo.y + (hi.y - lo.y) * 0.48f}), hl, radius,
+                              ImDrawFlags_RoundCornersTop);
+        }
+    }
+    if (cut) dl->PopClipRect();
+}
+
+Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {
+    const UiText& t = *n.text;
+    const Rect& r = n.rect;
+    const float px = t.fontSize * n.canvasScale * n.scale;
+    Vec2 caret(r.x + (t.align == UiText::Align::Left ? 0 : t.align == UiText::Align::Center ? r.width * 0.5f : r.width),
+               r.y + r.height * 0.5f);
+    if (px < 1) return caret;
+    ImFont* font = pickFont(t.bold, px);
+    const float fscale = px / font->FontSize;
+    const float lineH = px * 1.12f;
+
+    // Break into lines: hard breaks first, then word wrap inside the rect.
+    struct Line { const char* b; const char* e; float w; };
+    std::vector<Line> lines;
+    const char* s = t.text.c_str();
+    const char* end = s + t.text.size();
+    while (true) {
+        const char* nl = std::find(s, end, '\n');
+        const char* p = s;
+        do {
+            const char* e = nl;
+            if (t.wrap && r.width > 0) {
+                const char* w = font->CalcWordWrapPositionA(fscale, p, nl, r.width);
+                if (w > p && w < nl) e = w;
+            }
+            float width = font->CalcTextSizeA(px, FLT_MAX, 0, p, e).x;
+            // Trailing spaces of a wrapped line do not count for alignment.
+            lines.push_back({p, e, width});
+            p = e;
+            while (p < nl && *p == ' ') ++p;
+        } while (p < nl);
+        if (nl == end) break;
+        s = nl + 1;
+    }
+
+    float total = lineH * float(lines.size());
+    float y = t.valign == UiText::VAlign::Top      ? r.y
+              : t.valign == UiText::VAlign::Bottom ? r.y + r.height - total
+                                                   : r.y + (r.height - total) * 0.5f;
+    const Vec4 color = greyed(t.color * tint, grey);
+    const ImU32 col = toU32(color);
+    const ImU32 ocol = toU32(greyed(t.outlineColor * Vec4(1, 1, 1, tint.a), grey) * Vec4(1, 1, 1, color.a));
+    const float o = std::max(1.0f, px * 0.06f);
+    for (auto& l : lines) {
+        float x = t.align == UiText::Align::Left     ? r.x
+                  : t.align == UiText::Align::Center ? r.x + (r.width - l.w) * 0.5f
+                                                     : r.x + r.width - l.w;
+        ImVec2 at(std::floor(x), std::floor(y + (lineH - px) * 0.5f));
+        if (t.outline) {
+            static const Vec2 dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            for (Vec2 d : dirs) dl->AddText(font, px, {at.x + d.x * o, at.y + d.y * o}, ocol, l.b, l.e);
+            // A deeper shadow under the outline reads well over the bright sea.
+            dl->AddText(font, px, {at.x, at.y + o * 2}, ocol, l.b, l.e);
+        }
+        dl->AddText(font, px, at, col, l.b, l.e);
+        caret = {x + l.w, y + lineH * 0.5f};
+        y += lineH;
+    }
+    return caret;
+}
+
+} // namespace pw

@@ -1,0 +1,52 @@
+#pragma once
+// Internal: draws the laid-out UI through Dear ImGui's background draw list and its OpenGL 3 backend.
+//
+// Only the drawing half of Dear ImGui is used: no ImGui windows, no ImGui input (the pointer is the
+// engine's). Sprites are uploaded once per image and kept while the image lives. Needs the window's GL
+// context to be current; it initialises itself on the first draw.
+
+#include "platform/core/log.h"
+#include "platform/ui/ui_layout.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct ImGuiContext;
+struct ImFont;
+struct ImDrawList;
+
+namespace pw {
+
+class UiRenderer {
+public:
+    explicit UiRenderer(LogSink& log) : log_(log) {}
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Draws the nodes on top of the current framebuffer; returns the number of draw commands issued.
+    int draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time,
+             const UiInputField* focus);
+
+private:
+    bool init();
+    unsigned textureOf(const ImagePtr& img);
+    void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
+    Vec2 drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
+    ImFont* pickFont(bool bold, float px) const;
+
+    LogSink& log_;
+    ImGuiContext* ctx_ = nullptr;
+    bool ready_ = false, failed_ = false;
+    std::vector<std::pair<float, ImFont*>> regular_, bold_;
+    struct Texture {
+        std::weak_ptr<const Image> image;
+        unsigned id = 0;
+    };
+    std::unordered_map<const Image*, Texture> textures_;
+    std::uint64_t frames_ = 0;
+    double time_ = 0;
+};
+
+} // namespace pw

@@ -1,0 +1,65 @@
+#include "progression/infoPlayer.h"
+
+#include "platform/storage/prefs.h"
+
+#include <algorithm>
+#include <climits>
+
+using pw::Preferences;
+
+void infoPlayer::awake() {
+    if (Instance) {
+        object().destroy();
+    } else {
+        object().dontDestroyOnLoad("infoPlayer");
+        Instance = pw::Ref<infoPlayer>(this);
+    }
+    // Every creation refreshes the mirror, the surviving copy's included.
+    loadMirror();
+    loadFlags();
+    stateCharacterShop();
+}
+
+void infoPlayer::loadMirror() {
+    namePlayer = Preferences::getString("namePlayer", "");
+    levelPlayer = Preferences::getInt("levelPlayer", 0);
+    idPanelBridge = Preferences::getInt("idPanelBridge", 0);
+    idCharacterPlayer = Preferences::getInt("idCharacterPlayer", 0);
+    cointPlayer = Preferences::getInt("cointPlayer", 0);
+    indexImg7 = Preferences::getInt("indexImg7", 0);
+    idColorMap = Preferences::getInt("idColorMap", 0);
+    loadedColorMap = Preferences::getInt("loadedColorMap", 0);
+    fourStar = Preferences::getInt("fourStar", 0);
+    fivestar = Preferences::getInt("fiveStar", 0);
+    muteSound = Preferences::getInt("muteSound", 0);
+    levelBonusTimeSpeed = Preferences::getInt("levelBonusTimeSpeed", 0);
+    levelBonusPanel = Preferences::getInt("levelBonusPanel", 0);
+    saveTimeItemSpeed = Preferences::getFloat("saveTimeItemSpeed", 0);
+    indexPanelOpen = Preferences::getInt("indexPanelOpen", 0);
+    processPanelNow = Preferences::getFloat("processPanelNow", 0);
+}
+
+void infoPlayer::loadFlags() {
+    // One folder gives both lists, so an id picks the same country as texture and as sprite.
+    auto images = engine().resources().images("flag");
+    listFlagTexture2d = images;
+    listFlagSpriteObj = images;
+    listStrFlag.clear();
+    for (auto& img : images) listStrFlag.push_back(img->name);
+}
+
+void infoPlayer::stateCharacterShop() {
+    arlCharacter.clear();
+    for (int i = 0; i < allCharacter; ++i)
+        if (i == 0 || Preferences::getInt("Character" + std::to_string(i), 0) != 0) arlCharacter.push_back(i);
+}
+
+int infoPlayer::addCoins(int balance, int amount) {
+    long long sum = static_cast<long long>(balance) + amount;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+void infoPlayer::payCoins(int amount) {
+    Preferences::setInt("cointPlayer", addCoins(cointPlayer, amount));
+    cointPlayer = Preferences::getInt("cointPlayer", 0);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The player's profile: the long-lived values of the preferences store, mirrored in class-wide fields that
+// the whole game reads directly. Every writer stores the key and updates the mirror in the same step.
+
+#include "platform/core/engine.h"
+#include "platform/core/resources.h"
+
+#include <string>
+#include <vector>
+
+class infoPlayer : public pw::Component {
+public:
+    static inline pw::Ref<infoPlayer> Instance;
+
+    static inline std::string namePlayer;
+    static inline int levelPlayer = 0;
+    static inline int idPanelBridge = 0;
+    static inline int idCharacterPlayer = 0;
+    static inline int cointPlayer = 0;
+    static inline std::vector<int> arlCharacter;
+    static inline int indexImg7 = 0;
+    static inline int cointWin = 0; // coins won in the last race; not stored
+    static inline int idColorMap = 0;
+    static inline int loadedColorMap = 0;
+    static inline int fourStar = 0;
+    static inline int fivestar = 0;
+    static inline int muteSound = 0;
+    static inline int indexPanelOpen = 0;
+    static inline float processPanelNow = 0;
+    static inline int levelBonusTimeSpeed = 0;
+    static inline int levelBonusPanel = 0;
+    static inline float saveTimeItemSpeed = 0;
+    int allCharacter = 8; // authored: number of playable characters
+    static inline std::vector<pw::ImagePtr> listFlagTexture2d;
+    static inline std::vector<pw::ImagePtr> listFlagSpriteObj;
+    static inline std::vector<std::string> listStrFlag;
+    static inline std::vector<pw::ImagePtr> listSprFlag;
+
+    void awake() override;
+    void stateCharacterShop();
+
+    // The coin balance is a 32-bit count; a reward that would pass the limit stops at it.
+    static int addCoins(int balance, int amount);
+    // Stores "cointPlayer" = balance + amount (clamped) and re-reads it into the mirror.
+    static void payCoins(int amount);
+
+private:
+    void loadMirror();
+    void loadFlags();
+};

@@ -1,0 +1,14 @@
+#pragma once
+// A plank spot: lays one plank and lays it again 2 seconds after a racer has taken it.
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+
+class PlatformSpawner : public pw::Component {
+public:
+    pw::Ref<pw::Object> spawnObj;
+
+    void start() override;
+    void RespawnMethod();
+    pw::Routine respawn();
+};

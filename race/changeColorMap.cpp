@@ -1,0 +1,55 @@
+#include "race/changeColorMap.h"
+
+#include "platform/render/renderer.h"
+#include "platform/storage/prefs.h"
+#include "progression/infoPlayer.h"
+#include "race/eventProcess.h"
+
+using namespace pw;
+
+// Registered at creation as well as at start: the level build and the progress bar use it in their own
+// start steps, and the play scene's start order must not matter.
+void changeColorMap::awake() { Instance = Ref<changeColorMap>(this); }
+void changeColorMap::start() { Instance = Ref<changeColorMap>(this); }
+
+void changeColorMap::eventChangeColor() {
+    const int level = infoPlayer::levelPlayer;
+    if (level != 0 && level % 5 == 0 && level != infoPlayer::loadedColorMap) {
+        Preferences::setInt("loadedColorMap", level);
+        infoPlayer::loadedColorMap = level;
+        const int slots = static_cast<int>(process.size());
+        int next = infoPlayer::idColorMap < slots - 1 ? infoPlayer::idColorMap + 1 : 0;
+        Preferences::setInt("idColorMap", next);
+        infoPlayer::idColorMap = Preferences::getInt("idColorMap", 0);
+    }
+    if (process.empty()) return;
+    int slot = infoPlayer::idColorMap;
+    if (slot < 0 || slot >= static_cast<int>(process.size())) slot = 0;
+    idColor = process[static_cast<std::size_t>(slot)];
+    setTexture();
+}
+
+void changeColorMap::setTexture() {
+    if (idColor < 0 || idColor >= static_cast<int>(ingredientMaps.size())) return;
+    const ingredientMap& theme = ingredientMaps[static_cast<std::size_t>(idColor)];
+    for (const char* prop : {"_MainTex", "_EmissionMap"}) {
+        if (materialGroundTop) materialGroundTop->setTexture(prop, theme.groundTop);
+        if (materiaGroundlBot) materiaGroundlBot->setTexture(prop, theme.groundBot);
+        if (water) water->setTexture(prop, theme.water);
+    }
+    if (auto* r = engine().findSubsystem<Renderer>(); r && theme.sky) r->settings().sky = theme.sky;
+}
+
+void changeColorMap::changeBgProcess() {
+    auto* bar = eventProcess::Instance.get();
+    if (!bar || process.empty()) return;
+    const int slots = static_cast<int>(process.size());
+    int now = std::clamp(infoPlayer::idColorMap, 0, slots - 1);
+    int next = now + 1 < slots ? now + 1 : 0;
+    auto picture = [&](int slot) -> ImagePtr {
+        int id = process[static_cast<std::size_t>(slot)];
+        return id >= 0 && id < static_cast<int>(ingredientMaps.size()) ? ingredientMaps[static_cast<std::size_t>(id)].imgBgProcess : nullptr;
+    };
+    if (auto* img = bar->bgProcessFirst.get()) img->sprite = picture(now);
+    if (auto* img = bar->bgProcessLast.get()) img->sprite = picture(next);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The course's look: one theme per group of five levels, cycling through a list; the island, water and
+// sky materials are shared, so every object that uses them changes at once.
+
+#include "platform/core/engine.h"
+#include "platform/core/resources.h"
+#include "platform/render/material.h"
+
+#include <vector>
+
+struct ingredientMap {
+    pw::ImagePtr groundTop, groundBot, water;
+    pw::MaterialPtr sky;
+    pw::ImagePtr imgBgProcess;
+};
+
+class changeColorMap : public pw::Component {
+public:
+    static inline pw::Ref<changeColorMap> Instance;
+
+    std::vector<ingredientMap> ingredientMaps;
+    pw::MaterialPtr materialGroundTop, materiaGroundlBot, water;
+    std::vector<int> process;
+    int idColor = 0;
+
+    void awake() override;
+    void start() override;
+    void eventChangeColor();
+    void setTexture();
+    void changeBgProcess();
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Switches the four panels of the play scene (0 lobby, 1 race, 2 result, 3 lose): exactly one is shown.
+
+#include "platform/core/engine.h"
+
+#include <vector>
+
+class hideShowPanel : public pw::Component {
+public:
+    static inline pw::Ref<hideShowPanel> Instance;
+
+    std::vector<pw::Ref<pw::Object>> panelGame;
+    pw::Ref<pw::Object> process; // the level progress bar
+
+    void awake() override;
+    void start() override;
+    void eventHideShowPanel(int idPanel);
+    void showProcess(bool isShow);
+    [[nodiscard]] int shownPanel() const;
+};

@@ -1,0 +1,121 @@
+#include "race/loadLevel.h"
+
+#include "core/PlayerScript.h"
+#include "core/playGame.h"
+#include "platform/core/animator.h"
+#include "platform/core/resources.h"
+#include "platform/core/tween.h"
+#include "progression/infoPlayer.h"
+#include "race/changeColorMap.h"
+
+using namespace pw;
+
+namespace {
+const Vec4 kPlayerColour(0.9529412f, 0.3529412f, 0.07843138f, 1);
+const Vec4 kOpponentColour(0.4528302f, 0.4528302f, 0.4528302f, 1);
+} // namespace
+
+void loadLevel::awake() {
+    Instance = Ref<loadLevel>(this);
+    eventLoadCharacter();
+}
+
+void loadLevel::start() { eventLoadLevel(); }
+
+int loadLevel::levelNumberFor(int levelPlayer) {
+    if (levelPlayer <= 49) return levelPlayer + 1;
+    return Random::range(31, 50);
+}
+
+void loadLevel::eventLoadLevel() {
+    resetRank();
+    if (auto* pg = playGame::Instance.get())
+        if (auto* coins = pg->txtCoint.get()) coins->text = std::to_string(infoPlayer::cointPlayer);
+    if (auto* theme = changeColorMap::Instance.get()) theme->eventChangeColor();
+    if (Transform* anchor = posLevel.get(); anchor && anchor->childCount() > 0) anchor->child(0)->object().destroy();
+    startRoutine(Wait());
+}
+
+Routine loadLevel::Wait() {
+    co_await wait(0.01f);
+    const int n = levelNumberFor(infoPlayer::levelPlayer);
+    engine().resources().instantiate("Level/Level" + std::to_string(n), posLevel.get());
+}
+
+void loadLevel::eventLoadCharacter() {
+    Transform* looks = parentArtCharacter.get();
+    auto* racer = PlayerScript::Instance.get();
+    if (!looks) return;
+    for (int i = 0; i < looks->childCount(); ++i) {
+        Object& look = looks->child(i)->object();
+        if (i == infoPlayer::idCharacterPlayer) {
+            look.setActive(true);
+            if (racer) {
+                racer->playerAnim = Ref<Animator>(look.getComponent<Animator>());
+                racer->character = Ref<Object>(look);
+                if (auto* art = look.getComponent<artCharacter>()) racer->crown = art->crown;
+            }
+        } else {
+            look.setActive(false);
+        }
+    }
+}
+
+void loadLevel::setInfoRank(int idFlag, const std::string& name, int coint, bool isPlayer) {
+    Transform* board = listRank.get();
+    if (!board) return;
+    Transform* rowT = board->child(rank);
+    if (!rowT) return; // more finishers than rows: the board shows the first ones
+    Object& row = rowT->object();
+    auto* item = row.getComponent<ItemRank>();
+    auto* bg = row.getComponent<UiImage>();
+    const Vec4 colour = isPlayer ? kPlayerColour : kOpponentColour;
+    if (bg) bg->sprite = isPlayer ? sprBgRankPlayer : sprBgRankAi;
+    if (item) {
+        if (auto* t = item->txtCoint.get()) t->color = colour;
+        if (auto* t = item->txtName.get()) t->color = colour;
+    }
+    if (isPlayer) {
+        if (auto* pg = playGame::Instance.get(); pg && item) pg->posStartHightLightCoint = item->posCoint;
+        tween::scale(row.transform(), Vec3(1.1f), 1.0f).loopsYoyo();
+        rankPlayer = rank;
+    }
+    row.setActive(true);
+    if (item) {
+        const auto& flags = infoPlayer::listFlagSpriteObj;
+        if (auto* img = item->imgFlag.get(); img && idFlag >= 0 && idFlag < static_cast<int>(flags.size()))
+            img->sprite = flags[static_cast<std::size_t>(idFlag)];
+        if (auto* t = item->txtName.get()) t->text = name;
+        if (auto* t = item->txtCoint.get()) t->text = std::to_string(coint);
+    }
+    ++rank;
+}
+
+void loadLevel::setCointRankPlayer(int coint) {
+    Transform* board = listRank.get();
+    if (!board) return;
+    if (Transform* row = board->child(rankPlayer))
+        if (auto* item = row->object().getComponent<ItemRank>())
+            if (auto* t = item->txtCoint.get()) t->text = std::to_string(coint);
+}
+
+void loadLevel::resetRank() {
+    rank = 0;
+    if (Transform* board = listRank.get())
+        for (Transform* row : board->children()) {
+            tween::rewind(*row);
+            row->object().setActive(false);
+        }
+}
+
+std::vector<Object*> loadLevel::winSteps() const {
+    std::vector<Object*> out;
+    Transform* anchor = posLevel.get();
+    if (!anchor || anchor->childCount() == 0) return out;
+    std::function<void(Transform&)> walk = [&](Transform& t) {
+        if (t.object().compareTag("stepWin") && t.object().getComponent<pw::BoxCollider>()) out.push_back(&t.object());
+        for (Transform* c : t.children()) walk(*c);
+    };
+    walk(*anchor->child(anchor->childCount() - 1));
+    return out;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Turns the player's level number into a course: destroys the previous level, creates the next one under
+// the level anchor, dresses the racer in the selected character, and keeps the rank board of the race.
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "platform/ui/widgets.h"
+
+#include <string>
+#include <vector>
+
+class ItemRank : public pw::Component {
+public:
+    pw::Ref<pw::UiText> txtName;
+    pw::Ref<pw::UiText> txtCoint;
+    pw::Ref<pw::UiImage> imgFlag;
+    pw::Ref<pw::Transform> posCoint;
+};
+
+class loadLevel : public pw::Component {
+public:
+    static inline pw::Ref<loadLevel> Instance;
+
+    pw::Ref<pw::Object> characterPlayer;
+    pw::Ref<pw::Transform> posLevel;
+    pw::Ref<pw::Transform> posPrbCharacter;
+    pw::Ref<pw::Transform> parentArtCharacter;
+    std::vector<std::string> allAi;
+    int rank = 0;
+    pw::Ref<pw::Transform> listRank;
+    pw::ImagePtr sprBgRankPlayer, sprBgRankAi;
+    std::vector<std::string> listNameCharacter;
+    std::vector<int> listIdFlag;
+    std::vector<int> listcoint;
+    int rankPlayer = 0;
+
+    void awake() override;
+    void start() override;
+
+    void eventLoadLevel();
+    void eventLoadCharacter();
+    void setInfoRank(int idFlag, const std::string& name, int coint, bool isPlayer);
+    void setCointRankPlayer(int coint);
+    void resetRank();
+    pw::Routine Wait();
+
+    // The level number built for a profile level: 1..50 in order, then a random one of 31..49.
+    static int levelNumberFor(int levelPlayer);
+    // The current level's win steps (children of its staircase), for a winner who lands on none.
+    [[nodiscard]] std::vector<pw::Object*> winSteps() const;
+};
+
+// On every character look: its crown object, shown on the leader.
+class artCharacter : public pw::Component {
+public:
+    pw::Ref<pw::Object> crown;
+};

@@ -1,0 +1,355 @@
+#include "platform/core/log.h"
+#include "platform/storage/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "pw-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        log.echo = false;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<Prefs> open() { return openSqlitePrefs(dir, log); }
+    fs::path db() const { return dir / "profile.db"; }
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("profile.db.broken-", 0) == 0 &&
+                e.path().filename().string().find("-wal") == std::string::npos)
+                out.push_back(e.path());
+        return out;
+    }
+    static void writeFile(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string readFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir;
+    LogSink log;
+};
+
+bool sameFloat(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0; // tells -0 from 0
+}
+
+// Texts that break naive SQL or length handling; used as keys and as values.
+const std::vector<std::string>& awkwardTexts() {
+    static const std::vector<std::string> t = {
+        "", "plain", "it's \"quoted\"", "'); DROP TABLE prefs; --", "?1 :name @x $y", "ñandú 日本語 🚗",
+        "line\nbreak\ttab", std::string(1 << 20, 'x'),
+    };
+    return t;
+}
+
+const std::vector<std::int32_t> kInts = {0, -1, 1, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()};
+const std::vector<float> kFloats = {0.0f,
+                                    -0.0f,
+                                    0.1f,
+                                    -123.456f,
+                                    std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::denorm_min(),
+                                    std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::quiet_NaN()};
+
+void writeAll(Prefs& p) {
+    for (std::size_t i = 0; i < kInts.size(); ++i) p.setInt("i" + std::to_string(i), kInts[i]);
+    for (std::size_t i = 0; i < kFloats.size(); ++i) p.setFloat("f" + std::to_string(i), kFloats[i]);
+    const auto& t = awkwardTexts();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        p.setString("s" + std::to_string(i), t[i]);
+        p.setString(t[i], "key " + std::to_string(i)); // the same texts as keys
+    }
+}
+
+void expectAll(Prefs& p) {
+    for (std::size_t i = 0; i < kInts.size(); ++i) EXPECT_EQ(p.getInt("i" + std::to_string(i), 7), kInts[i]) << i;
+    for (std::size_t i = 0; i < kFloats.size(); ++i)
+        EXPECT_TRUE(sameFloat(p.getFloat("f" + std::to_string(i), 7), kFloats[i])) << "float " << i;
+    const auto& t = awkwardTexts();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(p.getString("s" + std::to_string(i), "?"), t[i]) << "string " << i;
+        EXPECT_EQ(p.getString(t[i], "?"), "key " + std::to_string(i)) << "key " << i;
+    }
+}
+
+TEST(MemoryPrefs, RoundTripsEveryValue) {
+    auto p = makeMemoryPrefs();
+    writeAll(*p);
+    expectAll(*p);
+}
+
+TEST_F(PrefsFile, RoundTripsEveryValueAcrossReopen) {
+    writeAll(*open());
+    auto p = open();
+    expectAll(*p);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
+// One key holds one value: the last write decides its type, and a read of another type sees the default.
+void checkTypesAndDeletion(Prefs& p, const std::function<Prefs&()>& reopen) {
+    EXPECT_EQ(p.getInt("absent", 42), 42);
+    EXPECT_EQ(p.getFloat("absent", 2.5f), 2.5f);
+    EXPECT_EQ(p.getString("absent", "dflt"), "dflt");
+    EXPECT_FALSE(p.hasKey("absent"));
+
+    p.setString("level", "12");
+    p.setInt("coins", 5);
+    p.setFloat("coins", 1.5f); // replaces the int
+    p.setInt("gone", 1);
+    p.setInt("kept", 2);
+    p.deleteKey("gone");
+
+    Prefs& q = reopen();
+    EXPECT_EQ(q.getInt("level", -1), -1) << "a string is not read as an int";
+    EXPECT_TRUE(q.hasKey("level"));
+    EXPECT_EQ(q.getString("level"), "12");
+    EXPECT_EQ(q.getInt("coins", -1), -1);
+    EXPECT_EQ(q.getFloat("coins"), 1.5f);
+    EXPECT_FALSE(q.hasKey("gone"));
+    EXPECT_EQ(q.getInt("kept"), 2);
+
+    q.deleteAll();
+    q.setInt("after", 3);
+    Prefs& r = reopen();
+    EXPECT_FALSE(r.hasKey("kept"));
+    EXPECT_FALSE(r.hasKey("level"));
+    EXPECT_EQ(r.getInt("after"), 3);
+}
+
+TEST(MemoryPrefs, TypesDefaultsAndDeletion) {
+    auto p = makeMemoryPrefs();
+    checkTypesAndDeletion(*p, [&]() -> Prefs& { return *p; });
+}
+
+TEST_F(PrefsFile, TypesDefaultsAndDeletionAcrossReopen) {
+    std::unique_ptr<Prefs> p = open();
+    checkTypesAndDeletion(*p, [&]() -> Prefs& {
+        p.reset();
+        p = open();
+        return *p;
+    });
+}
+
+// The promise is "durable once the write returns": the child dies by SIGKILL straight after its last write,
+// with no destructor, no flush and no checkpoint at exit. The run is long enough to pass through several
+// background checkpoints.
+TEST_F(PrefsFile, WriteSurvivesSigkillRightAfterItReturns) {
+    constexpr int kWrites = 2000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LogSink childLog;
+        childLog.echo = false;
+        auto p = openSqlitePrefs(dir, childLog);
+        for (int i = 1; i <= kWrites; ++i) {
+            p->setInt("coins", i);
+            p->setString("name", "racer " + std::to_string(i));
+        }
+        p->setFloat("volume", 0.25f);
+        raise(SIGKILL);
+        _exit(1); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended otherwise: " << status;
+
+    auto p = open();
+    EXPECT_EQ(p->getInt("coins"), kWrites);
+    EXPECT_EQ(p->getString("name"), "racer " + std::to_string(kWrites));
+    EXPECT_EQ(p->getFloat("volume"), 0.25f);
+    EXPECT_FALSE(log.contains("could not")) << "a killed writer must not look like damage";
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+TEST_F(PrefsFile, FileIsPrivateWhateverTheUmask) {
+    dir /= "nested/profile";
+    const mode_t old = umask(0);
+    auto p = open();
+    p->setInt("x", 1);
+    umask(old);
+    struct stat st {};
+    ASSERT_EQ(stat(db().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((db().string() + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the WAL holds the same data";
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Builds a real store with enough rows to span many pages, then damages it.
+void makeBigStore(const fs::path& dir) {
+    LogSink quiet;
+    quiet.echo = false;
+    auto p = openSqlitePrefs(dir, quiet);
+    for (int i = 0; i < 400; ++i) p->setString("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+    p->maintenance(); // all rows into the main file, WAL emptied
+}
+
+TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir, const fs::path& db)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", [](const fs::path&, const fs::path& db) { writeFile(db, std::string(5000, '\x5a')); }},
+        {"truncated",
+         [](const fs::path& dir, const fs::path& db) {
+             makeBigStore(dir);
+             fs::resize_file(db, fs::file_size(db) / 2);
+         }},
+        {"header smashed",
+         [](const fs::path& dir, const fs::path& db) {
+             makeBigStore(dir);
+             std::string bytes = readFile(db);
+             std::memset(bytes.data() + 16, 0xff, 84); // page size, counts, schema cookie
+             writeFile(db, bytes);
+         }},
+        {"a database of another shape",
+         [](const fs::path&, const fs::path& db) {
+             sqlite3* h = nullptr;
+             sqlite3_open(db.c_str(), &h);
+             sqlite3_exec(h, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);", nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        log.clear();
+        c.damage(dir, db());
+        const std::string damaged = readFile(db());
+
+        auto p = open();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(log.contains("moved it to", LogLevel::Warning));
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(readFile(aside[0]) == damaged) << "the damaged file is kept as it was, for a person to look at";
+
+        p->setInt("fresh", 1);
+        p.reset();
+        log.clear();
+        EXPECT_EQ(open()->getInt("fresh"), 1) << "the fresh store is durable";
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+TEST_F(PrefsFile, EmptyFileIsAValidEmptyStore) {
+    writeFile(db(), "");
+    auto p = open();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(asideFiles().empty());
+    p->setInt("a", 1);
+    p.reset();
+    EXPECT_EQ(open()->getInt("a"), 1);
+}
+
+TEST_F(PrefsFile, UnusableFolderFallsBackToMemory) {
+    writeFile(dir / "blocker", "not a folder");
+    dir /= "blocker";
+    auto p = open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(log.contains("will not be saved", LogLevel::Error));
+    p->setInt("a", 9);
+    EXPECT_EQ(p->getInt("a"), 9);
+}
+
+// Another process holding the write lock stands in for any write that fails (disk full behaves the same
+// for the store): the session keeps the value, the log says so once, and a later maintenance saves it.
+TEST_F(PrefsFile, FailedWriteKeepsTheValueAndIsRetried) {
+    auto p = open();
+    p->setInt("coins", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    p->setInt("coins", 2);
+    p->setString("name", "held");
+    EXPECT_EQ(p->getInt("coins"), 2);
+    const auto errors = std::count_if(log.lines().begin(), log.lines().end(),
+                                      [](const LogLine& l) { return l.level == LogLevel::Error; });
+    EXPECT_EQ(errors, 1) << "one error per run of failures";
+    EXPECT_TRUE(log.contains("could not save", LogLevel::Error));
+    p->maintenance(); // still locked: fails quietly, keeps the values
+    EXPECT_EQ(p->getString("name"), "held");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    p->maintenance();
+    EXPECT_TRUE(log.contains("saving works again", LogLevel::Info));
+    p.reset();
+    auto q = open();
+    EXPECT_EQ(q->getInt("coins"), 2);
+    EXPECT_EQ(q->getString("name"), "held");
+}
+
+TEST_F(PrefsFile, MaintenanceFoldsTheWalIntoTheFile) {
+    auto p = open();
+    for (int i = 0; i < 100; ++i) p->setInt("k", i);
+    const fs::path wal = db().string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    p->maintenance();
+    EXPECT_EQ(fs::file_size(wal), 0u);
+
+    // The main file alone now holds the data: a reader that ignores the WAL sees the last value.
+    p.reset();
+    fs::remove(wal);
+    EXPECT_EQ(open()->getInt("k"), 99);
+}
+
+TEST(DefaultProfileDir, FollowsTheXdgDataFolder) {
+    struct Case {
+        const char* xdg; // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/x", "/home/a", "/data/x/plankway"},
+        {nullptr, "/home/a", "/home/a/.local/share/plankway"},
+        {"", "/home/a", "/home/a/.local/share/plankway"},
+        {"relative/dir", "/home/a", "/home/a/.local/share/plankway"}, // relative values are invalid
+    };
+    const std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr;
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const auto& c : cases) {
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(defaultProfileDir(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+    }
+    if (hadXdg) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
+} // namespace
+} // namespace pw

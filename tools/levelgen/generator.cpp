@@ -1,0 +1,528 @@
+// Course generation. Numbers that shape the feel of a race, and why:
+//  - racers run ~6 u/s on ground and ~9 u/s on bridges; a plank buys kBridgePerPlank of bridge;
+//  - plank spots lie in grids of rows across the approach to each corridor, one row every kRowPitch
+//    along z, so a racer running straight at the corridor picks up about one plank per row; the rows
+//    before a gap are the planks it needs times a margin that shrinks from 1.6 to 1.3 over the fifty levels;
+//  - corridors are kCorridorWidth wide, well above the three agent radii the navigation mesh erodes away.
+
+#include "tools/levelgen/generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+
+namespace levelgen {
+namespace {
+
+using namespace pw::level;
+using pw::Vec3;
+
+constexpr float kRowPitch = 0.9f;      // plank rows along z
+constexpr float kColumnPitch = 1.35f;  // plank columns along x
+constexpr int kColumns = 4;
+constexpr float kCorridorWidth = 3.2f;
+constexpr float kIslandDepth = 3.0f;   // islands reach from 0 down to -3
+constexpr float kWaterSurface = -0.5f;
+constexpr float kEdgeThickness = 0.2f;
+constexpr float kEdgeHeight = 1.5f;
+constexpr float kForkX = 8.0f;         // side islands of a fork sit at +-8
+constexpr float kWideWidth = 24.0f;    // islands next to a fork span all its branches
+constexpr float kStepDepth = 1.0f;
+constexpr float kStepRise = 0.35f;
+constexpr float kStepWidth = 4.0f;
+constexpr float kTopStepDepth = 4.0f;  // the top step catches every longer run
+
+// splitmix64: tiny, and unlike the standard distributions it gives the same numbers with every library.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : s_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>((next() >> 40) * (1.0 / 16777216.0)); }
+    int range(int lo, int hiInclusive) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hiInclusive - lo + 1)); }
+    template <class T>
+    void shuffle(std::vector<T>& v) {
+        for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[next() % i]);
+    }
+
+private:
+    std::uint64_t s_;
+};
+
+float snap(float v) { return std::round(v * 100.0f) / 100.0f; } // centimetres keep the files tidy
+
+enum class StageKind { Start, Plain, Fork, Finish };
+
+struct Stage {
+    StageKind kind = StageKind::Plain;
+    std::vector<int> islands; // for a fork: main side first, then the other side, then the closed middle
+    float zMin = 0, zMax = 0;
+    float gapAfter = 0;
+};
+
+struct Builder {
+    int number;
+    Difficulty d;
+    Rng rng;
+    LevelData L;
+    std::vector<Stage> stages;
+    std::vector<std::vector<int>> outgoing; // corridors leaving each island
+    std::vector<int> incomingOf;            // one corridor arriving at each island (-1 at the start)
+    std::vector<int> hammerIsland;          // islands that carry a hammer
+
+    Builder(int n, std::uint64_t seed) : number(n), d(difficultyFor(n)), rng(seed * 1000003ULL + n) {}
+
+    Box& box(int island) { return L.islands[island].box; }
+
+    int addIsland(float x, float width, IslandRole role) {
+        Island is;
+        is.box.center = Vec3(snap(x), -kIslandDepth / 2, 0);
+        is.box.size = Vec3(snap(width), kIslandDepth, 1);
+        is.role = role;
+        is.theme = L.themeSlot;
+        L.islands.push_back(is);
+        return static_cast<int>(L.islands.size()) - 1;
+    }
+
+    void setZ(int island, float zMin, float length) {
+        box(island).center.z = snap(zMin + length / 2);
+        box(island).size.z = snap(length);
+    }
+
+    // 1. Which stages, and which of them fork.
+    void planStages() {
+        stages.push_back({StageKind::Start, {}, 0, 0, 0});
+        // Forks sit on middle stages, never the first (the start island is too narrow to feed one) and
+        // never side by side. Spacing them three apart where the course allows it leaves a plain, winding
+        // island between the wide ones, so the course does not settle into a fork-join rhythm.
+        std::vector<int> forkAt;
+        for (int spacing = 3; spacing >= 2 && static_cast<int>(forkAt.size()) < d.forks; --spacing) {
+            forkAt.clear();
+            std::vector<int> candidates;
+            for (int i = 1; i < d.middleStages; ++i) candidates.push_back(i);
+            rng.shuffle(candidates);
+            for (int c : candidates) {
+                if (static_cast<int>(forkAt.size()) == d.forks) break;
+                const bool clear = std::all_of(forkAt.begin(), forkAt.end(), [&](int f) { return std::abs(f - c) >= spacing; });
+                if (clear) forkAt.push_back(c);
+            }
+        }
+        for (int i = 0; i < d.middleStages; ++i) {
+            const bool fork = std::find(forkAt.begin(), forkAt.end(), i) != forkAt.end();
+            stages.push_back({fork ? StageKind::Fork : StageKind::Plain, {}, 0, 0, 0});
+        }
+        stages.push_back({StageKind::Finish, {}, 0, 0, 0});
+        for (std::size_t s = 0; s + 1 < stages.size(); ++s) stages[s].gapAfter = snap(rng.uniform(d.gapMin, d.gapMax));
+        // The first gap stays short so that the opening seconds teach bridging, not punish it.
+        stages[0].gapAfter = snap(std::min(stages[0].gapAfter, d.gapMin + 0.5f));
+    }
+
+    bool nextToFork(std::size_t s) const {
+        return (s > 0 && stages[s - 1].kind == StageKind::Fork) ||
+               (s + 1 < stages.size() && stages[s + 1].kind == StageKind::Fork);
+    }
+
+    // 2. Islands across x: single islands wander a little from side to side, forks spread out.
+    void placeIslands() {
+        float prevX = 0, prevW = 14;
+        for (std::size_t s = 0; s < stages.size(); ++s) {
+            Stage& st = stages[s];
+            switch (st.kind) {
+            case StageKind::Start:
+                st.islands.push_back(addIsland(0, 14, IslandRole::Start));
+                prevX = 0, prevW = 14;
+                break;
+            case StageKind::Finish: {
+                const float w = nextToFork(s) ? kWideWidth : 20.0f;
+                st.islands.push_back(addIsland(0, w, IslandRole::Finish));
+                break;
+            }
+            case StageKind::Fork: {
+                const float mainSide = (rng.next() & 1) ? 1.0f : -1.0f;
+                st.islands.push_back(addIsland(mainSide * kForkX, 7, IslandRole::Branch));
+                st.islands.push_back(addIsland(-mainSide * kForkX, 7, IslandRole::Branch));
+                if (d.shortcuts) st.islands.push_back(addIsland(0, 4, IslandRole::Branch));
+                prevX = 0, prevW = kWideWidth;
+                break;
+            }
+            case StageKind::Plain: {
+                if (nextToFork(s)) {
+                    st.islands.push_back(addIsland(0, kWideWidth, IslandRole::Plain));
+                    prevX = 0, prevW = kWideWidth;
+                    break;
+                }
+                const float w = rng.uniform(9, 12);
+                // Keep at least 6 units of shared frontage with the island before, for the corridor.
+                const float maxShift = std::max(0.0f, std::min(2.5f, (w + prevW) / 2 - 6));
+                const float x = std::clamp(prevX + rng.uniform(-maxShift, maxShift), -4.0f, 4.0f);
+                st.islands.push_back(addIsland(x, w, IslandRole::Plain));
+                prevX = x, prevW = w;
+                break;
+            }
+            }
+        }
+        outgoing.assign(L.islands.size(), {});
+        incomingOf.assign(L.islands.size(), -1);
+    }
+
+    int rowsFor(float gap) const {
+        return static_cast<int>(std::ceil(planksForGap(gap) * d.plankMargin)) + 1;
+    }
+
+    // 3. Hammers go on single middle islands; those islands grow a little to keep their planks.
+    void chooseHammers() {
+        std::vector<int> candidates;
+        for (std::size_t s = 1; s + 1 < stages.size(); ++s)
+            if (stages[s].kind == StageKind::Plain) candidates.push_back(stages[s].islands[0]);
+        rng.shuffle(candidates);
+        candidates.resize(std::min<std::size_t>(candidates.size(), static_cast<std::size_t>(d.hammers)));
+        hammerIsland = candidates;
+    }
+    bool hasHammer(int island) const {
+        return std::find(hammerIsland.begin(), hammerIsland.end(), island) != hammerIsland.end();
+    }
+
+    // 4. Lengths along z: each island is as long as the plank rows its outgoing gap asks for, plus run-up.
+    void layOutZ() {
+        float z = 0;
+        for (std::size_t s = 0; s < stages.size(); ++s) {
+            Stage& st = stages[s];
+            float length = 0;
+            if (st.kind == StageKind::Finish) {
+                length = 31;
+            } else {
+                const float grid = (rowsFor(st.gapAfter) - 1) * kRowPitch;
+                const float runUp = st.kind == StageKind::Start ? 4.0f : 3.5f;
+                length = runUp + grid + 1.0f + (hasHammer(st.islands[0]) ? 2 * kRowPitch : 0.0f);
+            }
+            length = snap(length);
+            for (int i : st.islands) setZ(i, z, length);
+            st.zMin = z;
+            st.zMax = z + length;
+            z = snap(z + length + st.gapAfter);
+        }
+    }
+
+    int addCorridor(int from, int to, float x, bool mainRoute) {
+        const Box& a = box(from);
+        const Box& b = box(to);
+        Corridor c;
+        const float z0 = a.max().z, z1 = b.min().z;
+        c.box.center = Vec3(snap(x), -0.05f, snap((z0 + z1) / 2));
+        c.box.size = Vec3(kCorridorWidth, 0.1f, snap(z1 - z0));
+        c.from = from;
+        c.to = to;
+        c.mainRoute = mainRoute;
+        L.corridors.push_back(c);
+        const int id = static_cast<int>(L.corridors.size()) - 1;
+        outgoing[from].push_back(id);
+        if (incomingOf[to] < 0) incomingOf[to] = id;
+        return id;
+    }
+
+    // 5. Corridors between consecutive stages.
+    void joinStages() {
+        for (std::size_t s = 0; s + 1 < stages.size(); ++s) {
+            const Stage& a = stages[s];
+            const Stage& b = stages[s + 1];
+            if (b.kind == StageKind::Fork) {
+                for (std::size_t k = 0; k < b.islands.size(); ++k)
+                    addCorridor(a.islands[0], b.islands[k], box(b.islands[k]).center.x, k == 0);
+            } else if (a.kind == StageKind::Fork) {
+                for (std::size_t k = 0; k < a.islands.size(); ++k)
+                    addCorridor(a.islands[k], b.islands[0], box(a.islands[k]).center.x, k == 0);
+            } else {
+                const Box& p = box(a.islands[0]);
+                const Box& q = box(b.islands[0]);
+                const float lo = std::max(p.min().x, q.min().x), hi = std::min(p.max().x, q.max().x);
+                const float slack = std::max(0.0f, (hi - lo - kCorridorWidth) / 2 - 1.0f);
+                addCorridor(a.islands[0], b.islands[0], (lo + hi) / 2 + rng.uniform(-slack, slack), true);
+            }
+        }
+    }
+
+    float gridStart(int island) const {
+        const Box& b = L.islands[island].box;
+        const Stage* st = nullptr;
+        for (const Stage& s : stages)
+            if (std::find(s.islands.begin(), s.islands.end(), island) != s.islands.end()) st = &s;
+        const int rows = rowsFor(st->gapAfter) + (hasHammer(island) ? 2 : 0);
+        return b.max().z - 1.0f - (rows - 1) * kRowPitch;
+    }
+
+    // 6. Plank grids in front of every corridor, hammers among them.
+    void layPlanks() {
+        for (std::size_t i = 0; i < L.islands.size(); ++i) {
+            const Box& b = box(static_cast<int>(i));
+            const float zEnd = b.max().z - 1.0f;
+            const float z0 = gridStart(static_cast<int>(i));
+            for (int c : outgoing[i]) {
+                const float cx = L.corridors[c].box.center.x;
+                Vec3 pivot{0};
+                const bool hammer = hasHammer(static_cast<int>(i)) && c == outgoing[i].front();
+                if (hammer) {
+                    pivot = Vec3(snap(cx), 0, snap((z0 + zEnd) / 2));
+                    Hammer h;
+                    h.pivot = pivot;
+                    h.armLength = 2.5f;
+                    h.headSize = Vec3(0.9f, 0.9f, 0.9f);
+                    h.degreesPerSecond = snap(d.hammerSpeed * ((rng.next() & 1) ? 1.0f : -1.0f));
+                    h.startAngle = snap(rng.uniform(0, 360));
+                    L.hammers.push_back(h);
+                }
+                for (float z = z0; z <= zEnd + 0.01f; z += kRowPitch)
+                    for (int col = 0; col < kColumns; ++col) {
+                        const float x = cx + (col - (kColumns - 1) / 2.0f) * kColumnPitch;
+                        if (x < b.min().x + 0.6f || x > b.max().x - 0.6f) continue;
+                        const Vec3 p(snap(x), 0, snap(z));
+                        if (hammer && glm::distance(p, pivot) < 0.9f) continue; // the post stands here
+                        L.plankSpots.push_back({p, 0});
+                    }
+            }
+        }
+    }
+
+    // 7. The racers' row at the back of the start island.
+    void placeRacers() {
+        const Box& s = box(stages[0].islands[0]);
+        const float z = snap(s.min().z + 2);
+        L.marks.playerStart = Vec3(0, 0, z);
+        static const float offsets[] = {-1.4f, 1.4f, -2.8f, 2.8f, -4.2f, 4.2f, -5.6f};
+        for (int i = 0; i < d.opponents; ++i) L.opponents.slots.push_back({Vec3(offsets[i], 0, z), 0});
+
+        if (number == 1) {
+            L.opponents.roster = {OpponentKind::PathFinding, OpponentKind::SplinePath, OpponentKind::PathFinding};
+        } else {
+            const int splines = d.opponents / 2 + static_cast<int>(rng.next() % 2) * (d.opponents % 2);
+            for (int i = 0; i < d.opponents; ++i)
+                L.opponents.roster.push_back(i < splines ? OpponentKind::SplinePath : OpponentKind::PathFinding);
+            rng.shuffle(L.opponents.roster);
+        }
+        L.revealTime = snap(1.2f + 0.15f * d.opponents);
+    }
+
+    // 8. The finish island: line, target, end places, marks and the staircase of win steps.
+    void buildFinish() {
+        const Box& f = box(stages.back().islands[0]);
+        const float fx = f.center.x, z0 = f.min().z;
+        L.finishLine.volume.center = Vec3(fx, 1.5f, snap(z0 + 5));
+        L.finishLine.volume.size = Vec3(f.size.x, 3, 1);
+        L.marks.posTaget = Vec3(fx, 0, snap(z0 + 8));
+        L.marks.standingsPoint = L.marks.posTaget;
+        L.marks.posEndWin = Vec3(fx, 0, snap(z0 + 9));
+        L.marks.vectorStep = Vec3(fx, 0, snap(z0 + 15));
+        L.marks.posCameraLose = Vec3(fx, 6, snap(z0 + 1));
+        L.marks.posTagetEnd = Vec3(fx, 0.5f, snap(z0 + 9));
+        L.finishLine.peopleWinFacing = Vec3(fx, 1.5f, snap(z0 + 1));
+        // Arrival 0 takes the winner's mark; the others line up on both sides of the staircase.
+        const int places = std::max(8, L.racerCount());
+        for (int i = 0; i < places; ++i) {
+            if (i == 0) {
+                L.finishLine.endPlaces.push_back(L.marks.posEndWin);
+                continue;
+            }
+            const float side = (i % 2) ? -1.0f : 1.0f;
+            const float x = fx + side * (3.5f + 1.5f * ((i - 1) / 2));
+            L.finishLine.endPlaces.push_back(Vec3(snap(x), 0, snap(z0 + 9)));
+        }
+        // The win run climbs 0.6 units per unit run; these steps climb 0.35, so the runner stays above
+        // them until its planks run out and it drops onto the step below: more planks, higher step.
+        for (int k = 1; k <= kWinStepCount; ++k) {
+            const float nearZ = L.marks.posEndWin.z + 1.5f + (k - 1) * kStepDepth;
+            const float depth = k < kWinStepCount ? kStepDepth : kTopStepDepth;
+            const float h = k * kStepRise;
+            WinStep s;
+            s.number = k;
+            s.box.center = Vec3(fx, snap(h / 2), snap(nearZ + depth / 2));
+            s.box.size = Vec3(kStepWidth, snap(h), depth);
+            L.winSteps.push_back(s);
+        }
+    }
+
+    // 9. Colliders around every island, bridge edges where corridors land, and the sea.
+    void buildEdgesAndWater() {
+        const float cy = -0.02f - kEdgeHeight / 2;
+        for (std::size_t i = 0; i < L.islands.size(); ++i) {
+            const Box& b = box(static_cast<int>(i));
+            const Vec3 lo = b.min(), hi = b.max();
+            const int id = static_cast<int>(i);
+            const float t = kEdgeThickness;
+            L.edges.push_back({id, Side::South, {Vec3(b.center.x, cy, lo.z - t / 2), Vec3(b.size.x, kEdgeHeight, t)}});
+            L.edges.push_back({id, Side::North, {Vec3(b.center.x, cy, hi.z + t / 2), Vec3(b.size.x, kEdgeHeight, t)}});
+            L.edges.push_back({id, Side::West, {Vec3(lo.x - t / 2, cy, b.center.z), Vec3(t, kEdgeHeight, b.size.z)}});
+            L.edges.push_back({id, Side::East, {Vec3(hi.x + t / 2, cy, b.center.z), Vec3(t, kEdgeHeight, b.size.z)}});
+        }
+        for (std::size_t c = 0; c < L.corridors.size(); ++c) {
+            const Corridor& cor = L.corridors[c];
+            const float z = box(cor.to).min().z;
+            // Just in front of the island-edge slab, so a racer on its bridge meets this one first.
+            L.bridgeEdges.push_back({cor.to, static_cast<int>(c),
+                                     {Vec3(cor.box.center.x, -0.3f, snap(z - kEdgeThickness - 0.05f)),
+                                      Vec3(kCorridorWidth + 1.0f, 0.6f, 0.1f)}});
+        }
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (const Island& is : L.islands) {
+            lo = glm::min(lo, is.box.min());
+            hi = glm::max(hi, is.box.max());
+        }
+        const float margin = 40;
+        const Vec3 c((lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2);
+        const Vec3 size(hi.x - lo.x + 2 * margin, 0, hi.z - lo.z + 2 * margin);
+        L.water.surfaceHeight = kWaterSurface;
+        L.water.surface = {Vec3(snap(c.x), kWaterSurface - 0.05f, snap(c.z)), Vec3(snap(size.x), 0.1f, snap(size.z))};
+        L.water.trigger = {Vec3(snap(c.x), -2.35f, snap(c.z)), Vec3(snap(size.x), 3.3f, snap(size.z))};
+    }
+
+    // 10. A closed middle island on a fork: its corridor hides behind a path-change box's obstacle.
+    void buildShortcuts() {
+        for (std::size_t s = 0; s < stages.size(); ++s) {
+            const Stage& st = stages[s];
+            if (st.kind != StageKind::Fork || st.islands.size() < 3) continue;
+            const int middle = st.islands[2];
+            const int before = stages[s - 1].islands[0];
+            const int corridor = incomingOf[middle];
+            const Box& a = box(before);
+            PathChangeBox p;
+            p.corridor = corridor;
+            // Across the whole island, so every opponent that runs over it passes through the box.
+            p.trigger = {Vec3(a.center.x, 1, snap(a.min().z + 1.5f)), Vec3(a.size.x, 2, 1)};
+            const Box& cb = L.corridors[corridor].box;
+            p.obstacle = {Vec3(cb.center.x, 0.5f, cb.center.z), Vec3(cb.size.x + 0.4f, 1, cb.size.z)};
+            L.pathChangeBoxes.push_back(p);
+        }
+    }
+
+    void placePickups() {
+        std::vector<int> candidates;
+        for (std::size_t s = 1; s + 1 < stages.size(); ++s)
+            for (int i : stages[s].islands)
+                if (!outgoing[i].empty()) candidates.push_back(i);
+        rng.shuffle(candidates);
+        for (int k = 0; k < d.pickups && !candidates.empty(); ++k) {
+            const int i = candidates[k % candidates.size()];
+            const Box& b = box(i);
+            const float cx = L.corridors[outgoing[i].front()].box.center.x;
+            float x = cx + ((rng.next() & 1) ? 3.6f : -3.6f);
+            if (x < b.min().x + 0.8f || x > b.max().x - 0.8f) x = 2 * cx - x;
+            x = std::clamp(x, b.min().x + 0.8f, b.max().x - 0.8f);
+            const float z = rng.uniform(gridStart(i), b.max().z - 1.5f);
+            L.pickups.anchors.push_back(Vec3(snap(x), 0, snap(z)));
+        }
+        L.pickups.boxingGloves = std::min<int>(d.boxingGloves, static_cast<int>(L.pickups.anchors.size()));
+    }
+
+    // 11. Waypoint paths for the spline-path opponents, and their path switches at forks.
+    // choice[f] picks the branch taken at fork f: 0 the main side, 1 the other side.
+    std::vector<Vec3> route(const Vec3& from, float off, const std::vector<int>& choice, int& forkWaypoint,
+                            int forkOfInterest) {
+        std::vector<Vec3> pts{from};
+        forkWaypoint = -1;
+        int fork = 0;
+        int island = stages[0].islands[0];
+        for (std::size_t s = 0; s + 1 < stages.size(); ++s) {
+            int next;
+            const Stage& b = stages[s + 1];
+            if (b.kind == StageKind::Fork) {
+                next = b.islands[choice[fork] == 0 ? 0 : 1];
+                if (fork == forkOfInterest) forkWaypoint = static_cast<int>(pts.size()) - 1;
+                ++fork;
+            } else {
+                next = b.islands[0];
+            }
+            int corridor = -1;
+            for (int c : outgoing[island])
+                if (L.corridors[c].to == next) corridor = c;
+            const float cx = L.corridors[corridor].box.center.x + off;
+            const Box& ib = box(island);
+            pts.push_back(Vec3(snap(cx), 0, snap(std::max(gridStart(island) - 0.5f, ib.min().z + 1.2f))));
+            pts.push_back(Vec3(snap(cx), 0, snap(ib.max().z - 0.4f)));
+            pts.push_back(Vec3(snap(cx), 0, snap(box(next).min().z + 0.6f)));
+            island = next;
+        }
+        pts.push_back(Vec3(snap(L.marks.posTaget.x + off), 0, snap(L.marks.posTaget.z + 1)));
+        return pts;
+    }
+
+    void buildPaths() {
+        const int forks = static_cast<int>(std::count_if(stages.begin(), stages.end(),
+                                                         [](const Stage& s) { return s.kind == StageKind::Fork; }));
+        int k = 0;
+        for (std::size_t i = 0; i < L.opponents.roster.size(); ++i) {
+            if (L.opponents.roster[i] != OpponentKind::SplinePath) continue;
+            const float off = ((k % 3) - 1) * 0.9f;
+            std::vector<int> choice(forks);
+            for (int f = 0; f < forks; ++f) choice[f] = (k + f) % 2;
+            int unused = 0;
+            L.paths.push_back({"spline" + std::to_string(k), route(L.opponents.slots[i].position, off, choice, unused, -1)});
+            L.opponents.splinePaths.push_back(static_cast<int>(L.paths.size()) - 1);
+            auto& switches = L.opponents.switches.emplace_back();
+            if (forks > 0 && k % 2 == 0) {
+                L.opponents.switchers.push_back(k);
+                for (int f = 0; f < forks; ++f) {
+                    std::vector<int> other = choice;
+                    other[f] = 1 - other[f];
+                    int at = -1;
+                    std::vector<Vec3> full = route(L.opponents.slots[i].position, off, other, at, f);
+                    // The switch path starts where the opponent stands when it decides.
+                    std::vector<Vec3> tail(full.begin() + at, full.end());
+                    L.paths.push_back({"spline" + std::to_string(k) + "-fork" + std::to_string(f), tail});
+                    switches.push_back({at, static_cast<int>(L.paths.size()) - 1});
+                }
+            }
+            ++k;
+        }
+    }
+
+    LevelData build() {
+        L.name = "Level" + std::to_string(number);
+        L.number = number;
+        L.themeSlot = ((number - 1) / 5) % 4;
+        planStages();
+        placeIslands();
+        chooseHammers();
+        layOutZ();
+        joinStages();
+        layPlanks();
+        placeRacers();
+        buildFinish();
+        buildEdgesAndWater();
+        buildShortcuts();
+        placePickups();
+        buildPaths();
+        return L;
+    }
+};
+
+} // namespace
+
+Difficulty difficultyFor(int n) {
+    n = std::clamp(n, 1, 50);
+    const float t = (n - 1) / 49.0f;
+    Difficulty d;
+    d.opponents = std::min(7, 3 + (n - 1) / 8);
+    d.middleStages = std::min(8, 1 + (n + 2) / 7);
+    d.forks = n < 6 ? 0 : std::min(1 + (n - 6) / 16, d.middleStages / 2);
+    d.shortcuts = n >= 12;
+    d.hammers = n < 10 ? 0 : 1 + (n - 10) / 10;
+    d.hammerSpeed = 60 + 2.5f * (n - 10);
+    d.gapMin = 3 + 3 * t;
+    d.gapMax = 4 + 6 * t;
+    d.plankMargin = 1.6f - 0.3f * t;
+    d.pickups = 2 + n / 10;
+    d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
+    return d;
+}
+
+LevelData generateLevel(int number, std::uint64_t seed) {
+    Builder b(number, seed);
+    LevelData L = b.build();
+    L.seed = seed;
+    return L;
+}
+
+} // namespace levelgen
