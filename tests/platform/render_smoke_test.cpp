@@ -1,6 +1,9 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
 #include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_demo.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
@@ -37,9 +40,15 @@ protected:
         window = Window::open(o, &err);
         if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
         world.engine.setHeadless(false);
-        renderer = &world.engine.subsystem<Renderer>();
+        renderer = &world.engine.subsystem<Renderer>(); // first: the UI draws over the 3D frame
         renderer->attach(window.get());
         ASSERT_TRUE(renderer->hasGl()) << "window opened but the renderer could not set up GL";
+        ui = &world.engine.subsystem<UiSystem>();
+        ui->attach(window.get());
+    }
+    void TearDown() override {
+        if (ui) ui->attach(nullptr);
+        if (renderer) renderer->attach(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -52,11 +61,14 @@ protected:
     std::unique_ptr<Window> window; // outlives the engine's renderer
     test::WorldFixture world;
     Renderer* renderer = nullptr;
+    UiSystem* ui = nullptr;
 };
 
 TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     test::buildRenderScene(world.engine);
+    Object& demo = buildUiDemo(world.engine);
     frames(20);
+    const Rect play = demo.transform().find("Panel/Play")->object().getComponent<RectTransform>()->screenRect();
     const auto file = shotDir() / "render_smoke.png";
     ASSERT_TRUE(renderer->screenshot(file));
     window->present();
@@ -77,13 +89,18 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
 
     // The sky at the top is blue, the sea beside the bridge is blue-green, the island the racers stand
     // on is green.
-    Rgb sky = pixel(*shot, shot->width / 2, 4);
+    Rgb sky = pixel(*shot, shot->width - 4, 4);
     EXPECT_GT(sky.b, sky.r + 30);
-    Rgb sea = pixel(*shot, 8, shot->height * 3 / 10);
+    Rgb sea = pixel(*shot, 4, shot->height * 3 / 10);
     EXPECT_GT(sea.b, sea.r + 30);
-    Rgb grass = pixel(*shot, shot->width / 2, shot->height - 8);
+    Rgb grass = pixel(*shot, shot->width - 4, shot->height - 4);
     EXPECT_GT(grass.g, grass.b + 30);
     EXPECT_GT(grass.g, grass.r + 30);
+    // The UI panel is drawn over the 3D frame: the PLAY button shows its own colour.
+    Rgb button = pixel(*shot, int(play.x + play.width * 0.12f), int(play.y + play.height * 0.75f));
+    EXPECT_NEAR(button.r, kUiDemoPlayColor[0] * 255, 10);
+    EXPECT_NEAR(button.g, kUiDemoPlayColor[1] * 255, 10);
+    EXPECT_NEAR(button.b, kUiDemoPlayColor[2] * 255, 10);
     EXPECT_LT(renderer->drawCalls(), 40);
     EXPECT_GE(renderer->stats().characters, 3);
 }
