@@ -1,5 +1,6 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
+#include "platform/render/character.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_demo.h"
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <set>
 
 namespace pw {
@@ -103,6 +105,71 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     EXPECT_NEAR(button.b, kUiDemoPlayColor[2] * 255, 10);
     EXPECT_LT(renderer->drawCalls(), 40);
     EXPECT_GE(renderer->stats().characters, 3);
+}
+
+// A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
+// show up where it stands, in its body colour's hue rather than the backdrop's.
+TEST_F(RenderSmoke, FiguresInEveryPoseAreDrawnWhereTheyStand) {
+    window->setSize(960, 540); // a landscape window: the line-up is wide
+    renderer->settings().fogColor = renderer->settings().skyTop = renderer->settings().clearColor = Vec3(0.9f);
+    Object& ground = world.create("ground");
+    ground.transform().setPosition(Vec3(0, -0.5f, 0));
+    ground.addComponent<MeshRenderer>(MeshKind::Box, makeMaterial(Vec3(0.9f)), Vec3(40, 1, 40));
+    Object& sun = world.create("sun");
+    sun.transform().setEuler(Vec3(50, 30, 0));
+    sun.addComponent<DirectionalLight>();
+    Object& cam = world.create("cam");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition(Vec3(0, 1.3f, -6.5f));
+    cam.transform().setEuler(Vec3(6, 0, 0));
+    cam.addComponent<Camera>().fov = 40;
+
+    struct Pose { const char* hat; const char* hair; void (*set)(Animator&); };
+    const Pose poses[] = {
+        {"cap", "short", [](Animator&) {}},
+        {"tophat", "none", [](Animator& a) { a.setFloat("RunningSpeed", 10); }},
+        {"beanie", "long", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setBool("HasPlanks", true); }},
+        {"bandana", "spiky", [](Animator& a) { a.setBool("InJump", true); }},
+        {"horns", "none", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 1); }},
+        {"bow", "long", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 2); }},
+        {"helmet", "short", [](Animator& a) { a.setTrigger("climb"); }},
+    };
+    const Vec3 red(0.9f, 0.15f, 0.15f);
+    std::vector<Vec3> torsos;
+    for (int i = 0; i < 7; ++i) {
+        Object& o = world.create("figure");
+        float x = (i - 3) * 0.95f;
+        o.transform().setPosition(Vec3(x, 0, 0));
+        o.transform().setEuler(Vec3(0, 180 + (i - 3) * 12.0f, 0)); // facing the camera
+        auto& a = o.addComponent<Animator>();
+        CharacterLook look;
+        look.body = red;
+        look.hat = poses[i].hat;
+        look.hair = poses[i].hair;
+        o.addComponent<CharacterModel>(look);
+        poses[i].set(a);
+        torsos.push_back(Vec3(x, 0.6f, 0));
+    }
+    frames(12);
+    const auto file = shotDir() / "render_figures.png";
+    ASSERT_TRUE(renderer->screenshot(file));
+    Image shot = renderer->readPixels();
+    int found = 0;
+    for (const Vec3& t : torsos) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(t, 1);
+        int px = int((clip.x / clip.w * 0.5f + 0.5f) * shot.width);
+        int py = int((0.5f - clip.y / clip.w * 0.5f) * shot.height);
+        // somewhere in a small box around the torso the red body shows
+        bool red = false;
+        for (int dy = -12; dy <= 12 && !red; dy += 3)
+            for (int dx = -12; dx <= 12 && !red; dx += 3) {
+                int x = std::clamp(px + dx, 0, shot.width - 1), y = std::clamp(py + dy, 0, shot.height - 1);
+                Rgb c = pixel(shot, x, y);
+                red = c.r > c.g + 60 && c.r > c.b + 60;
+            }
+        found += red ? 1 : 0;
+    }
+    EXPECT_EQ(found, 7);
 }
 
 } // namespace
