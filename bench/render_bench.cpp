@@ -11,9 +11,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
-void frameAt(benchmark::State& state, int w, int h, int msaa) {
+// CPU time of every thread of the process (the software rasterizer's workers included): steadier than
+// wall time when other work shares the machine.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
@@ -33,17 +43,18 @@ void frameAt(benchmark::State& state, int w, int h, int msaa) {
         pw::test::RenderSceneOptions opts;
         opts.planks = 3000;
         opts.characters = 8;
-        pw::test::buildRenderScene(world.engine, opts);
+        if (!empty) pw::test::buildRenderScene(world.engine, opts);
         for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
+        const double cpu0 = processCpuMs();
         for (auto _ : state) {
             window->pollEvents();
             world.step();
             window->present();
         }
+        state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
         state.counters["draw_calls"] = renderer.drawCalls();
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         renderer.attach(nullptr); // GL goes while the window's context still exists
     }
 }
@@ -52,6 +63,9 @@ void BM_RenderFrame_1280x720(benchmark::State& s) { frameAt(s, 1280, 720, 4); }
 void BM_RenderFrame_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4); }
 void BM_RenderFrame_1080x1920_NoMsaa(benchmark::State& s) { frameAt(s, 1080, 1920, 0); }
 void BM_RenderFrame_1280x720_NoMsaa(benchmark::State& s) { frameAt(s, 1280, 720, 0); }
+// The floor: clearing, the sky and presenting an empty frame.
+void BM_RenderFrame_1280x720_EmptyScene(benchmark::State& s) { frameAt(s, 1280, 720, 0, true); }
+BENCHMARK(BM_RenderFrame_1280x720_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720_NoMsaa)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -15,29 +15,6 @@
 namespace pw {
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iTint;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vTint;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
-    vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
-    vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
-    vUv = aUv;
-    vTint = iTint;
-    gl_Position = uViewProj * w;
-}
-)";
-
 const char* kLightingGlsl = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -46,18 +23,21 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-vec3 shade(vec3 albedo, vec3 n, vec3 world, float shininess, float specAmount) {
+void lightAt(vec3 n, vec3 world, float shininess, float specAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
-    // wrapped diffuse keeps the shaded sides of the low-poly shapes from going flat and dark
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
-    vec3 hemi = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5);
+    mul = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5) + uLightColor * diffuse;
     vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
     float spec = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
     float r1 = 1.0 - max(dot(n, V), 0.0);
-    float rim = r1 * r1 * r1 * 0.12;
-    return albedo * (hemi + uLightColor * diffuse) + uLightColor * spec + uSkyTop * rim;
+    add = uLightColor * spec + uSkyTop * (r1 * r1 * r1 * 0.12);
+}
+float fogAt(vec3 world) {
+    float d = length(uCamPos - world);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return f * f * (3.0 - 2.0 * f);
 }
 vec3 fog(vec3 c, vec3 world) {
     float d = length(uCamPos - world);
@@ -66,13 +46,42 @@ vec3 fog(vec3 c, vec3 world) {
 }
 )";
 
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+// Lighting is worked out per vertex: the shapes are low-poly with flat faces, so a directional light is
+// exact on them, and a software rasterizer spends its time on pixels, not on vertices.
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iTint;
+uniform mat4 uViewProj;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
+    vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
+    vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-8))));
+    lightAt(n, w.xyz, 24.0, 0.12, vLight, vAdd);
+    vFog = fogAt(w.xyz);
+    vUv = aUv;
+    vTint = iTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
 in vec2 vUv;
 in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform vec3 uFogColor;
 uniform bool uUnlit;
 uniform bool uHasMain;
 uniform bool uHasEmission;
@@ -83,18 +92,10 @@ void main() {
     vec4 base = uColor * vTint;
     if (uHasMain) base *= texture(uMainTex, vUv);
     if (base.a < 0.004) discard;
-    vec3 c;
-    if (uUnlit) {
-        c = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        c = shade(base.rgb, n, vWorld, 24.0, 0.12);
-    }
+    vec3 c = uUnlit ? base.rgb : base.rgb * vLight + vAdd;
     vec3 e = uEmission;
     if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
-    c += e;
-    oColor = vec4(fog(c, vWorld), base.a);
+    oColor = vec4(mix(c + e, uFogColor, vFog), base.a);
 }
 )";
 
@@ -263,7 +264,7 @@ class GlDeviceImpl final : public GlDevice {
 public:
     bool init(std::string* err) {
         const std::string head = "#version 330 core\n";
-        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
+        mesh_ = link(head + kLightingGlsl + kMeshVs, kMeshFs, err);
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
         if (!mesh_ || !sky_ || !water_) return false;
@@ -282,7 +283,7 @@ public:
 
         glGenBuffers(1, &instances_);
         for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(buildMesh(static_cast<MeshKind>(k)), true);
-        grid_ = upload(buildGrid(160), false);
+        grid_ = upload(buildGrid(96), false);
         glGenVertexArrays(1, &emptyVao_);
 
         const unsigned char white[4] = {255, 255, 255, 255};
@@ -540,7 +541,12 @@ private:
                 shallow = Vec3(w.material->color);
                 if (w.material->emission.a > 0) deep = Vec3(w.material->emission);
             }
-            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(w.model));
+            // The grid follows the camera (in whole steps, so its vertices do not slide over the waves).
+            Mat4 model = w.model;
+            const float step = 4.0f;
+            model[3].x = std::round(f.camPos.x / step) * step;
+            model[3].z = std::round(f.camPos.z / step) * step;
+            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
             glUniform3fv(glGetUniformLocation(water_, "uShallow"), 1, glm::value_ptr(shallow));
             glUniform3fv(glGetUniformLocation(water_, "uDeep"), 1, glm::value_ptr(deep));
             glDrawElements(GL_TRIANGLES, grid_.indexCount, GL_UNSIGNED_INT, nullptr);

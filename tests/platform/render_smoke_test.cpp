@@ -35,8 +35,8 @@ class RenderSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         WindowOptions o;
-        o.width = 540;
-        o.height = 960;
+        o.width = width;
+        o.height = height;
         o.vsync = false;
         std::string err;
         window = Window::open(o, &err);
@@ -60,6 +60,7 @@ protected:
         }
     }
 
+    int width = 540, height = 960;
     std::unique_ptr<Window> window; // outlives the engine's renderer
     test::WorldFixture world;
     Renderer* renderer = nullptr;
@@ -109,8 +110,13 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
 
 // A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
 // show up where it stands, in its body colour's hue rather than the backdrop's.
-TEST_F(RenderSmoke, FiguresInEveryPoseAreDrawnWhereTheyStand) {
-    window->setSize(960, 540); // a landscape window: the line-up is wide
+// A landscape window: the line-up is wide.
+class RenderSmokeWide : public RenderSmoke {
+protected:
+    RenderSmokeWide() { width = 960; height = 540; }
+};
+
+TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
     renderer->settings().fogColor = renderer->settings().skyTop = renderer->settings().clearColor = Vec3(0.9f);
     Object& ground = world.create("ground");
     ground.transform().setPosition(Vec3(0, -0.5f, 0));
