@@ -29,6 +29,7 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
     o.height = h;
     o.vsync = false;
     o.msaa = msaa;
+    o.msaaOnSoftwareGl = msaa > 0; // measure what was asked for, even on the software rasterizer
     std::string err;
     auto window = pw::Window::open(o, &err);
     if (!window) {
@@ -52,6 +53,7 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
             window->present();
         }
         state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
+        state.counters["msaa"] = window->msaaSamples();
         state.counters["draw_calls"] = renderer.drawCalls();
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
