@@ -108,6 +108,52 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     EXPECT_GE(renderer->stats().characters, 3);
 }
 
+// Materials are shared: a change after the first frame shows on every user; a texture by property name
+// colours what it is on; the sky can be replaced.
+TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
+    Object& cam = world.create("cam");
+    cam.transform().setPosition(Vec3(0, 0, -6));
+    cam.addComponent<Camera>();
+    auto shared = makeMaterial(Vec3(1, 1, 1));
+    shared->unlit = true;
+    auto textured = makeMaterial(Vec3(1, 1, 1));
+    textured->unlit = true;
+    auto green = std::make_shared<Image>();
+    green->width = green->height = 2;
+    green->rgba = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    textured->setTexture("_MainTex", green);
+    const float xs[] = {-1.2f, 0.0f, 1.2f};
+    for (int i = 0; i < 3; ++i) {
+        Object& b = world.create("box");
+        b.transform().setPosition(Vec3(xs[i], -1.5f, 0));
+        b.addComponent<MeshRenderer>(MeshKind::Box, i == 1 ? textured : shared, Vec3(0.8f));
+    }
+    auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
+    sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1); // horizon too
+    renderer->settings().sky = sky;
+    renderer->settings().fogStart = 1000;
+    renderer->settings().fogEnd = 2000;
+    frames(2);
+    shared->color = Vec4(0, 0, 1, 1); // after the objects were drawn once
+    frames(2);
+    Image shot = renderer->readPixels();
+    auto at = [&](Vec3 p) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
+        return pixel(shot, int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
+    };
+    for (float x : {xs[0], xs[2]}) {
+        Rgb c = at(Vec3(x, -1.5f, 0));
+        EXPECT_GT(c.b, 200);
+        EXPECT_LT(c.r + c.g, 40);
+    }
+    Rgb t = at(Vec3(0, -1.5f, 0));
+    EXPECT_GT(t.g, 200);
+    EXPECT_LT(t.r + t.b, 40);
+    Rgb top = pixel(shot, shot.width / 2, 2);
+    EXPECT_GT(top.r, 180);
+    EXPECT_LT(top.g, 60);
+}
+
 // A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
 // show up where it stands, in its body colour's hue rather than the backdrop's.
 // A landscape window: the line-up is wide.
