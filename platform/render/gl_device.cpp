@@ -23,16 +23,18 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-void lightAt(vec3 n, vec3 world, float shininess, float specAmount, out vec3 mul, out vec3 add) {
+void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
     mul = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5) + uLightColor * diffuse;
     vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
+    // a cheap power (x^16 by squaring) instead of pow(): this runs for every vertex of every plank
+    float h = max(dot(n, H), 0.0) * step(0.0, ndl);
+    float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
     float r1 = 1.0 - max(dot(n, V), 0.0);
-    add = uLightColor * spec + uSkyTop * (r1 * r1 * r1 * 0.12);
+    add = uLightColor * (h8 * h8 * specAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
 }
 float fogAt(vec3 world) {
     float d = length(uCamPos - world);
@@ -65,7 +67,7 @@ void main() {
     // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
     vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
     vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-8))));
-    lightAt(n, w.xyz, 24.0, 0.12, vLight, vAdd);
+    lightAt(n, w.xyz, 0.12, vLight, vAdd);
     vFog = fogAt(w.xyz);
     vUv = aUv;
     vTint = iTint;
@@ -183,8 +185,10 @@ void main() {
     // fine ripples on top of the geometric waves, in the normal only
     vec2 p = vWorld.xz;
     float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
-    vec3 n = normalize(vNormal + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
-                                             0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
+    vec3 n = vNormal;
+    if (near > 0.0)
+        n = normalize(n + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
+                                      0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
     vec3 V = normalize(uCamPos - vWorld);
     float f1 = 1.0 - max(dot(n, V), 0.0);
     float fres = f1 * f1 * f1 * f1;
@@ -192,7 +196,9 @@ void main() {
     vec3 c = body * (uAmbient * 0.55 + uLightColor * 0.55 * max(dot(n, -uLightDir), 0.0));
     c = mix(c, mix(uFogColor, uSkyTop, 0.4), clamp(fres * 0.8, 0.0, 0.75));
     vec3 H = normalize(-uLightDir + V);
-    c += uLightColor * pow(max(dot(n, H), 0.0), 180.0) * 1.2;
+    float h = max(dot(n, H), 0.0); // a tight sun glint, h^128 by squaring
+    h *= h; h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
+    c += uLightColor * h * 1.2;
     c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
     oColor = vec4(fog(c, vWorld), 1.0);
 }
