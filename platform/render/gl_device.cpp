@@ -192,8 +192,9 @@ void main() {
     vec3 V = normalize(uCamPos - vWorld);
     float f1 = 1.0 - max(dot(n, V), 0.0);
     float fres = f1 * f1 * f1 * f1;
-    vec3 body = mix(uShallow, uDeep, clamp(0.55 - vCrest * 3.0, 0.0, 1.0));
-    vec3 c = body * (uAmbient * 0.55 + uLightColor * 0.55 * max(dot(n, -uLightDir), 0.0));
+    // troughs lean to the deep colour, crests to the shallow one: the swell reads even from above
+    vec3 body = mix(uShallow, uDeep, clamp(0.4 - vCrest * 3.0, 0.0, 1.0));
+    vec3 c = body * (uAmbient * 0.75 + uLightColor * 0.5 * max(dot(n, -uLightDir), 0.0) + 0.1);
     c = mix(c, mix(uFogColor, uSkyTop, 0.4), clamp(fres * 0.8, 0.0, 0.75));
     vec3 H = normalize(-uLightDir + V);
     float h = max(dot(n, H), 0.0); // a tight sun glint, h^128 by squaring
