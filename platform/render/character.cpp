@@ -77,7 +77,8 @@ void CharacterModel::readAnimator(Animator& a, float dt) {
             fired[n++] = {s, i};
         }
     }
-    std::sort(fired.begin(), fired.begin() + n, [](const Fired& x, const Fired& y) { return x.serial < y.serial; });
+    for (int i = 1; i < n; ++i) // a handful at most: insertion sort by serial
+        for (int k = i; k > 0 && fired[k - 1].serial > fired[k].serial; --k) std::swap(fired[k - 1], fired[k]);
     for (int k = 0; k < n; ++k) {
         switch (fired[k].which) {
         case 0:

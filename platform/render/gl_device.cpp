@@ -9,33 +9,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <array>
+#include <cmath>
 #include <unordered_map>
 
 namespace pw {
 namespace {
-
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iTint;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vTint;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
-    vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
-    vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
-    vUv = aUv;
-    vTint = iTint;
-    gl_Position = uViewProj * w;
-}
-)";
 
 const char* kLightingGlsl = R"(
 uniform vec3 uLightDir;
@@ -45,17 +23,23 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-vec3 shade(vec3 albedo, vec3 n, vec3 world, float shininess, float specAmount) {
+void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
-    // wrapped diffuse keeps the shaded sides of the low-poly shapes from going flat and dark
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
-    vec3 hemi = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5);
+    mul = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5) + uLightColor * diffuse;
     vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
-    float highlight = pow(max(dot(n, H), 0.0), shininess) * specAmount * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
-    return albedo * (hemi + uLightColor * diffuse) + uLightColor * highlight + uSkyTop * rim;
+    // a cheap power (x^16 by squaring) instead of pow(): this runs for every vertex of every plank
+    float h = max(dot(n, H), 0.0) * step(0.0, ndl);
+    float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    float r1 = 1.0 - max(dot(n, V), 0.0);
+    add = uLightColor * (h8 * h8 * specAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
+}
+float fogAt(vec3 world) {
+    float d = length(uCamPos - world);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return f * f * (3.0 - 2.0 * f);
 }
 vec3 fog(vec3 c, vec3 world) {
     float d = length(uCamPos - world);
@@ -64,13 +48,42 @@ vec3 fog(vec3 c, vec3 world) {
 }
 )";
 
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+// Lighting is worked out per vertex: the shapes are low-poly with flat faces, so a directional light is
+// exact on them, and a software rasterizer spends its time on pixels, not on vertices.
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iTint;
+uniform mat4 uViewProj;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
+    vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
+    vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-8))));
+    lightAt(n, w.xyz, 0.12, vLight, vAdd);
+    vFog = fogAt(w.xyz);
+    vUv = aUv;
+    vTint = iTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
 in vec2 vUv;
 in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform vec3 uFogColor;
 uniform bool uUnlit;
 uniform bool uHasMain;
 uniform bool uHasEmission;
@@ -81,33 +94,27 @@ void main() {
     vec4 base = uColor * vTint;
     if (uHasMain) base *= texture(uMainTex, vUv);
     if (base.a < 0.004) discard;
-    vec3 c;
-    if (uUnlit) {
-        c = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        c = shade(base.rgb, n, vWorld, 24.0, 0.12);
-    }
+    vec3 c = uUnlit ? base.rgb : base.rgb * vLight + vAdd;
     vec3 e = uEmission;
     if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
-    c += e;
-    oColor = vec4(fog(c, vWorld), base.a);
+    oColor = vec4(mix(c + e, uFogColor, vFog), base.a);
 }
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uRayX;   // camera right * tan(half fov) * aspect
+uniform vec3 uRayY;   // camera up * tan(half fov)
+uniform vec3 uRayZ;   // camera forward
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vDir = uRayZ + p.x * uRayX + p.y * uRayY; // linear in screen space, so interpolation is exact
+    gl_Position = vec4(p, 1.0, 1.0);          // on the far plane: only pixels nothing else covered
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
@@ -116,9 +123,7 @@ uniform bool uHasTex;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     vec3 c;
     if (uHasTex) {
         float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
@@ -126,9 +131,10 @@ void main() {
         c = texture(uTex, vec2(u, v)).rgb;
     } else {
         float t = clamp(dir.y, 0.0, 1.0);
-        c = mix(uHorizon, uTop, pow(t, 0.55));
+        c = mix(uHorizon, uTop, sqrt(t));
         float sun = max(dot(dir, -uSunDir), 0.0);
-        c += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
     }
     oColor = vec4(c, 1.0);
 }
@@ -179,16 +185,21 @@ void main() {
     // fine ripples on top of the geometric waves, in the normal only
     vec2 p = vWorld.xz;
     float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
-    vec3 n = normalize(vNormal + near * vec3(0.06 * sin(p.x * 3.1 + uTime * 2.3) + 0.04 * sin(p.y * 4.3 - uTime * 1.7),
-                                      0.0,
-                                      0.06 * cos(p.y * 2.7 + uTime * 2.1) + 0.04 * cos(p.x * 3.9 + uTime * 1.3)));
+    vec3 n = vNormal;
+    if (near > 0.0)
+        n = normalize(n + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
+                                      0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
     vec3 V = normalize(uCamPos - vWorld);
-    float fres = pow(1.0 - max(dot(n, V), 0.0), 4.0);
-    vec3 body = mix(uShallow, uDeep, clamp(0.55 - vCrest * 3.0, 0.0, 1.0));
-    vec3 c = body * (uAmbient * 0.55 + uLightColor * 0.55 * max(dot(n, -uLightDir), 0.0));
+    float f1 = 1.0 - max(dot(n, V), 0.0);
+    float fres = f1 * f1 * f1 * f1;
+    // troughs lean to the deep colour, crests to the shallow one: the swell reads even from above
+    vec3 body = mix(uShallow, uDeep, clamp(0.4 - vCrest * 3.0, 0.0, 1.0));
+    vec3 c = body * (uAmbient * 0.75 + uLightColor * 0.5 * max(dot(n, -uLightDir), 0.0) + 0.1);
     c = mix(c, mix(uFogColor, uSkyTop, 0.4), clamp(fres * 0.8, 0.0, 0.75));
     vec3 H = normalize(-uLightDir + V);
-    c += uLightColor * pow(max(dot(n, H), 0.0), 180.0) * 1.2;
+    float h = max(dot(n, H), 0.0); // a tight sun glint, h^128 by squaring
+    h *= h; h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
+    c += uLightColor * h * 1.2;
     c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
     oColor = vec4(fog(c, vWorld), 1.0);
 }
@@ -260,7 +271,7 @@ class GlDeviceImpl final : public GlDevice {
 public:
     bool init(std::string* err) {
         const std::string head = "#version 330 core\n";
-        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
+        mesh_ = link(head + kLightingGlsl + kMeshVs, kMeshFs, err);
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
         if (!mesh_ || !sky_ || !water_) return false;
@@ -279,7 +290,7 @@ public:
 
         glGenBuffers(1, &instances_);
         for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(buildMesh(static_cast<MeshKind>(k)), true);
-        grid_ = upload(buildGrid(160), false);
+        grid_ = upload(buildGrid(96), false);
         glGenVertexArrays(1, &emptyVao_);
 
         const unsigned char white[4] = {255, 255, 255, 255};
@@ -313,8 +324,6 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_MULTISAMPLE);
 
-        drawSky(f);
-
         // Instance data of the whole frame in one upload; every batch then points into it.
         const std::size_t n = f.items.size();
         instanceData_.resize(n * 20);
@@ -347,6 +356,7 @@ public:
         for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b]);
 
         drawWater(f);
+        drawSky(f);
 
         glUseProgram(mesh_);
         glEnable(GL_BLEND);
@@ -499,13 +509,19 @@ private:
             top = Vec3(s.sky->color);
             if (s.sky->emission.a > 0) horizon = Vec3(s.sky->emission);
         }
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glUseProgram(sky_);
-        Mat4 inv = glm::inverse(f.viewProj);
-        glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        // The camera's rays from its basis: the view matrix rows are the camera axes in world space.
+        const Mat4& v = f.view;
+        Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]), fwd(v[0][2], v[1][2], v[2][2]);
+        float ty = 1.0f / f.proj[1][1], tx = 1.0f / f.proj[0][0];
+        glUniform3fv(glGetUniformLocation(sky_, "uRayX"), 1, glm::value_ptr(right * tx));
+        glUniform3fv(glGetUniformLocation(sky_, "uRayY"), 1, glm::value_ptr(up * ty));
+        glUniform3fv(glGetUniformLocation(sky_, "uRayZ"), 1, glm::value_ptr(fwd));
         glUniform3fv(glGetUniformLocation(sky_, "uTop"), 1, glm::value_ptr(top));
         glUniform3fv(glGetUniformLocation(sky_, "uHorizon"), 1, glm::value_ptr(horizon));
         glUniform3fv(glGetUniformLocation(sky_, "uSunDir"), 1, glm::value_ptr(f.lightDir));
@@ -516,6 +532,7 @@ private:
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
     }
 
     void drawWater(const GlFrame& f) {
@@ -531,7 +548,12 @@ private:
                 shallow = Vec3(w.material->color);
                 if (w.material->emission.a > 0) deep = Vec3(w.material->emission);
             }
-            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(w.model));
+            // The grid follows the camera (in whole steps, so its vertices do not slide over the waves).
+            Mat4 model = w.model;
+            const float step = 4.0f;
+            model[3].x = std::round(f.camPos.x / step) * step;
+            model[3].z = std::round(f.camPos.z / step) * step;
+            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
             glUniform3fv(glGetUniformLocation(water_, "uShallow"), 1, glm::value_ptr(shallow));
             glUniform3fv(glGetUniformLocation(water_, "uDeep"), 1, glm::value_ptr(deep));
             glDrawElements(GL_TRIANGLES, grid_.indexCount, GL_UNSIGNED_INT, nullptr);

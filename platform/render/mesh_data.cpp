@@ -84,7 +84,7 @@ MeshData capsule(int segments) {
     // Unit wide and unit tall: a straight middle half with flattened round ends, so a scaled capsule
     // (thin limbs) keeps rounded tips.
     std::vector<glm::vec2> prof, nor;
-    const int cap = 5;
+    const int cap = 3;
     const float r = 0.5f, half = 0.25f, capH = 0.25f;
     for (int i = 0; i <= cap; ++i) {
         float t = -kPi / 2 + (kPi / 2) * float(i) / float(cap);
@@ -149,10 +149,10 @@ MeshData buildRaw(MeshKind kind) {
     switch (kind) {
     case MeshKind::Box: { MeshData m; addBox(m, glm::vec3(-0.5f), glm::vec3(0.5f)); return m; }
     case MeshKind::Plank: return plank();
-    case MeshKind::Capsule: return capsule(16);
-    case MeshKind::Sphere: return sphere(10, 16);
-    case MeshKind::Cylinder: return cylinder(18);
-    case MeshKind::Cone: return cone(18);
+    case MeshKind::Capsule: return capsule(12);
+    case MeshKind::Sphere: return sphere(8, 12);
+    case MeshKind::Cylinder: return cylinder(14);
+    case MeshKind::Cone: return cone(10);
     case MeshKind::Quad: {
         MeshData m;
         // faces -z, towards a camera that looks along +z
@@ -168,13 +168,20 @@ MeshData buildRaw(MeshKind kind) {
 
 MeshData buildMesh(MeshKind kind) { return orient(buildRaw(kind)); }
 
+// Cells grow from the middle outwards: the water is drawn centred under the camera, where waves need
+// vertices, while towards the horizon a cell covers only a few pixels however big it is.
+static float spread(float f) {
+    float g = 2 * f - 1;
+    return 0.5f * (0.2f * g + 0.8f * g * std::fabs(g));
+}
+
 MeshData buildGrid(int cells) {
     MeshData m;
     const int n = cells + 1;
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
             float fx = float(x) / float(cells), fz = float(z) / float(cells);
-            m.vertices.push_back({{fx - 0.5f, 0, fz - 0.5f}, {0, 1, 0}, {fx, fz}});
+            m.vertices.push_back({{spread(fx), 0, spread(fz)}, {0, 1, 0}, {fx, fz}});
         }
     for (int z = 0; z < cells; ++z)
         for (int x = 0; x < cells; ++x) {

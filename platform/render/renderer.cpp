@@ -117,8 +117,7 @@ void Renderer::attach(Window* window) {
 }
 
 int Renderer::visibleItems() const noexcept {
-    return stats_.meshes + stats_.characters + stats_.labels + stats_.sprites + stats_.waters +
-           (stats_.particles > 0 ? 1 : 0);
+    return stats_.meshes + stats_.characters + stats_.labels + stats_.sprites + stats_.waters + stats_.effects;
 }
 
 void Renderer::endFrame() { render(); }
@@ -271,6 +270,7 @@ void Renderer::walk(Object& o, Collector& c) {
         case RenderComponent::Kind::Particles: {
             auto& ps = static_cast<ParticleSystem&>(*rc);
             if (ps.particles().empty()) break;
+            ++stats_.effects;
             bool confetti = ps.preset == ParticleSystem::Preset::Confetti;
             const Material* mat = confetti ? figureMaterial_.get() : particleMaterial_.get();
             for (const Particle& p : ps.particles()) {

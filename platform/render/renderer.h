@@ -72,6 +72,7 @@ struct FrameStats {
     int labels = 0;
     int sprites = 0;
     int particles = 0;   // living particles drawn
+    int effects = 0;     // particle systems with living particles
     int shadows = 0;
     int waters = 0;
     int culled = 0;      // scene items left out because they are outside the view

@@ -3,6 +3,9 @@
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <memory>
@@ -41,7 +44,9 @@ private:
 
 class SdlWindow final : public Window {
 public:
-    SdlWindow(SDL_Window* w, SDL_GLContext ctx) : window_(w), context_(ctx) { refreshSize(); }
+    SdlWindow(SDL_Window* w, SDL_GLContext ctx, int samples) : window_(w), context_(ctx), samples_(samples) {
+        refreshSize();
+    }
     ~SdlWindow() override {
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
@@ -74,6 +79,7 @@ public:
     void addEventListener(std::function<void(const void*)> fn) override { listeners_.push_back(std::move(fn)); }
     [[nodiscard]] SDL_Window* sdlWindow() const override { return window_; }
     [[nodiscard]] void* glContext() const override { return context_; }
+    [[nodiscard]] int msaaSamples() const override { return samples_; }
 
 private:
     void refreshSize() {
@@ -142,6 +148,7 @@ private:
 
     SDL_Window* window_;
     SDL_GLContext context_;
+    int samples_ = 0;
     std::shared_ptr<PointerState> pointer_ = std::make_shared<PointerState>();
     std::vector<std::function<void(const void*)>> listeners_;
 };
@@ -153,6 +160,11 @@ void defaultSize(int& w, int& h) {
     h = std::max(480, static_cast<int>(r.h * 0.9f));
     w = h * 9 / 16;
     if (w > r.w) { w = static_cast<int>(r.w * 0.9f); h = w * 16 / 9; }
+}
+
+bool isSoftwareGl() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast"));
 }
 
 } // namespace
@@ -203,8 +215,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* err
             continue;
         }
         SDL_GL_MakeCurrent(win, ctx);
+        if (samples > 0 && !opts.msaaOnSoftwareGl && isSoftwareGl()) {
+            SDL_GL_DeleteContext(ctx);
+            SDL_DestroyWindow(win);
+            continue;
+        }
+        int got = 0;
+        if (samples > 0) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
         if (SDL_GL_SetSwapInterval(opts.vsync ? -1 : 0) != 0 && opts.vsync) SDL_GL_SetSwapInterval(1);
-        return std::make_unique<SdlWindow>(win, ctx);
+        return std::make_unique<SdlWindow>(win, ctx, got);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("no window");

@@ -18,6 +18,9 @@ struct WindowOptions {
     bool vsync = true;
     bool hidden = false;       // for screenshots on the offscreen driver
     int msaa = 4;              // samples where the driver offers them
+    // A software rasterizer (llvmpipe under Xvfb) pays for every sample on the CPU: by default it gets a
+    // window without multisampling, which roughly halves its frame time.
+    bool msaaOnSoftwareGl = false;
 };
 
 class Window {
@@ -40,6 +43,8 @@ public:
     virtual void addEventListener(std::function<void(const void* sdlEvent)> fn) = 0;
     [[nodiscard]] virtual SDL_Window* sdlWindow() const = 0;
     [[nodiscard]] virtual void* glContext() const = 0;
+    // Samples per pixel of the window's framebuffer (0 without multisampling).
+    [[nodiscard]] virtual int msaaSamples() const { return 0; }
 };
 
 } // namespace pw

@@ -90,8 +90,10 @@ TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
         racer.transform().setPosition(Vec3(0, c.y, 5));
         frame();
         EXPECT_EQ(renderer.stats().shadows, c.shadow ? 1 : 0);
-        for (const DrawItem& it : renderer.items())
-            if (it.mesh == MeshKind::Quad && it.pass == 1) EXPECT_NEAR(it.model[3].y, 0.0f, 0.05f);
+        for (const DrawItem& it : renderer.items()) {
+            if (it.mesh != MeshKind::Quad || it.pass != 1) continue;
+            EXPECT_NEAR(it.model[3].y, 0.0f, 0.05f) << "the shadow lies on the island's top";
+        }
     }
     // off the island's edge and no water: nothing to land on
     racer.transform().setPosition(Vec3(8, 0, 5));

@@ -1,6 +1,10 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
+#include "platform/render/character.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_demo.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
@@ -9,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <set>
 
 namespace pw {
@@ -30,16 +35,22 @@ class RenderSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         WindowOptions o;
-        o.width = 540;
-        o.height = 960;
+        o.width = width;
+        o.height = height;
         o.vsync = false;
         std::string err;
         window = Window::open(o, &err);
         if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
         world.engine.setHeadless(false);
-        renderer = &world.engine.subsystem<Renderer>();
+        renderer = &world.engine.subsystem<Renderer>(); // first: the UI draws over the 3D frame
         renderer->attach(window.get());
         ASSERT_TRUE(renderer->hasGl()) << "window opened but the renderer could not set up GL";
+        ui = &world.engine.subsystem<UiSystem>();
+        ui->attach(window.get());
+    }
+    void TearDown() override {
+        if (ui) ui->attach(nullptr);
+        if (renderer) renderer->attach(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -49,14 +60,18 @@ protected:
         }
     }
 
+    int width = 540, height = 960;
     std::unique_ptr<Window> window; // outlives the engine's renderer
     test::WorldFixture world;
     Renderer* renderer = nullptr;
+    UiSystem* ui = nullptr;
 };
 
 TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     test::buildRenderScene(world.engine);
+    Object& demo = buildUiDemo(world.engine);
     frames(20);
+    const Rect play = demo.transform().find("Panel/Play")->object().getComponent<RectTransform>()->screenRect();
     const auto file = shotDir() / "render_smoke.png";
     ASSERT_TRUE(renderer->screenshot(file));
     window->present();
@@ -77,15 +92,136 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
 
     // The sky at the top is blue, the sea beside the bridge is blue-green, the island the racers stand
     // on is green.
-    Rgb sky = pixel(*shot, shot->width / 2, 4);
+    Rgb sky = pixel(*shot, shot->width - 4, 4);
     EXPECT_GT(sky.b, sky.r + 30);
-    Rgb sea = pixel(*shot, 8, shot->height * 3 / 10);
+    Rgb sea = pixel(*shot, 4, shot->height * 3 / 10);
     EXPECT_GT(sea.b, sea.r + 30);
-    Rgb grass = pixel(*shot, shot->width / 2, shot->height - 8);
+    Rgb grass = pixel(*shot, shot->width - 4, shot->height - 4);
     EXPECT_GT(grass.g, grass.b + 30);
     EXPECT_GT(grass.g, grass.r + 30);
+    // The UI panel is drawn over the 3D frame: the PLAY button shows its own colour.
+    Rgb button = pixel(*shot, int(play.x + play.width * 0.12f), int(play.y + play.height * 0.75f));
+    EXPECT_NEAR(button.r, kUiDemoPlayColor[0] * 255, 10);
+    EXPECT_NEAR(button.g, kUiDemoPlayColor[1] * 255, 10);
+    EXPECT_NEAR(button.b, kUiDemoPlayColor[2] * 255, 10);
     EXPECT_LT(renderer->drawCalls(), 40);
     EXPECT_GE(renderer->stats().characters, 3);
+}
+
+// Materials are shared: a change after the first frame shows on every user; a texture by property name
+// colours what it is on; the sky can be replaced.
+TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
+    Object& cam = world.create("cam");
+    cam.transform().setPosition(Vec3(0, 0, -6));
+    cam.addComponent<Camera>();
+    auto shared = makeMaterial(Vec3(1, 1, 1));
+    shared->unlit = true;
+    auto textured = makeMaterial(Vec3(1, 1, 1));
+    textured->unlit = true;
+    auto green = std::make_shared<Image>();
+    green->width = green->height = 2;
+    green->rgba = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    textured->setTexture("_MainTex", green);
+    const float xs[] = {-1.2f, 0.0f, 1.2f};
+    for (int i = 0; i < 3; ++i) {
+        Object& b = world.create("box");
+        b.transform().setPosition(Vec3(xs[i], -1.5f, 0));
+        b.addComponent<MeshRenderer>(MeshKind::Box, i == 1 ? textured : shared, Vec3(0.8f));
+    }
+    auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
+    sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1); // horizon too
+    renderer->settings().sky = sky;
+    renderer->settings().fogStart = 1000;
+    renderer->settings().fogEnd = 2000;
+    frames(2);
+    shared->color = Vec4(0, 0, 1, 1); // after the objects were drawn once
+    frames(2);
+    Image shot = renderer->readPixels();
+    auto at = [&](Vec3 p) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
+        return pixel(shot, int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
+    };
+    for (float x : {xs[0], xs[2]}) {
+        Rgb c = at(Vec3(x, -1.5f, 0));
+        EXPECT_GT(c.b, 200);
+        EXPECT_LT(c.r + c.g, 40);
+    }
+    Rgb t = at(Vec3(0, -1.5f, 0));
+    EXPECT_GT(t.g, 200);
+    EXPECT_LT(t.r + t.b, 40);
+    Rgb top = pixel(shot, shot.width / 2, 2);
+    EXPECT_GT(top.r, 180);
+    EXPECT_LT(top.g, 60);
+}
+
+// A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
+// show up where it stands, in its body colour's hue rather than the backdrop's.
+// A landscape window: the line-up is wide.
+class RenderSmokeWide : public RenderSmoke {
+protected:
+    RenderSmokeWide() { width = 960; height = 540; }
+};
+
+TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
+    renderer->settings().fogColor = renderer->settings().skyTop = renderer->settings().clearColor = Vec3(0.9f);
+    Object& ground = world.create("ground");
+    ground.transform().setPosition(Vec3(0, -0.5f, 0));
+    ground.addComponent<MeshRenderer>(MeshKind::Box, makeMaterial(Vec3(0.9f)), Vec3(40, 1, 40));
+    Object& sun = world.create("sun");
+    sun.transform().setEuler(Vec3(50, 30, 0));
+    sun.addComponent<DirectionalLight>();
+    Object& cam = world.create("cam");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition(Vec3(0, 1.3f, -6.5f));
+    cam.transform().setEuler(Vec3(6, 0, 0));
+    cam.addComponent<Camera>().fov = 40;
+
+    struct Pose { const char* hat; const char* hair; void (*set)(Animator&); };
+    const Pose poses[] = {
+        {"cap", "short", [](Animator&) {}},
+        {"tophat", "none", [](Animator& a) { a.setFloat("RunningSpeed", 10); }},
+        {"beanie", "long", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setBool("HasPlanks", true); }},
+        {"bandana", "spiky", [](Animator& a) { a.setBool("InJump", true); }},
+        {"horns", "none", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 1); }},
+        {"bow", "long", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 2); }},
+        {"helmet", "short", [](Animator& a) { a.setTrigger("climb"); }},
+    };
+    const Vec3 red(0.9f, 0.15f, 0.15f);
+    std::vector<Vec3> torsos;
+    for (int i = 0; i < 7; ++i) {
+        Object& o = world.create("figure");
+        float x = (i - 3) * 0.95f;
+        o.transform().setPosition(Vec3(x, 0, 0));
+        o.transform().setEuler(Vec3(0, 180 + (i - 3) * 12.0f, 0)); // facing the camera
+        auto& a = o.addComponent<Animator>();
+        CharacterLook look;
+        look.body = red;
+        look.hat = poses[i].hat;
+        look.hair = poses[i].hair;
+        o.addComponent<CharacterModel>(look);
+        poses[i].set(a);
+        torsos.push_back(Vec3(x, 0.6f, 0));
+    }
+    frames(12);
+    const auto file = shotDir() / "render_figures.png";
+    ASSERT_TRUE(renderer->screenshot(file));
+    Image shot = renderer->readPixels();
+    int found = 0;
+    for (const Vec3& t : torsos) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(t, 1);
+        int px = int((clip.x / clip.w * 0.5f + 0.5f) * shot.width);
+        int py = int((0.5f - clip.y / clip.w * 0.5f) * shot.height);
+        // somewhere in a small box around the torso the red body shows
+        bool red = false;
+        for (int dy = -12; dy <= 12 && !red; dy += 3)
+            for (int dx = -12; dx <= 12 && !red; dx += 3) {
+                int x = std::clamp(px + dx, 0, shot.width - 1), y = std::clamp(py + dy, 0, shot.height - 1);
+                Rgb c = pixel(shot, x, y);
+                red = c.r > c.g + 60 && c.r > c.b + 60;
+            }
+        found += red ? 1 : 0;
+    }
+    EXPECT_EQ(found, 7);
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// Frame cost of the race view in a real window (run under Xvfb for software GL): 3,000 planks,
+// 8 racers with name labels and a speed trail, water and sky. One iteration is one whole frame: the
+// engine step (which draws) and the present. Counters report draw calls and what was drawn.
+//
+//   xvfb-run -a -s "-screen 0 1280x1920x24" ./build/plankway_bench --benchmark_filter=Render
+
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+#include "tests/support/render_scene.h"
+#include "tests/support/world_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+// CPU time of every thread of the process (the software rasterizer's workers included): steadier than
+// wall time when other work shares the machine.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false) {
+    pw::WindowOptions o;
+    o.width = w;
+    o.height = h;
+    o.vsync = false;
+    o.msaa = msaa;
+    o.msaaOnSoftwareGl = msaa > 0; // measure what was asked for, even on the software rasterizer
+    std::string err;
+    auto window = pw::Window::open(o, &err);
+    if (!window) {
+        state.SkipWithError(("no GL window: " + err).c_str());
+        return;
+    }
+    {
+        pw::test::WorldFixture world;
+        world.engine.setHeadless(false);
+        auto& renderer = world.engine.subsystem<pw::Renderer>();
+        renderer.attach(window.get());
+        pw::test::RenderSceneOptions opts;
+        opts.planks = 3000;
+        opts.characters = 8;
+        if (!empty) pw::test::buildRenderScene(world.engine, opts);
+        for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
+        const double cpu0 = processCpuMs();
+        for (auto _ : state) {
+            window->pollEvents();
+            world.step();
+            window->present();
+        }
+        state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
+        state.counters["msaa"] = window->msaaSamples();
+        state.counters["draw_calls"] = renderer.drawCalls();
+        state.counters["meshes"] = renderer.stats().meshes;
+        state.counters["culled"] = renderer.stats().culled;
+        renderer.attach(nullptr); // GL goes while the window's context still exists
+    }
+}
+
+void BM_RenderFrame_1280x720(benchmark::State& s) { frameAt(s, 1280, 720, 4); }
+void BM_RenderFrame_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4); }
+void BM_RenderFrame_1080x1920_NoMsaa(benchmark::State& s) { frameAt(s, 1080, 1920, 0); }
+void BM_RenderFrame_1280x720_NoMsaa(benchmark::State& s) { frameAt(s, 1280, 720, 0); }
+// The floor: clearing, the sky and presenting an empty frame.
+void BM_RenderFrame_1280x720_EmptyScene(benchmark::State& s) { frameAt(s, 1280, 720, 0, true); }
+BENCHMARK(BM_RenderFrame_1280x720_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RenderFrame_1280x720_NoMsaa)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RenderFrame_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RenderFrame_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RenderFrame_1080x1920_NoMsaa)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+} // namespace

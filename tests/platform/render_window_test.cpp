@@ -1,0 +1,91 @@
+// The SDL window's pointer: mouse and the first finger feed one pointer in drawable pixels.
+
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+namespace pw {
+namespace {
+
+class WindowInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.width = 360;
+        o.height = 640;
+        o.vsync = false;
+        std::string err;
+        window = Window::open(o, &err);
+        if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
+        input = window->makeInput();
+        window->pollEvents();
+    }
+    void push(SDL_Event e) {
+        SDL_PushEvent(&e);
+        window->pollEvents();
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) { e.motion.x = x; e.motion.y = y; e.motion.which = 0; }
+        else { e.button.x = x; e.button.y = y; e.button.button = SDL_BUTTON_LEFT; e.button.which = 0; }
+        e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+        push(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    }
+    float scaleX() const { int w, h; SDL_GetWindowSize(window->sdlWindow(), &w, &h); return float(window->width()) / float(w); }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<InputBackend> input;
+};
+
+TEST_F(WindowInput, MouseButtonHoldsThePointerWhereItIs) {
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    auto s = input->sample();
+    EXPECT_TRUE(s.held);
+    EXPECT_NEAR(s.position.x, 100 * scaleX(), 1.0f);
+    EXPECT_EQ(s.windowWidth, float(window->width()));
+    EXPECT_EQ(s.windowHeight, float(window->height()));
+    mouse(SDL_MOUSEMOTION, 150, 220);
+    EXPECT_NEAR(input->sample().position.x, 150 * scaleX(), 1.0f);
+    mouse(SDL_MOUSEBUTTONUP, 150, 220);
+    EXPECT_FALSE(input->sample().held);
+}
+
+TEST_F(WindowInput, OnlyTheFirstFingerSteers) {
+    finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    auto s = input->sample();
+    ASSERT_TRUE(s.held);
+    EXPECT_NEAR(s.position.x, 0.25f * window->width(), 1.0f);
+    EXPECT_NEAR(s.position.y, 0.5f * window->height(), 1.0f);
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);   // a second finger is ignored
+    finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+    EXPECT_NEAR(input->sample().position.x, 0.25f * window->width(), 1.0f);
+    finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+    EXPECT_TRUE(input->sample().held) << "lifting the second finger does not release the first";
+    finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+    EXPECT_NEAR(input->sample().position.x, 0.5f * window->width(), 1.0f);
+    finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+    s = input->sample();
+    EXPECT_FALSE(s.held);
+    EXPECT_NEAR(s.position.x, 0.5f * window->width(), 1.0f) << "released where the finger left";
+}
+
+TEST_F(WindowInput, ResizeIsSeenByTheInputSample) {
+    window->setSize(500, 300);
+    window->pollEvents();
+    auto s = input->sample();
+    EXPECT_EQ(s.windowWidth, float(window->width()));
+    EXPECT_GT(s.windowWidth, s.windowHeight);
+}
+
+} // namespace
+} // namespace pw
