@@ -67,6 +67,7 @@ private:
     [[nodiscard]] int hitIndex(Vec2 p) const;
     [[nodiscard]] static bool isHitTarget(const UiLayout::Node& n);
     void drag(Vec2 position);
+    void scrollByWheel(float notches);
 
     Engine& engine_;
     Window* window_ = nullptr;
@@ -92,6 +93,7 @@ private:
         std::string text;
     };
     std::vector<KeyEvent> keys_;
+    float wheel_ = 0; // mouse wheel notches since the last frame, up positive
     std::shared_ptr<UiSystem*> alive_; // the window's listener checks this before touching us
     int lastDrawCommands_ = 0;
 };

@@ -439,6 +439,33 @@ TEST(UiInputField, TypingGoesToTheFocusedFieldOnlyAndReturnEndsTheEdit) {
     u.ui.attach(nullptr);
 }
 
+TEST(UiScrollView, TheMouseWheelScrollsTheViewUnderThePointerOnly) {
+    UiWorld u;
+    EventWindow win;
+    u.ui.attach(&win);
+    Object& view = u.element("scroll");
+    view.getComponent<RectTransform>()->place({0, 0}, {800, 1000}); // y 460..1460
+    auto& sv = view.addComponent<UiScrollView>();
+    Object& content = u.element("content", &view);
+    content.getComponent<RectTransform>()->anchor({0, 1}, {1, 1}, {0.5f, 1}).place({0, 0}, {0, 1200});
+    sv.content = content.getComponent<RectTransform>();
+    auto wheel = [&](Vec2 at, int notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = notches;
+        win.send(e);
+        u.w.input->push(false, at);
+        u.w.step();
+    };
+    wheel({540, 200}, -1); // above the view: nothing moves
+    EXPECT_FLOAT_EQ(sv.verticalNormalizedPosition, 1);
+    wheel({540, 900}, -1); // 120 of the 200 px of overflow
+    EXPECT_NEAR(sv.verticalNormalizedPosition, 0.4f, 1e-4f);
+    wheel({540, 900}, -3);
+    EXPECT_FLOAT_EQ(sv.verticalNormalizedPosition, 0);
+    u.ui.attach(nullptr);
+}
+
 // --- Drawing in a real window, over the rendered scene
 
 namespace {
