@@ -167,7 +167,7 @@ void UiSystem::runPointer() {
         UiInputField* field = nullptr;
         if (hit >= 0) {
             claimed_ = true;
-            pressStart_ = lastPointer_ = p;
+            pressStart_ = p;
             int b = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.button != nullptr; });
             int s = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.scroll != nullptr; });
             int f = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.input != nullptr; });
@@ -231,7 +231,6 @@ void UiSystem::drag(Vec2 p) {
     if (overflow <= 0) return;
     // Dragging down reveals what is above: the position goes towards 1.
     sv->verticalNormalizedPosition = std::clamp(scrollStartPos_ + dy / overflow, 0.0f, 1.0f);
-    lastPointer_ = p;
 }
 
 void UiSystem::setFocus(UiInputField* field) {
