@@ -255,6 +255,12 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
         return;
     }
 
+    const bool sliced = tex && glm::any(glm::greaterThan(im.border, Vec4(0)));
+    if (sliced) {
+        if (im.fill == UiImage::Fill::Horizontal) hi.x = lo.x + (hi.x - lo.x) * amount;
+        drawSliced(dl, tex, *im.sprite, im.border, lo, hi, scale, col);
+        return;
+    }
     bool cut = im.fill == UiImage::Fill::Horizontal && amount < 1;
     if (cut) dl->PushClipRect(iv(lo), iv({lo.x + (hi.x - lo.x) * amount, hi.y}), true);
     if (tex) {
@@ -270,6 +276,30 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
         }
     }
     if (cut) dl->PopClipRect();
+}
+
+void UiRenderer::drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi,
+                            float scale, ImU32 col) {
+    const Vec2 size(float(img.width), float(img.height));
+    // Border widths on screen, shrunk together when the rect is smaller than the two borders.
+    Vec2 b0(border.x * scale, border.y * scale), b1(border.z * scale, border.w * scale);
+    Vec2 room = hi - lo;
+    for (int a = 0; a < 2; ++a) {
+        float need = b0[a] + b1[a];
+        if (need > room[a] && need > 0) {
+            b0[a] *= room[a] / need;
+            b1[a] *= room[a] / need;
+        }
+    }
+    const float xs[4] = {lo.x, lo.x + b0.x, hi.x - b1.x, hi.x};
+    const float ys[4] = {lo.y, lo.y + b0.y, hi.y - b1.y, hi.y};
+    const float us[4] = {0, border.x / size.x, 1 - border.z / size.x, 1};
+    const float vs[4] = {0, border.y / size.y, 1 - border.w / size.y, 1};
+    auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex));
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                dl->AddImage(id, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, col);
 }
 
 Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {
