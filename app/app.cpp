@@ -1,11 +1,119 @@
 #include "app/app.h"
 
+#include "app/autopilot.h"
+#include "app/race_runner.h"
+#include "content/content.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/resources.h"
+#include "platform/level/level_data.h"
+#include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
 
+#include <SDL2/SDL.h>
+
+#include <chrono>
 #include <iostream>
 
 namespace plankway {
+
+namespace {
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+void prepareEngine(pw::Engine& engine, const Options& opts) {
+    if (opts.seed) engine.random().seed(*opts.seed);
+    auto dir = opts.profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts.profileDir);
+    engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
+    if (opts.level > 0) engine.prefs().setInt("levelPlayer", opts.level - 1);
+    content::registerContent(engine);
+}
+
+int runHeadless(const Options& opts) {
+    pw::Engine engine;
+    engine.setHeadless(true);
+    prepareEngine(engine, opts);
+    engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
+    engine.subsystem<pw::AudioSystem>();
+    if (opts.autoplay && opts.races > 0) {
+        RaceRunner runner(engine, std::cout);
+        int rc = runner.run(opts.races);
+        engine.quit();
+        return rc;
+    }
+    Autopilot pilot(engine);
+    if (opts.autoplay) {
+        pilot.install();
+        pilot.setSteering(true);
+    }
+    engine.scenes().loadNow(content::kFirstScene);
+    const int frames = opts.frames < 0 ? 600 : opts.frames;
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.step(kFixedFrame);
+    engine.quit();
+    return 0;
+}
+
+int runWindowed(const Options& opts) {
+    std::string error;
+    pw::WindowOptions wo;
+    if (!opts.screenshot.empty()) wo.vsync = false;
+    auto window = pw::Window::open(wo, &error);
+    if (!window) {
+        std::cerr << "plankway: cannot open a window: " << error << "\n"
+                  << "  (try --headless, or run under a desktop session)\n";
+        return 1;
+    }
+    pw::Engine engine;
+    engine.setHeadless(false);
+    prepareEngine(engine, opts);
+    auto& renderer = engine.subsystem<pw::Renderer>();
+    renderer.attach(window.get());
+    auto& ui = engine.subsystem<pw::UiSystem>();
+    ui.attach(window.get());
+    engine.subsystem<pw::AudioSystem>().openDevice();
+    Autopilot pilot(engine);
+    if (opts.autoplay) {
+        pilot.install();
+        pilot.setSteering(true);
+    } else {
+        engine.setInputBackend(window->makeInput());
+    }
+    engine.scenes().loadNow(content::kFirstScene);
+
+    auto last = std::chrono::steady_clock::now();
+    int frame = 0;
+    int rc = 0;
+    const bool shooting = !opts.screenshot.empty();
+    const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
+    while (!engine.quitRequested()) {
+        if (!window->pollEvents()) break;
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // Screenshots step fixed frames so the picture does not depend on the machine's speed.
+        if (shooting || dt > 0.1f) dt = shooting ? kFixedFrame : 0.1f;
+        if (opts.autoplay && frame == 90) pilot.tap("PlayUi", "PanelLobby/Play");
+        engine.step(dt);
+        ++frame;
+        if (frames >= 0 && frame >= frames) {
+            if (shooting && !renderer.screenshot(opts.screenshot)) {
+                std::cerr << "plankway: could not write " << opts.screenshot << "\n";
+                rc = 1;
+            }
+            window->present();
+            break;
+        }
+        window->present();
+    }
+    engine.quit();
+    renderer.attach(nullptr);
+    ui.attach(nullptr);
+    return rc;
+}
+
+} // namespace
 
 int runApp(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,14 +132,14 @@ int runApp(int argc, char** argv) {
         std::cout << "plankway " << PLANKWAY_VERSION << "\n";
         return 0;
     }
-    pw::Engine engine;
-    if (opts->seed) engine.random().seed(*opts->seed);
-    auto dir = opts->profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts->profileDir);
-    engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
-    int frames = opts->frames < 0 ? 600 : opts->frames;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.step(1.0f / 60.0f);
-    engine.quit();
-    return 0;
+    if (opts->checkLevels) {
+        pw::Engine engine;
+        engine.log().echo = false;
+        auto dir = opts->checkLevelsDir.empty() ? engine.resources().file("levels") : std::filesystem::path(opts->checkLevelsDir);
+        return pw::level::runLevelCheck(dir, std::cout);
+    }
+    if (opts->headless) return runHeadless(*opts);
+    return runWindowed(*opts);
 }
 
 } // namespace plankway

@@ -4,6 +4,8 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "tests/support/world_fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -80,8 +82,9 @@ void BM_NavFindPathAcrossLargeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_NavFindPathAcrossLargeLevel)->Unit(benchmark::kMicrosecond);
 
-// Eight agents steering across the level: the cost of one physics step's worth of agent updates.
+// Eight agents steering their bodies across the level, per physics step.
 void BM_NavEightAgentsStep(benchmark::State& state) {
+    const bool wholeFrame = state.range(0) != 0;
     test::WorldFixture w;
     auto& nav = w.engine.subsystem<NavSystem>();
     nav.setMesh(NavMesh::build(largeLevel(), nullptr));
@@ -89,6 +92,11 @@ void BM_NavEightAgentsStep(benchmark::State& state) {
     for (int i = 0; i < 8; ++i) {
         Object& o = w.create("bot" + std::to_string(i));
         o.transform().setPosition(Vec3(-4.0f + i, 0, -3.0f + (i % 3)));
+        // Racers as the game makes them: a capsule body that runs with rotation and height frozen.
+        o.addComponent<CapsuleCollider>(0.35f, 1.0f);
+        auto& body = o.addComponent<Rigidbody>();
+        body.setUseGravity(false);
+        body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
         auto& a = o.addComponent<NavAgent>();
         a.setSpeed(6);
         agents.push_back(&a);
@@ -96,7 +104,9 @@ void BM_NavEightAgentsStep(benchmark::State& state) {
     auto send = [&](NavAgent& a, int i) { a.setDestination(i % 2 ? kCorner1 : Vec3(180, 0, 0)); };
     for (int i = 0; i < 8; ++i) send(*agents[i], i);
     for (auto _ : state) {
-        for (NavAgent* a : agents) a->fixedUpdate();
+        if (wholeFrame) w.engine.step(0.02f); // one physics step: the agents steer, the bodies move
+        else
+            for (NavAgent* a : agents) a->fixedUpdate();
         // An arrived agent starts over; its new plan is part of the cost, as in a race, but rare.
         for (int i = 0; i < 8; ++i)
             if (!agents[i]->hasPath()) {
@@ -105,7 +115,8 @@ void BM_NavEightAgentsStep(benchmark::State& state) {
             }
     }
 }
-BENCHMARK(BM_NavEightAgentsStep)->Unit(benchmark::kMicrosecond);
+// 0: the agents' fixedUpdate alone; 1: a whole engine frame with the physics world stepping the 8 bodies.
+BENCHMARK(BM_NavEightAgentsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace pw

@@ -3,6 +3,7 @@
 // each gap, a route from the start to the finish target).
 
 #include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,6 +321,10 @@ int runLevelCheck(const std::filesystem::path& dir, std::ostream& out) {
         const std::string name = path.filename().string();
         if (auto level = loadLevelFile(path, problems)) {
             checkLevel(*level, name, problems);
+            // The real mesh, as the game will have it: the baked file when it is fresh, else a build.
+            std::string error;
+            if (auto mesh = navMeshFor(*level, path, nullptr, &error)) checkNavigation(*level, *mesh, name, problems);
+            else problems.push_back({name, "", "no navigation mesh can be built (" + error + ")"});
             if (level->number != number)
                 problems.push_back({name, "number", "file name says " + std::to_string(number) + " but number is " +
                                                         std::to_string(level->number)});

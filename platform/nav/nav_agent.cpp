@@ -2,12 +2,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_system.h"
-
-#if __has_include("platform/physics/rigidbody.h")
 #include "platform/physics/rigidbody.h"
-#define PW_NAV_HAS_RIGIDBODY 1
-#endif
 
+#include <algorithm>
 #include <cmath>
 
 namespace pw {
@@ -16,6 +13,14 @@ namespace {
 constexpr float kArrived = 1e-3f; // closer than this (horizontally) counts as standing on the point
 
 Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
+
+// Horizontal distance from p to the segment a-b.
+float offLeg(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = flat(b - a), ap = flat(p - a);
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(ap - ab * t);
+}
 
 } // namespace
 
@@ -65,6 +70,9 @@ void NavAgent::fixedUpdate() {
     else if (!corners_.empty()) {
         auto* nav = engine().findSubsystem<NavSystem>();
         if (nav && nav->version() != planVersion_) plan();
+        else if (corner_ > 0 &&
+                 offLeg(transform().position(), corners_[corner_ - 1], corners_[corner_]) > replanDistance)
+            plan();
     }
     if (corners_.empty() || stopped_) return;
 
@@ -103,13 +111,11 @@ void NavAgent::onDisable() { drive(Vec3(0), 0); }
 // Sets the horizontal velocity, keeping the vertical one. dt > 0 moves a body-less object by hand.
 void NavAgent::drive(const Vec3& horizontal, float dt) {
     desired_ = horizontal;
-#ifdef PW_NAV_HAS_RIGIDBODY
     if (auto* body = getComponent<Rigidbody>()) {
         const Vec3 v = body->velocity();
         body->setVelocity(Vec3(horizontal.x, v.y, horizontal.z));
         return;
     }
-#endif
     if (dt > 0) transform().translate(horizontal * dt);
 }
 

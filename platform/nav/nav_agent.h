@@ -21,6 +21,7 @@
 
 namespace pw {
 
+// Moving is enabled while the component is enabled and the agent is not stopped.
 class NavAgent : public Component {
 public:
     // Plans a path from the agent's position. True when a path (complete or partial) was found, or when
@@ -47,6 +48,9 @@ public:
 
     float stoppingDistance = 0.0f; // halts this far (horizontally) before the end of the path
     float angularSpeed = 720.0f;   // degrees per second of turning towards the way of travel
+    // Pushed farther than this off the leg it follows (a bump from another racer), the agent plans anew
+    // from where it is, rather than cutting straight back across what may be water.
+    float replanDistance = 1.0f;
 
     // Horizontal distance along the rest of the path; 0 without a path.
     [[nodiscard]] float remainingDistance() const;
@@ -64,7 +68,7 @@ private:
 
     Vec3 destination_{0};
     std::vector<Vec3> corners_;
-    std::size_t corner_ = 0;        // the corner being steered to
+    std::size_t corner_ = 0;        // the corner being steered to (the leg runs from the one before it)
     bool pending_ = false;
     bool complete_ = false;
     bool stopped_ = false;

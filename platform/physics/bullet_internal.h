@@ -7,10 +7,11 @@
 //    names the child by its index in the compound.
 //  - Triggers on a body follow the body: their placement is the body's times a stored local offset.
 //
-// Why static colliders are put to sleep: with the per-step refresh of all bounds switched off, Bullet
-// refreshes only active objects, so sleeping statics cost nothing per step and are refreshed by hand
-// when code moves them. A dynamic body keeps the pair active (one active side is enough).
-// Kinematic bodies sleep too until code moves them; Bullet puts them back to sleep after a rest.
+// Why only dynamic bodies are in Bullet's world: the world walks its whole object array several times
+// per step (bounds, islands, kinematic state), so every static plank would cost a little each step.
+// Static colliders, triggers and kinematic bodies are therefore broadphase proxies only ("hidden"):
+// they pair, collide and answer rays like any object, but nothing visits them unless they move, and
+// we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
 //
 // Filtering happens twice: at the broadphase (structural rules only, so a pair exists whatever the
 // layers) and in the near callback every step (layers read live), so a layer or matrix change takes
@@ -60,6 +61,7 @@ struct BodyRec {
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
+    bool hidden = false;    // a broadphase proxy only (kinematic), not in the world's arrays
     std::vector<ColliderRec*> members; // colliders owned, solids and triggers
     std::vector<ColliderRec*> solids;  // compound order
     std::unique_ptr<btCompoundShape> compound;
@@ -127,6 +129,8 @@ struct PhysicsWorld::Impl {
     void buildCollider(physics_detail::ColliderRec& r);
     void buildBody(physics_detail::BodyRec& b);
     void removeColliderObject(physics_detail::ColliderRec& r);
+    void addHidden(btCollisionObject& o);
+    void removeHidden(btCollisionObject& o);
     void removeBodyObject(physics_detail::BodyRec& b);
     void detachFromBody(physics_detail::ColliderRec& r);
     physics_detail::BodyRec* owningBody(const Collider& c) const;
@@ -146,7 +150,7 @@ struct PhysicsWorld::Impl {
     bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
 
     // --- Step (physics_step.cpp)
-    void beforeStep();
+    void beforeStep(float dt);
     void afterStep();
     void collectAndDeliver();
 };

@@ -39,13 +39,13 @@ struct Event {
 void PhysicsWorld::physicsStep(float dt) {
     if (dt <= 0) return;
     impl_->dynamics.setGravity(toBt(gravity));
-    impl_->beforeStep();
+    impl_->beforeStep(dt);
     impl_->dynamics.stepSimulation(dt, 1, dt);
     impl_->afterStep();
     impl_->collectAndDeliver();
 }
 
-void PhysicsWorld::Impl::beforeStep() {
+void PhysicsWorld::Impl::beforeStep(float dt) {
     flush();
     const btVector3 g = toBt(world.gravity);
     for (BodyRec* b : bodyList) {
@@ -57,15 +57,18 @@ void PhysicsWorld::Impl::beforeStep() {
             f.setOrigin(toBt(*rb.moveTarget_));
             body.setWorldTransform(f);
             if (b->kinematic) {
-                // Bullet derives the kinematic velocity from the last placement to this one: it pushes.
-                body.forceActivationState(ACTIVE_TAG);
-                body.setDeactivationTime(0);
+                // The velocity from the last placement to this one is what pushes dynamic bodies away.
+                body.saveKinematicState(dt);
+                dynamics.updateSingleAabb(&body);
             } else {
                 body.setInterpolationWorldTransform(f);
             }
             b->movedThisStep = true;
             rb.moveTarget_.reset();
             syncTriggers(*b);
+        } else if (b->kinematic && !body.getLinearVelocity().isZero()) {
+            body.setLinearVelocity(btVector3(0, 0, 0)); // at rest this step
+            body.setAngularVelocity(btVector3(0, 0, 0));
         }
         if (b->kinematic) {
             rb.pendingForce_ = Vec3(0);

@@ -260,18 +260,36 @@ BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
     return nullptr;
 }
 
+void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed.
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
+}
+
+void PhysicsWorld::Impl::removeHidden(btCollisionObject& o) {
+    if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
+        broadphase.destroyProxy(bp, &dispatcher);
+        o.setBroadphaseHandle(nullptr);
+    }
+}
+
 void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
     if (r.object) {
-        dynamics.removeCollisionObject(r.object.get());
+        removeHidden(*r.object);
         r.object.reset();
     }
 }
 
 void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
-    if (b.inWorld) {
-        dynamics.removeRigidBody(b.body.get());
-        b.inWorld = false;
-    }
+    if (!b.inWorld) return;
+    if (b.hidden) removeHidden(*b.body);
+    else dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.hidden = false;
 }
 
 void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
@@ -332,10 +350,8 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
     obj->setCollisionFlags(flags);
     r.object = std::move(obj);
     placeCollider(r, false);
-    dynamics.addCollisionObject(r.object.get(), -1, -1);
-    // Triggers riding on a body stay awake so they see sleeping statics; statics sleep (see header).
-    if (r.body) r.object->forceActivationState(DISABLE_DEACTIVATION);
-    else r.object->forceActivationState(ISLAND_SLEEPING);
+    if (r.body && r.body->body) r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
+    addHidden(*r.object);
 }
 
 void PhysicsWorld::Impl::buildBody(BodyRec& b) {
@@ -390,10 +406,14 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         b.body->setLinearVelocity(btVector3(0, 0, 0));
         b.body->setAngularVelocity(btVector3(0, 0, 0));
     }
-    dynamics.addRigidBody(b.body.get(), -1, -1);
+    if (b.kinematic) {
+        addHidden(*b.body);
+        b.hidden = true;
+    } else {
+        dynamics.addRigidBody(b.body.get(), -1, -1);
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+    }
     b.inWorld = true;
-    if (b.kinematic) b.body->forceActivationState(ISLAND_SLEEPING);
-    else b.body->forceActivationState(DISABLE_DEACTIVATION);
     syncTriggers(b);
 }
 
@@ -423,10 +443,6 @@ void PhysicsWorld::Impl::teleportBody(BodyRec& b) {
     const btTransform f = frameOf(b.rb->transform());
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
-    if (b.kinematic) {
-        b.body->forceActivationState(ACTIVE_TAG);
-        b.body->setDeactivationTime(0);
-    }
     dynamics.updateSingleAabb(b.body.get());
     syncTriggers(b);
 }
@@ -455,10 +471,6 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
             r->localToBody = local;
             if (!r->trigger && r->childIndex >= 0) {
                 b.compound->updateChildTransform(r->childIndex, local);
-                if (b.kinematic) {
-                    b.body->forceActivationState(ACTIVE_TAG);
-                    b.body->setDeactivationTime(0);
-                }
                 dynamics.updateSingleAabb(b.body.get());
             }
         }

@@ -63,16 +63,30 @@ const char* characterStateName(CharacterState s) {
 void CharacterModel::update() { animate(engine().time().deltaTime); }
 
 void CharacterModel::readAnimator(Animator& a, float dt) {
-    auto fired = [&a](const char* name, unsigned& seen) {
-        unsigned s = a.triggerSerial(name);
-        if (s == 0 || s == seen) return false;
-        seen = s;
-        return true;
-    };
-    if (fired("idle", seenIdle_) | fired("Reset", seenReset_)) { winning_ = knocked_ = false; climbLeft_ = 0; }
-    if (fired("climb", seenClimb_)) climbLeft_ = 1.0f;
-    if (fired("Win", seenWin_)) { winning_ = true; knocked_ = false; }
-    if (fired("Die", seenDie_)) { knocked_ = true; winning_ = false; climbLeft_ = 0; }
+    // Triggers fired since the last frame take effect in the order they were fired, so "Win" then
+    // "idle" in one frame ends standing.
+    struct Fired { unsigned serial; int which; };
+    std::array<Fired, 5> fired{};
+    int n = 0;
+    unsigned* seen[] = {&seenIdle_, &seenReset_, &seenClimb_, &seenWin_, &seenDie_};
+    const char* names[] = {"idle", "Reset", "climb", "Win", "Die"};
+    for (int i = 0; i < 5; ++i) {
+        unsigned s = a.triggerSerial(names[i]);
+        if (s != 0 && s != *seen[i]) {
+            *seen[i] = s;
+            fired[n++] = {s, i};
+        }
+    }
+    std::sort(fired.begin(), fired.begin() + n, [](const Fired& x, const Fired& y) { return x.serial < y.serial; });
+    for (int k = 0; k < n; ++k) {
+        switch (fired[k].which) {
+        case 0:
+        case 1: winning_ = knocked_ = false; climbLeft_ = 0; break;
+        case 2: climbLeft_ = 1.0f; break;
+        case 3: winning_ = true; knocked_ = false; break;
+        case 4: knocked_ = true; winning_ = false; climbLeft_ = 0; break;
+        }
+    }
     running_ = a.getFloat("RunningSpeed") > 0.01f;
     jumping_ = a.getBool("InJump");
     carrying_ = a.getBool("HasPlanks");

@@ -4,6 +4,8 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_system.h"
 #include "platform/nav/spline_mover.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +338,44 @@ TEST(NavAgent, ReplansWhenAnObstacleIsShownOrHidden) {
     EXPECT_LT(minZ(a.agent->corners()), -10.0f) << "showing it again sends the agent round";
     a.w.stepSeconds(25);
     EXPECT_LT(a.toGoal(kOnB), 0.01f) << "and it still arrives";
+}
+
+TEST(NavAgent, SteersItsRigidBodyByVelocityKeepingTheVerticalPart) {
+    AgentWorld a(Vec3(0, 1, 0));
+    a.bot.addComponent<CapsuleCollider>(0.35f, 1.0f);
+    auto& body = a.bot.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeRotation);
+    body.setVelocity(Vec3(0, 0.5f, 0));
+    ASSERT_TRUE(a.agent->setDestination(kOnB));
+    a.w.step(3);
+    const Vec3 v = body.velocity();
+    EXPECT_NEAR(v.y, 0.5f, 1e-4f) << "the vertical velocity is the body's own";
+    EXPECT_NEAR(glm::length(Vec3(v.x, 0, v.z)), 4.0f, 1e-3f);
+    body.setVelocity(Vec3(v.x, 0, v.z));
+    a.agent->setStopped(true);
+    a.w.stepSeconds(0.5f);
+    EXPECT_LT(glm::length(body.velocity()), 1e-4f) << "stopping halts the body";
+    a.agent->setStopped(false);
+    a.w.stepSeconds(10);
+    EXPECT_LT(a.toGoal(kOnB), 0.02f);
+    EXPECT_LT(glm::length(body.velocity()), 1e-4f) << "and it rests on arrival";
+}
+
+TEST(NavAgent, PushedOffItsWayItPlansAnewInsteadOfCuttingAcrossWater) {
+    AgentWorld a;
+    ASSERT_TRUE(a.agent->setDestination(kOnB));
+    a.w.stepSeconds(2.5f); // out on the north corridor
+    ASSERT_GT(a.pos().x, 6.0f);
+    a.bot.transform().setPosition(Vec3(12, 0, -15)); // shoved onto the southern strip
+    for (int frame = 0; frame < 60 * 15 && a.agent->hasPath(); ++frame) {
+        a.w.step();
+        Vec3 onMesh;
+        ASSERT_TRUE(a.nav.mesh()->nearestPoint(a.pos(), onMesh));
+        ASSERT_LT(glm::length(Vec3(onMesh.x - a.pos().x, 0, onMesh.z - a.pos().z)), 0.05f)
+            << "left the walkable ground at frame " << frame;
+    }
+    EXPECT_LT(a.toGoal(kOnB), 0.01f);
 }
 
 TEST(NavAgent, DestinationSetBeforeTheMeshWaitsForIt) {

@@ -45,8 +45,9 @@ Canvas topTexture(const Theme& t, uint64_t seed) {
         float broad = n.fbm(u * 4, v * 4, 4), grit = fine.fbm(u * 16, v * 16, 2);
         Color col = shade(base, 0.9f + 0.16f * broad + 0.08f * (grit - 0.5f));
         if (t.ground == Ground::Grass || t.ground == Ground::Leaves) {
-            // Blades: fine streaks leaning one way.
-            float blades = fine.at(u * 32 + v * 8, v * 2 * 16 / 16 * 4);
+            // Blades: fine streaks leaning one way. The lean shifts x by one whole noise period over the
+            // height of the tile, so the streaks still meet across the top and bottom edges.
+            float blades = fine.at(u * 32 + v * 16, v * 16);
             col = shade(col, 0.94f + 0.12f * blades);
         } else if (t.ground == Ground::Dunes) {
             float ripple = std::sin((v * 10 + broad * 1.5f) * 6.2831853f);

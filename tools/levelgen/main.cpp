@@ -1,10 +1,12 @@
-// levelgen: writes assets/levels/Level1.json .. Level50.json, the same bytes for the same seed.
+// levelgen: writes assets/levels/Level1.json .. Level50.json, the same bytes for the same seed, and
+// bakes each level's navigation mesh into LevelN.nav beside it.
 //
 //   levelgen [--out DIR] [--seed S] [--only N] [--maps DIR] [--scale PX]
 //
 // --maps also writes a top-down picture LevelN.png of every level written into DIR.
 
 #include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
 #include "tools/levelgen/generator.h"
 #include "tools/levelgen/map_image.h"
 
@@ -60,6 +62,17 @@ int main(int argc, char** argv) {
             std::cerr << file.string() << ": cannot be written\n";
             return 1;
         }
+        // The game loads this instead of building the mesh while the level is being set up.
+        std::string error;
+        auto mesh = pw::NavMesh::build(pw::level::navGeometry(level), &error);
+        if (!mesh || !mesh->save(pw::navFileFor(file), &error)) {
+            std::cerr << pw::navFileFor(file).string() << ": " << error << "\n";
+            return 1;
+        }
+        problems.clear();
+        pw::level::checkNavigation(level, *mesh, level.name + ".json", problems);
+        for (const auto& p : problems) std::cerr << pw::level::toString(p) << "\n";
+        failures += problems.empty() ? 0 : 1;
         if (!maps.empty() && !levelgen::writeMap(level, maps / (level.name + ".png"), scale)) {
             std::cerr << (maps / (level.name + ".png")).string() << ": cannot be written\n";
             return 1;

@@ -1,0 +1,120 @@
+#include "app/autopilot.h"
+
+#include "content/content.h"
+#include "core/PlayerScript.h"
+#include "platform/core/resources.h"
+#include "platform/ui/rect_transform.h"
+#include "race/loadLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pw;
+
+namespace plankway {
+
+namespace {
+float wrapDegrees(float d) {
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+} // namespace
+
+Autopilot::Autopilot(Engine& e) : engine_(e) {}
+
+void Autopilot::install() {
+    auto in = std::make_unique<ScriptedInput>();
+    in->provider = [this](const InputBackend::Sample& last) { return next(last); };
+    engine_.setInputBackend(std::move(in));
+}
+
+bool Autopilot::tap(const std::string& rootName, const std::string& path) {
+    Object* root = engine_.findRoot(rootName);
+    if (!root) return false;
+    Transform* t = root->transform().find(path);
+    if (!t || !t->object().activeInHierarchy()) return false;
+    auto* rt = t->object().getComponent<RectTransform>();
+    if (!rt) return false;
+    taps_.push_back(rt->screenRect().center());
+    return true;
+}
+
+void Autopilot::loadRoute() {
+    route_.clear();
+    target_ = 0;
+    auto* lv = loadLevel::Instance.get();
+    Transform* anchor = lv ? lv->posLevel.get() : nullptr;
+    if (!anchor || anchor->childCount() == 0) return;
+    levelName_ = anchor->child(anchor->childCount() - 1)->object().name();
+    std::vector<level::Problem> problems;
+    auto data = level::loadLevelFile(engine_.resources().file("levels/" + levelName_ + ".json"), problems);
+    if (!data) return;
+    std::vector<const level::Corridor*> gaps;
+    for (auto& c : data->corridors)
+        if (c.mainRoute) gaps.push_back(&c);
+    std::sort(gaps.begin(), gaps.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
+    for (auto* c : gaps) {
+        const level::Box& from = data->islands[static_cast<std::size_t>(c->from)].box;
+        // Line up with the gap right after landing, then run straight through the plank rows and across.
+        float alignZ = std::min(from.min().z + 2.0f, c->box.min().z - 3.0f);
+        route_.push_back(Vec3(c->box.center.x, 0, alignZ));
+        route_.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 1.5f));
+    }
+    route_.push_back(data->finishLine.volume.center);
+    route_.push_back(data->marks.posEndWin + Vec3(0, 0, 3));
+}
+
+InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
+    InputBackend::Sample s = last;
+    s.windowWidth = 1080;
+    s.windowHeight = 1920;
+    if (!taps_.empty()) {
+        s.position = taps_.front();
+        s.held = tapPhase_ == 0;
+        if (++tapPhase_ >= 2) {
+            taps_.erase(taps_.begin());
+            tapPhase_ = 0;
+        }
+        pointerX_ = 540;
+        holdFrames_ = 0;
+        return s;
+    }
+    auto* racer = PlayerScript::Instance.get();
+    if (!steering_ || !racer || !racer->startGame) {
+        s.held = false;
+        holdFrames_ = 0;
+        return s;
+    }
+    auto* lv = loadLevel::Instance.get();
+    Transform* anchor = lv ? lv->posLevel.get() : nullptr;
+    std::string name = anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->object().name() : "";
+    if (name != levelName_ || route_.empty()) loadRoute();
+    Transform& t = racer->transform();
+    Vec3 p = t.position();
+    while (target_ + 1 < route_.size() && p.z > route_[target_].z - 0.3f) ++target_;
+    if (route_.empty()) {
+        s.held = false;
+        return s;
+    }
+    Vec3 goal = route_[target_];
+    Vec3 f = t.forward();
+    float heading = glm::degrees(std::atan2(f.x, f.z));
+    float want = glm::degrees(std::atan2(goal.x - p.x, std::max(goal.z - p.z, 0.5f)));
+    float turn = std::clamp(wrapDegrees(want - heading), -6.0f, 6.0f);
+    // Degrees per frame back into pointer pixels: the inverse of the racer's turning rule.
+    const content::Tuning& tune = content::tuning();
+    float px = turn / (racer->rotationCameraSpeed * tune.axisScale);
+    if (holdFrames_ == 0) {
+        s.held = true;
+        pointerX_ = 540;
+    } else {
+        pointerX_ += px;
+    }
+    ++holdFrames_;
+    s.held = true;
+    s.position = Vec2(pointerX_, 1400);
+    return s;
+}
+
+} // namespace plankway

@@ -1,0 +1,43 @@
+#pragma once
+// The autopilot: steers the player's racer through the same pointer a person uses. It holds the pointer
+// and slides it sideways to turn towards the next point of the level's main route (lined up with each gap
+// early, so it runs through the plank rows laid before it), and taps the panels' buttons between races.
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/level/level_data.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plankway {
+
+class Autopilot {
+public:
+    explicit Autopilot(pw::Engine& e);
+    // Installs itself as the engine's pointer (a scripted input backend).
+    void install();
+
+    // Steering on or off; off releases the pointer.
+    void setSteering(bool on) { steering_ = on; }
+    // Taps the button under this object's rectangle (press this frame, release the next).
+    bool tap(const std::string& rootName, const std::string& path);
+
+    pw::InputBackend::Sample next(const pw::InputBackend::Sample& last);
+
+private:
+    void loadRoute();
+    pw::Engine& engine_;
+    bool steering_ = false;
+    std::string levelName_;
+    std::vector<pw::Vec3> route_;
+    std::size_t target_ = 0;
+    std::vector<pw::Vec2> taps_; // pending taps: press frame then release frame
+    int tapPhase_ = 0;
+    float pointerX_ = 540;
+    int holdFrames_ = 0;
+};
+
+} // namespace plankway

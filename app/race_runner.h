@@ -1,0 +1,35 @@
+#pragma once
+// Plays whole races headless with the autopilot, from the lobby's play button to the result or the lose
+// panel, and on with "next" or "retry"; prints one line per race and a summary.
+
+#include "app/autopilot.h"
+#include "platform/core/engine.h"
+
+#include <ostream>
+
+namespace plankway {
+
+struct RaceResult {
+    enum class Outcome { Finished, Fell, Timeout } outcome = Outcome::Timeout;
+    int level = 0;
+    int place = 0; // 0: none
+    int coins = 0;
+    long frames = 0;
+};
+
+class RaceRunner {
+public:
+    RaceRunner(pw::Engine& e, std::ostream& out);
+    // Returns the exit status: 0 when every race ended (finished or fell), 1 when one timed out.
+    int run(int races);
+    RaceResult playOne();
+
+private:
+    bool waitFor(const std::function<bool()>& ready, int maxFrames);
+    pw::Engine& engine_;
+    std::ostream& out_;
+    Autopilot pilot_;
+    long totalFrames_ = 0;
+};
+
+} // namespace plankway

@@ -1,0 +1,43 @@
+#pragma once
+// The authored content: templates, level templates and scenes, registered with the engine by name.
+
+#include "platform/core/engine.h"
+#include "platform/level/level_data.h"
+#include "platform/render/material.h"
+
+namespace content {
+
+inline constexpr int kRacerLayer = 0;
+inline constexpr int kCarriedPlankLayer = 8;
+inline constexpr int kLaidPlankLayer = 9;
+
+// The shared materials the theme changes: island tops, island sides, water.
+struct ThemeMaterials {
+    pw::MaterialPtr top, side, water;
+};
+ThemeMaterials& themeMaterials();
+
+// The game's authored values that the scenes set on their components.
+struct Tuning {
+    int speedNormal = 6;
+    int speedFast = 9;
+    float rotationCameraSpeed = 2;
+    float axisScale = 45.0f / 540.0f; // a drag over half the window turns the racer about 90 degrees
+    float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
+    int cointWinStep = 10;
+    float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+};
+const Tuning& tuning();
+
+void buildLevel(pw::Object& root, const pw::level::LevelData& level);
+void registerTemplates(pw::Engine& e);
+void registerScenes(pw::Engine& e);
+// Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
+void registerContent(pw::Engine& e);
+
+// Scene names.
+inline constexpr const char* kFirstScene = "Start";
+inline constexpr const char* kPlayScene = "SampleScene";
+inline constexpr const char* kShopScene = "ShopScene";
+
+} // namespace content

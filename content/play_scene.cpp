@@ -1,0 +1,438 @@
+// The play scene: the racer, the camera rig, sound, the theme, the level anchor, and the four panels with
+// the pause menu, the progress bar, the rank board and the rate prompt. Layout for a 1080 x 1920 portrait
+// reference screen.
+#include "content/catalog.h"
+#include "content/content.h"
+#include "content/ui_kit.h"
+#include "core/PlayerScript.h"
+#include "core/playGame.h"
+#include "platform/audio/audio.h"
+#include "platform/core/animator.h"
+#include "platform/core/resources.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/character.h"
+#include "platform/render/components.h"
+#include "platform/render/particles.h"
+#include "progression/infoPlayer.h"
+#include "race/changeColorMap.h"
+#include "race/eventCamera.h"
+#include "race/eventPanelLose.h"
+#include "race/eventPanelWin.h"
+#include "race/eventProcess.h"
+#include "race/eventRateGame.h"
+#include "race/hideShowPanel.h"
+#include "race/loadLevel.h"
+#include "race/panelPause.h"
+#include "race/poolPaticalWater.h"
+#include "race/soundManager.h"
+#include "race/txtLookAtCamera.h"
+
+using namespace pw;
+
+namespace content {
+
+namespace {
+
+const Vec4 kWhite(1);
+const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
+const Vec4 kPanel(1, 1, 1, 0.94f);
+const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
+const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
+
+AudioClipPtr clip(const std::string& name) { return AudioClip::load(Engine::current().resources().file("sounds/" + name + ".wav")); }
+
+template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
+
+Object& child(Object& parent, const std::string& name, Vec3 pos = Vec3(0)) {
+    Object& o = parent.engine().create(name, &parent.transform());
+    o.transform().setLocalPosition(pos);
+    return o;
+}
+
+// --- World -----------------------------------------------------------------------------------------
+
+void buildTheme(Engine& e) {
+    auto& mats = themeMaterials();
+    Object& o = e.create("Theme");
+    auto& theme = o.addComponent<changeColorMap>();
+    theme.materialGroundTop = mats.top;
+    theme.materiaGroundlBot = mats.side;
+    theme.water = mats.water;
+    auto& res = e.resources();
+    const auto& themes = catalog().themes;
+    for (std::size_t i = 0; i < themes.size(); ++i) {
+        const Theme& t = themes[i];
+        ingredientMap m;
+        m.groundTop = res.image(t.groundTop);
+        m.groundBot = res.image(t.groundBot);
+        m.water = res.image(t.water);
+        m.sky = makeMaterial(Vec4(t.skyTop, 1));
+        m.sky->emission = Vec4(t.skyHorizon, 1);
+        m.imgBgProcess = res.image(t.progress);
+        theme.ingredientMaps.push_back(m);
+        theme.process.push_back(static_cast<int>(i));
+    }
+    Object& sun = e.create("Sun");
+    sun.transform().setEuler(Vec3(52, -35, 0));
+    sun.addComponent<DirectionalLight>();
+}
+
+soundManager& buildSound(Engine& e) {
+    Object& o = e.create("Sound");
+    auto& sm = o.addComponent<soundManager>();
+    sm.audioEnemyShow = clip("reveal");
+    sm.audioClick = clip("click");
+    sm.audioRunNormal = clip("run_ground");
+    sm.audioRunBidge = clip("run_bridge");
+    sm.audioJump = clip("jump");
+    sm.audioBrick = clip("plank_pickup");
+    sm.audioBuildBidge = clip("bridge_build");
+    sm.audioFailWater = clip("fall_water");
+    sm.audioClimb = clip("climb");
+    sm.audioCollisionEnemy = clip("boxing_hit");
+    sm.audioStepWin = clip("win_step");
+    sm.audioWin = clip("win");
+    sm.audioSpeed = clip("speed_pickup");
+    sm.audioCoint = clip("coin");
+    auto source = [&](const char* name, AudioClipPtr c, bool loop, float volume) {
+        auto& s = child(o, name).addComponent<AudioSource>();
+        s.clip = std::move(c);
+        s.loop = loop;
+        s.volume = volume;
+        return ref(s);
+    };
+    sm.audioSourceRun = source("Run", sm.audioRunNormal, true, 0.5f);
+    sm.audioSourceAll = source("All", nullptr, false, 0.9f);
+    sm.audioSourceRunBridge = source("RunBridge", clip("bridge_loop"), true, 0.45f);
+    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.9f);
+    sm.sprSoundOn = sprite("ui/icon_sound_on");
+    sm.sprSoundOff = sprite("ui/icon_sound_off");
+    return sm;
+}
+
+// --- The racer -------------------------------------------------------------------------------------
+
+PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
+    (void)laidPlanks;
+    const Tuning& tune = tuning();
+    Object& o = e.create("Player");
+    o.setTag("Player");
+    o.setLayer(kRacerLayer);
+    auto& body = o.addComponent<Rigidbody>();
+    body.setMass(tune.racerMass);
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
+    auto& capsule = o.addComponent<CapsuleCollider>(0.3f, 1.0f);
+    capsule.setCenter(Vec3(0, 0.5f, 0));
+
+    auto& racer = o.addComponent<PlayerScript>();
+    racer.rb = ref(body);
+    racer.capsulerPlayer = ref(capsule);
+    racer.speedNormal = tune.speedNormal;
+    racer.speedFast = tune.speedFast;
+    racer.rotationCameraSpeed = tune.rotationCameraSpeed;
+    // The probe looks just ahead of the feet and a laid plank lands under it, so the bridge keeps close.
+    racer.rayPos = Ref<Transform>(child(o, "RayPos", Vec3(0, 0.25f, 0.3f)).transform());
+    racer.posBuildBridge = Ref<Transform>(child(o, "PosBuildBridge", Vec3(0, -0.06f, 0.52f)).transform());
+    racer.parentWoodPanel = Ref<Transform>(child(o, "Stack", Vec3(0, 0.62f, -0.34f)).transform());
+    Object& rig = child(o, "RotateCameraWin");
+    racer.rotateCameraWin = Ref<Transform>(rig.transform());
+    racer.posRotatePlayerToCam = Ref<Transform>(child(o, "FaceCamera", Vec3(0, 0, -6)).transform());
+
+    auto& jumpFx = child(o, "JumpPuff", Vec3(0, 0.05f, 0)).addComponent<ParticleSystem>(ParticleSystem::Preset::Puff);
+    racer.jump = ref(jumpFx);
+    auto& trail = child(o, "SpeedTrail", Vec3(0, 0.4f, -0.3f)).addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
+    trail.loop = true;
+    racer.runfast = ref(trail);
+
+    Object& label = child(o, "Name", Vec3(0, 1.75f, 0));
+    auto& name = label.addComponent<TextLabel3D>();
+    name.size = 0.32f;
+    label.addComponent<txtLookAtCamera>();
+    racer.txtNamePlayer = ref(name);
+    return racer;
+}
+
+// One look per character id, all under the racer; the level build shows the selected one.
+Object& buildLooks(Engine& e, PlayerScript& racer) {
+    Object& looks = child(racer.object(), "Looks");
+    static MaterialPtr gold = makeMaterial(Vec3(1.0f, 0.8f, 0.15f));
+    const auto& all = catalog().looks;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Object& look = child(looks, "Character" + std::to_string(i));
+        look.addComponent<Animator>();
+        look.addComponent<CharacterModel>(all[i]);
+        auto& art = look.addComponent<artCharacter>();
+        Object& crown = child(look, "Crown", Vec3(0, 1.25f, 0));
+        crown.addComponent<MeshRenderer>(MeshKind::Cone, gold, Vec3(0.32f, 0.22f, 0.32f));
+        crown.setActive(false);
+        art.crown = Ref<Object>(crown);
+        look.setActive(i == 0);
+    }
+    (void)e;
+    return looks;
+}
+
+eventCamera& buildCameraRig(Engine& e) {
+    Object& rigObj = e.create("CameraRig");
+    auto& rig = rigObj.addComponent<eventCamera>();
+    rig.offsetPosition = Vec3(0, 2.6f, -4.8f);
+    Object& camera = child(rigObj, "Main Camera");
+    camera.addComponent<Camera>().fov = 55;
+    camera.addComponent<Animator>();
+    Object& top = e.create("PosCameraPlayGame");
+    top.transform().setPosition(Vec3(0, 6.2f, 0));
+    rig.posCameraPlayGame = Ref<Transform>(top.transform());
+    return rig;
+}
+
+// --- UI --------------------------------------------------------------------------------------------
+
+struct Ui {
+    Object* lobby = nullptr;
+    Object* race = nullptr;
+    Object* result = nullptr;
+    Object* lose = nullptr;
+    Object* pause = nullptr;
+    Object* progress = nullptr;
+};
+
+UiText& coinCounter(Object& parent) {
+    auto& pill = panel(parent, "Coins", Anchor::topRight(), {-36, -40}, {330, 110}, kShade, 55);
+    image(pill.object(), "CoinIcon", Anchor::center(), {-110, 0}, {86, 86}, "ui/coin");
+    auto& t = text(pill.object(), "Value", Anchor::center(), {40, 0}, {200, 100}, "0", 60, kGold);
+    t.align = UiText::Align::Left;
+    return t;
+}
+
+void buildProgressBar(Object& parent, Ui& ui) {
+    Object& bar = rect(parent, "LevelProgress", Anchor::top(), {0, -190}, {900, 150});
+    auto& p = bar.addComponent<eventProcess>();
+    auto& bg = image(bar, "Track", Anchor::center(), {0, 0}, {640, 40}, "ui/bar_bg");
+    bg.preserveAspect = false;
+    auto& fill = image(bar, "Fill", Anchor::center(), {0, 0}, {640, 40}, "ui/bar_fill");
+    fill.preserveAspect = false;
+    fill.fill = UiImage::Fill::Horizontal;
+    fill.fillAmount = 0;
+    p.imgFinishProcess = ref(fill);
+    for (int i = 0; i < 5; ++i) {
+        auto& dot = panel(bar, "Level" + std::to_string(i), Anchor::center(), {-256.0f + 128.0f * i, 0}, {92, 92},
+                          Vec4(1, 1, 1, 1), 46);
+        auto& t = text(dot.object(), "Number", Anchor::fill(), {0, 0}, {0, 0}, std::to_string(i + 1), 44, kInk, false);
+        p.txtProcess.push_back(ref(t));
+    }
+    p.bgProcessFirst = ref(image(bar, "ThemeNow", Anchor::center(), {-400, 0}, {120, 120}, ""));
+    p.bgProcessLast = ref(image(bar, "ThemeNext", Anchor::center(), {400, 0}, {120, 120}, ""));
+    ui.progress = &bar;
+}
+
+void buildLobby(Object& root, Ui& ui, playGame& pg) {
+    Object& lobby = rect(root, "PanelLobby", Anchor::fill(), {0, 0}, {0, 0});
+    ui.lobby = &lobby;
+    pg.txtCoint = ref(coinCounter(lobby));
+    auto& soundBtn = button(lobby, "Sound", Anchor::topLeft(), {36, -40}, {120, 120}, "ui/button_blue", "", [] {
+        if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
+    });
+    pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
+    text(lobby, "Title", Anchor::top(), {0, -330}, {1000, 200}, "PLANKWAY", 150, kWhite);
+    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Hold and drag to steer", 52, kWhite);
+
+    auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
+    auto& input = field.object().addComponent<UiInputField>();
+    field.raycastTarget = true;
+    input.characterLimit = 16;
+    auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
+    auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
+                      Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);
+    input.textComponent = ref(shown);
+    input.placeholder = ref(hint);
+    input.setText(infoPlayer::namePlayer);
+    pg.mainInputField = ref(input);
+    pg.txtSetName = ref(shown);
+
+    auto& play = button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
+        if (auto* p = playGame::Instance.get()) p->eventPlayGame();
+    }, 96);
+    (void)play;
+}
+
+void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
+    Object& race = rect(root, "PanelRace", Anchor::fill(), {0, 0}, {0, 0});
+    ui.race = &race;
+    auto& count = text(race, "CountDown", Anchor::center(), {0, 200}, {700, 400}, "", 260, kWhite);
+    count.transform().setLocalScale(Vec3(0));
+    pg.txtCountDown = ref(count);
+    auto& rank = text(race, "Rank", Anchor::top(), {-30, -60}, {200, 160}, "1", 130, kWhite);
+    rank.align = UiText::Align::Right;
+    auto& suffix = text(race, "RankSuffix", Anchor::top(), {100, -70}, {140, 100}, "st", 64, kWhite);
+    suffix.align = UiText::Align::Left;
+    pg.txtRankPlayer = ref(rank);
+    pg.txtRankExtraPlayer = ref(suffix);
+    auto& pause = button(race, "Pause", Anchor::topRight(), {-36, -40}, {130, 130}, "ui/button_blue", "", [] {
+        if (auto* p = playGame::Instance.get()) p->pauseGame();
+    });
+    icon(pause.object(), "ui/icon_pause", {84, 84});
+}
+
+void buildRankBoard(Object& parent, loadLevel& lv) {
+    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, 120}, {860, 760});
+    lv.listRank = Ref<Transform>(board.transform());
+    lv.sprBgRankPlayer = sprite("ui/tile_selected");
+    lv.sprBgRankAi = sprite("ui/tile");
+    for (int i = 0; i < 8; ++i) {
+        Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
+        auto& bg = row.addComponent<UiImage>();
+        bg.sprite = lv.sprBgRankAi;
+        bg.raycastTarget = false;
+        auto& item = row.addComponent<ItemRank>();
+        text(row, "Place", Anchor::center(), {-350, 0}, {80, 80}, std::to_string(i + 1), 50, kInk, false);
+        item.imgFlag = ref(image(row, "Flag", Anchor::center(), {-250, 0}, {90, 60}, "flag/default"));
+        auto& name = text(row, "Name", Anchor::center(), {0, 0}, {380, 80}, "", 48, kInk, false);
+        name.align = UiText::Align::Left;
+        item.txtName = ref(name);
+        image(row, "Coin", Anchor::center(), {250, 0}, {60, 60}, "ui/coin");
+        auto& coins = text(row, "Coins", Anchor::center(), {340, 0}, {120, 80}, "0", 48, kInk, false);
+        item.txtCoint = ref(coins);
+        item.posCoint = Ref<Transform>(coins.transform());
+        row.setActive(false);
+    }
+}
+
+void buildRatePrompt(Object& parent, eventPanelWin& win) {
+    Object& shade = rect(parent, "PanelRate", Anchor::fill(), {0, 0}, {0, 0});
+    auto& dim = shade.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    auto& rate = shade.addComponent<eventRateGame>();
+    auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
+    rate.popUp = Ref<Transform>(pop.transform());
+    text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
+    for (int i = 0; i < 5; ++i)
+        image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
+    button(pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->event4Star();
+    }, 52);
+    button(pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->event5Star();
+    }, 52);
+    auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->eventClose();
+    });
+    icon(close.object(), "ui/icon_close", {70, 70});
+    shade.setActive(false);
+    win.panelRate = Ref<Object>(shade);
+}
+
+void buildResult(Object& root, Ui& ui, loadLevel& lv) {
+    Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
+    ui.result = &result;
+    auto& win = result.addComponent<eventPanelWin>();
+    auto& card = panel(result, "Card", Anchor::center(), {0, 60}, {940, 1060}, kPanel, 48);
+    text(card.object(), "Title", Anchor::top(), {0, -40}, {900, 140}, "FINISH!", 110, kGold);
+    buildRankBoard(card.object(), lv);
+    auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->adsVideoX2();
+    }, 70);
+    image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
+    auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->eventNextLevel();
+    }, 70);
+    win.btnClaimX2 = ref(x2);
+    win.btnNext = ref(next);
+    buildRatePrompt(result, win);
+}
+
+void buildLose(Object& root, Ui& ui) {
+    Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
+    ui.lose = &lose;
+    auto& lp = lose.addComponent<eventPanelLose>();
+    (void)lp;
+    auto& card = panel(lose, "Card", Anchor::center(), {0, 100}, {860, 520}, kPanel, 48);
+    text(card.object(), "Title", Anchor::top(), {0, -60}, {800, 140}, "SPLASH!", 110, Vec4(0.2f, 0.55f, 0.95f, 1), false);
+    text(card.object(), "Sub", Anchor::center(), {0, -30}, {780, 120}, "You ran out of planks", 58, kInk, false);
+    auto& retry = button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
+    }, 84);
+    (void)retry;
+}
+
+void buildPause(Object& root, Ui& ui, playGame& pg) {
+    Object& pause = rect(root, "PanelPause", Anchor::fill(), {0, 0}, {0, 0});
+    ui.pause = &pause;
+    auto& dim = pause.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    pause.addComponent<panelPause>();
+    auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
+    button(card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME", [] {
+        if (auto* p = playGame::Instance.get()) p->pauseGame();
+    }, 70);
+    auto& home = button(card.object(), "Home", Anchor::bottom(), {-120, 70}, {180, 160}, "ui/button_orange", "", [] {
+        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<panelPause>()) p->eventHome();
+    });
+    icon(home.object(), "ui/icon_home", {96, 96});
+    auto& sound = button(card.object(), "Sound", Anchor::bottom(), {120, 70}, {180, 160}, "ui/button_blue", "", [] {
+        if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
+    });
+    pg.imgBtnSoundPauseGame = ref(icon(sound.object(), "ui/icon_sound_on", {96, 96}));
+    pause.setActive(false);
+    pg.panelPause = Ref<Object>(pause);
+}
+
+Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
+    Ui ui;
+    Object& root = canvas(e, "PlayUi", 0);
+    auto& panels = root.addComponent<hideShowPanel>();
+    buildProgressBar(root, ui);
+    buildLobby(root, ui, pg);
+    buildRacePanel(root, ui, pg);
+    buildResult(root, ui, lv);
+    buildLose(root, ui);
+    buildPause(root, ui, pg);
+    // The bar sits on top of the lobby and the result panel.
+    ui.progress->transform().setAsLastSibling();
+    ui.pause->transform().setAsLastSibling();
+    panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
+    panels.process = Ref<Object>(ui.progress);
+    ui.race->setActive(false);
+    ui.result->setActive(false);
+    ui.lose->setActive(false);
+    return ui;
+}
+
+} // namespace
+
+void buildPlayScene(Engine& e) {
+    buildSound(e);
+    buildTheme(e);
+    auto& rig = buildCameraRig(e);
+
+    Object& laid = e.create("LaidPlanks");
+    // The level anchor carries the race start controller: its only children are levels.
+    Object& anchor = e.create("Level");
+    auto& pg = anchor.addComponent<playGame>();
+    pg.parentPanelWoodsBuild = Ref<Transform>(laid.transform());
+    pg.cointWinStep = tuning().cointWinStep;
+    pg.cameraPlayer = Ref<Transform>(rig.transform());
+    if (Transform* cam = rig.transform().find("Main Camera")) pg.cameraAnim = Ref<Animator>(cam->object().getComponent<Animator>());
+
+    // The racer comes before the level build: the build's creation step dresses the registered racer.
+    auto& racer = buildRacer(e, laid);
+    Object& looks = buildLooks(e, racer);
+    Object& lvObj = e.create("LoadLevel");
+    auto& lv = lvObj.addComponent<loadLevel>();
+    lv.characterPlayer = Ref<Object>(racer.object());
+    lv.posLevel = Ref<Transform>(anchor.transform());
+    lv.parentArtCharacter = Ref<Transform>(looks.transform());
+
+    Object& poolObj = e.create("SplashPool");
+    auto& pool = poolObj.addComponent<poolPaticalWater>();
+    pool.prbPaticalWater = "FX/Splash";
+    pool.willgrow = true;
+
+    buildUi(e, pg, lv);
+}
+
+} // namespace content

@@ -1,0 +1,106 @@
+// The scenes by name, the shared theme materials and the authored tuning.
+#include "content/catalog.h"
+#include "content/content.h"
+#include "content/ui_kit.h"
+#include "platform/physics/physics_world.h"
+#include "progression/allProductShop.h"
+#include "progression/infoPlayer.h"
+#include "race/loadingGame.h"
+
+using namespace pw;
+
+namespace content {
+
+void buildPlayScene(Engine& e);
+
+ThemeMaterials& themeMaterials() {
+    static ThemeMaterials m{makeMaterial(Vec3(1)), makeMaterial(Vec3(1)), makeMaterial(Vec4(0.35f, 0.75f, 0.95f, 1))};
+    return m;
+}
+
+const Tuning& tuning() {
+    static const Tuning t;
+    return t;
+}
+
+namespace {
+
+void buildCatalogue(Object& profile) {
+    auto& shop = profile.addComponent<allProductShop>();
+    auto& res = profile.engine().resources();
+    for (auto& s : catalog().skins) {
+        panelWoods w;
+        w.iconItemPanel = res.image("planks/icon_" + std::to_string(s.index));
+        w.prbPanelBridge = "Plank/Skin" + std::to_string(s.index);
+        w.prbPanelBridgeShop = w.prbPanelBridge;
+        shop.allPanelWoods.push_back(w);
+        shop.levelOpenPanel.push_back(s.openLevel);
+    }
+    for (std::size_t i = 0; i < catalog().looks.size(); ++i)
+        shop.allCharacterShop.push_back(character{res.image("characters/icon_" + std::to_string(i))});
+}
+
+// The loading screen's panels belong to its surviving object, so they stay up across the scene change.
+void buildLoadingScreen(Engine& e) {
+    Object& root = canvas(e, "Loading", 100);
+    auto& lg = root.addComponent<loadingGame>();
+    lg.timeLoading = tuning().timeLoading;
+    auto makePanel = [&](const char* name, bool first) {
+        auto& bg = panel(root, name, Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.55f, 0.92f, 1), 0);
+        bg.raycastTarget = true;
+        text(bg.object(), "Title", Anchor::center(), {0, 260}, {1000, 220}, "PLANKWAY", first ? 160 : 120, Vec4(1));
+        image(bg.object(), "Track", Anchor::center(), {0, -120}, {760, 60}, "ui/bar_bg").preserveAspect = false;
+        auto& fill = image(bg.object(), "Fill", Anchor::center(), {0, -120}, {760, 60}, "ui/bar_fill");
+        fill.preserveAspect = false;
+        fill.fill = UiImage::Fill::Horizontal;
+        fill.fillAmount = 0;
+        text(bg.object(), "Label", Anchor::center(), {0, -220}, {800, 100}, "Loading...", 60, Vec4(1));
+        bg.object().setActive(false);
+        return std::pair<Object*, UiImage*>(&bg.object(), &fill);
+    };
+    auto [later, laterFill] = makePanel("PanelLoading", false);
+    auto [first, firstFill] = makePanel("PanelLoadingFirst", true);
+    lg.panelLoading = Ref<Object>(later);
+    lg.imgLoading = Ref<UiImage>(laterFill);
+    lg.panelLoadingFirst = Ref<Object>(first);
+    lg.imgLoadingFirst = Ref<UiImage>(firstFill);
+}
+
+void buildFirstScene(Engine& e) {
+    Object& profile = e.create("Profile");
+    profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
+    buildCatalogue(e.create("Catalogue"));
+    buildLoadingScreen(e);
+}
+
+void buildShopScene(Engine& e) {
+    Object& root = canvas(e, "ShopUi", 0);
+    panel(root, "Bg", Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.55f, 0.92f, 1), 0);
+    text(root, "Title", Anchor::top(), {0, -200}, {1000, 200}, "SHOP", 140, Vec4(1));
+    text(root, "Soon", Anchor::center(), {0, 0}, {1000, 200}, "New looks are on their way", 60, Vec4(1));
+    button(root, "Back", Anchor::bottom(), {0, 240}, {520, 190}, "ui/button_green", "BACK", [] {
+        if (auto* lg = loadingGame::Instance.get()) lg->waitLoadingSecene("Lobly");
+    }, 80);
+}
+
+} // namespace
+
+void registerScenes(Engine& e) {
+    auto& s = e.scenes();
+    s.registerScene(kFirstScene, buildFirstScene);
+    s.registerScene(kPlayScene, buildPlayScene);
+    s.registerScene(kShopScene, buildShopScene);
+}
+
+void registerContent(Engine& e) {
+    registerTemplates(e);
+    registerScenes(e);
+    auto& physics = e.subsystem<PhysicsWorld>();
+    // Racers run over bridges on the probe alone; carried and laid planks never shove a racer.
+    physics.setLayerCollision(kRacerLayer, kLaidPlankLayer, false);
+    physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
+    physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
+    e.input().axisScale = tuning().axisScale;
+}
+
+} // namespace content

@@ -1,0 +1,178 @@
+// Templates of the things a race is made of: the planks (lying, carried, laid), the splash, and the fifty
+// level templates built from the level files.
+#include "content/content.h"
+
+#include "content/catalog.h"
+#include "core/GameManager.h"
+#include "core/outer.h"
+#include "core/outerBridge.h"
+#include "platform/core/resources.h"
+#include "platform/level/level_data.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/components.h"
+#include "platform/render/particles.h"
+#include "race/PlatformSpawner.h"
+#include "race/finalWin.h"
+
+using namespace pw;
+
+namespace content {
+
+namespace {
+
+// Plank dimensions: across the run, thickness, along the run. A laid plank buys about half a unit of
+// bridge, the figure the levels are built around.
+const Vec3 kPlankSize(1.15f, 0.12f, 0.56f);
+
+Object& child(Object& parent, const std::string& name, Vec3 pos = Vec3(0)) {
+    Object& o = parent.engine().create(name, &parent.transform());
+    o.transform().setLocalPosition(pos);
+    return o;
+}
+
+Object& mark(Object& parent, const std::string& name, Vec3 world) {
+    Object& o = child(parent, name);
+    o.transform().setPosition(world);
+    return o;
+}
+
+MaterialPtr skinMaterial(int i) {
+    static std::vector<MaterialPtr> cache;
+    const auto& skins = catalog().skins;
+    if (cache.empty())
+        for (auto& s : skins) {
+            auto m = makeMaterial(Vec3(1));
+            m->setTexture("_MainTex", Engine::current().resources().image("planks/skin_" + std::to_string(s.index)));
+            if (!m->texture("_MainTex")) m->color = Vec4(s.color, 1);
+            cache.push_back(m);
+        }
+    return cache[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(cache.size()) - 1))];
+}
+
+void buildBrick(Object& root) {
+    root.setTag("brick");
+    auto& box = root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f));
+    box.setCenter(Vec3(0, 0.35f, 0));
+    box.setTrigger(true);
+    static MaterialPtr wood = [] {
+        auto m = makeMaterial(Vec3(1));
+        m->setTexture("_MainTex", Engine::current().resources().image("planks/skin_0"));
+        return m;
+    }();
+    auto& mesh = root.addComponent<MeshRenderer>(MeshKind::Plank, wood, kPlankSize);
+    mesh.offset = Vec3(0, 0.06f, 0);
+}
+
+void buildCarriedPlank(Object& root, int skin) {
+    root.setTag("bridge");
+    root.setLayer(kCarriedPlankLayer);
+    auto& body = root.addComponent<Rigidbody>();
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeAll);
+    body.setMass(0.2f);
+    root.addComponent<BoxCollider>(kPlankSize);
+    root.addComponent<MeshRenderer>(MeshKind::Plank, skinMaterial(skin), kPlankSize);
+}
+
+void buildSplash(Object& root) {
+    auto& fx = root.addComponent<ParticleSystem>(ParticleSystem::Preset::Splash);
+    fx.startLifetime = 1.2f;
+}
+
+} // namespace
+
+void buildLevel(Object& root, const level::LevelData& lv) {
+    auto& gm = root.addComponent<GameManager>();
+    gm._PlatFormSpawn = "Plank/Brick";
+    gm.waitShowAi = lv.revealTime;
+
+    Object& islands = child(root, "Islands");
+    for (std::size_t i = 0; i < lv.islands.size(); ++i) {
+        const auto& is = lv.islands[i];
+        Object& o = mark(islands, "Island" + std::to_string(i), is.box.center);
+        o.setTag("Ground");
+        o.addComponent<BoxCollider>(is.box.size);
+        o.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().side, is.box.size);
+        Object& top = child(o, "Top", Vec3(0, is.box.size.y * 0.5f - 0.06f, 0));
+        top.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().top, Vec3(is.box.size.x + 0.08f, 0.14f, is.box.size.z + 0.08f));
+    }
+    Object& edges = child(root, "Edges");
+    for (auto& e : lv.edges) {
+        Object& o = mark(edges, "Edge", e.box.center);
+        o.addComponent<BoxCollider>(e.box.size);
+        o.addComponent<outer>();
+    }
+    for (auto& e : lv.bridgeEdges) {
+        Object& o = mark(edges, "BridgeEdge", e.box.center);
+        o.addComponent<BoxCollider>(e.box.size);
+        o.addComponent<outerBridge>();
+    }
+    Object& water = mark(root, "Water", lv.water.trigger.center);
+    water.setTag("water");
+    water.addComponent<BoxCollider>(lv.water.trigger.size).setTrigger(true);
+    Object& surface = mark(root, "WaterSurface", Vec3(lv.water.surface.center.x, lv.water.surfaceHeight, lv.water.surface.center.z));
+    auto& ws = surface.addComponent<WaterSurface>();
+    ws.size = Vec2(std::max(lv.water.surface.size.x, 300.0f), std::max(lv.water.surface.size.z, 400.0f));
+    ws.material = themeMaterials().water;
+
+    Object& spots = child(root, "PlankSpots");
+    for (auto& s : lv.plankSpots) {
+        Object& o = mark(spots, "Spot", s.position);
+        o.transform().setEuler(Vec3(0, s.yaw, 0));
+        o.addComponent<PlatformSpawner>();
+    }
+
+    Object& marks = child(root, "Marks");
+    gm.posPlayer = Ref<Transform>(mark(marks, "posPlayer", lv.marks.playerStart).transform());
+    gm.posEndWin = Ref<Transform>(mark(marks, "posEndWin", lv.marks.posEndWin).transform());
+    gm.vectorStep = Ref<Transform>(mark(marks, "vectorStep", lv.marks.vectorStep).transform());
+    gm.posCameraLose = Ref<Transform>(mark(marks, "posCameraLose", lv.marks.posCameraLose).transform());
+    gm.posTagetEnd = Ref<Transform>(mark(marks, "posTagetEnd", lv.marks.posTagetEnd).transform());
+    gm.posTaget = Ref<Transform>(mark(marks, "posTaget", lv.marks.posTaget).transform());
+    Object& ais = child(root, "Opponents");
+    gm.parentAi = Ref<Transform>(ais.transform());
+
+    Object& finish = mark(root, "FinishLine", lv.finishLine.volume.center);
+    finish.addComponent<BoxCollider>(lv.finishLine.volume.size).setTrigger(true);
+    auto& fw = finish.addComponent<finalWin>();
+    Object& ends = child(root, "EndPlaces");
+    for (auto& p : lv.finishLine.endPlaces) mark(ends, "End", p);
+    fw.posEnd = Ref<Transform>(ends.transform());
+    fw.tagetCamera = Ref<Transform>(mark(root, "tagetCamera", lv.finishLine.peopleWinFacing).transform());
+
+    // Win steps are numbered by their order among their siblings, so nothing else may sit beside them.
+    Object& steps = child(root, "WinSteps");
+    static MaterialPtr stepColours[3] = {makeMaterial(Vec3(0.98f, 0.83f, 0.25f)), makeMaterial(Vec3(0.96f, 0.96f, 0.94f)),
+                                         makeMaterial(Vec3(0.98f, 0.55f, 0.25f))};
+    for (auto& w : lv.winSteps) {
+        Object& o = mark(steps, "Step" + std::to_string(w.number), w.box.center);
+        o.setTag("stepWin");
+        o.addComponent<BoxCollider>(w.box.size);
+        o.addComponent<MeshRenderer>(MeshKind::Box, stepColours[w.number % 3], w.box.size);
+        Object& label = child(o, "Number", Vec3(0, w.box.size.y * 0.5f + 0.02f, -w.box.size.z * 0.5f - 0.02f));
+        auto& t = label.addComponent<TextLabel3D>();
+        t.text = std::to_string(w.number);
+        t.size = 0.6f;
+    }
+}
+
+void registerTemplates(Engine& e) {
+    auto& r = e.resources();
+    r.registerTemplate("Plank/Brick", buildBrick);
+    for (std::size_t i = 0; i < catalog().skins.size(); ++i)
+        r.registerTemplate("Plank/Skin" + std::to_string(i), [i](Object& root) { buildCarriedPlank(root, static_cast<int>(i)); });
+    r.registerTemplate("FX/Splash", buildSplash);
+    for (int n = 1; n <= 50; ++n) {
+        r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
+            auto file = Engine::current().resources().file("levels/Level" + std::to_string(n) + ".json");
+            std::vector<level::Problem> problems;
+            auto lv = level::loadLevelFile(file, problems);
+            for (auto& p : problems) Log::error(level::toString(p));
+            if (lv) buildLevel(root, *lv);
+        });
+    }
+}
+
+} // namespace content

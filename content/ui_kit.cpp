@@ -1,0 +1,78 @@
+#include "content/ui_kit.h"
+
+#include "platform/core/resources.h"
+
+using namespace pw;
+
+namespace content {
+
+ImagePtr sprite(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return Engine::current().resources().image(path);
+}
+
+Object& rect(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size) {
+    Object& o = parent.engine().create(name, &parent.transform());
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchor(a.min, a.max, a.pivot);
+    rt.place(pos, size);
+    return o;
+}
+
+Object& canvas(Engine& e, const std::string& name, int sortOrder) {
+    Object& o = e.create(name);
+    o.addComponent<Canvas>().sortOrder = sortOrder;
+    o.addComponent<RectTransform>().anchor({0, 0}, {1, 1}, {0.5f, 0.5f}).place({0, 0}, {0, 0});
+    return o;
+}
+
+UiImage& image(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr, Vec4 color) {
+    Object& o = rect(parent, name, a, pos, size);
+    auto& img = o.addComponent<UiImage>();
+    img.sprite = sprite(spr);
+    img.color = color;
+    img.preserveAspect = true;
+    img.raycastTarget = false;
+    return img;
+}
+
+UiImage& panel(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Vec4 color, float radius) {
+    Object& o = rect(parent, name, a, pos, size);
+    auto& img = o.addComponent<UiImage>();
+    img.color = color;
+    img.cornerRadius = radius;
+    img.shadow = true;
+    img.raycastTarget = false;
+    return img;
+}
+
+UiText& text(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s, float fontSize,
+             Vec4 color, bool outline) {
+    Object& o = rect(parent, name, a, pos, size);
+    auto& t = o.addComponent<UiText>();
+    t.text = s;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = true;
+    t.outline = outline;
+    return t;
+}
+
+UiButton& button(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr,
+                 const std::string& label, std::function<void()> onClick, float fontSize) {
+    Object& o = rect(parent, name, a, pos, size);
+    auto& img = o.addComponent<UiImage>();
+    img.sprite = sprite(spr);
+    img.raycastTarget = true;
+    if (!img.sprite) img.cornerRadius = 40;
+    auto& b = o.addComponent<UiButton>();
+    b.onClick = std::move(onClick);
+    if (!label.empty()) text(o, "Label", Anchor::fill(), {0, 6}, {0, 0}, label, fontSize);
+    return b;
+}
+
+UiImage& icon(Object& parent, const std::string& spr, Vec2 size) {
+    return image(parent, "Icon", Anchor::center(), {0, 4}, size, spr);
+}
+
+} // namespace content

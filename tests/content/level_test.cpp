@@ -1,0 +1,395 @@
+// The shipped levels, the level loader's errors and the level checker.
+
+#include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace pw::level {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kLevelDir = fs::path(PLANKWAY_ASSET_DIR) / "levels";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+LevelData loadShipped(int n) {
+    std::vector<Problem> problems;
+    auto level = loadLevelFile(kLevelDir / ("Level" + std::to_string(n) + ".json"), problems);
+    EXPECT_TRUE(problems.empty()) << toString(problems.front());
+    return level.value_or(LevelData{});
+}
+
+// A fresh temporary folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("plankway_level_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// ---------------------------------------------------------------------------------------------------
+// The fifty shipped levels
+// ---------------------------------------------------------------------------------------------------
+
+TEST(ShippedLevels, AllFiftyParseAndPassTheirCheck) {
+    std::ostringstream out;
+    const int status = runLevelCheck(kLevelDir, out);
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_EQ(out.str(), "levels 50 ok 50 failed 0\n");
+}
+
+TEST(ShippedLevels, WriterReproducesTheFileItRead) {
+    // Reader and writer must agree field by field, or regenerated levels would lose data silently.
+    for (int n : {1, 17, 50}) {
+        const std::string text = readFile(kLevelDir / ("Level" + std::to_string(n) + ".json"));
+        std::vector<Problem> problems;
+        auto level = parseLevel(text, "x.json", problems);
+        ASSERT_TRUE(level) << n;
+        EXPECT_EQ(toJson(*level), text) << "Level" << n;
+    }
+}
+
+TEST(ShippedLevels, DifficultyRisesFromLevelOneToFifty) {
+    const LevelData first = loadShipped(1);
+    EXPECT_GE(first.islands.size(), 2u);
+    EXPECT_LE(first.islands.size(), 3u);
+    EXPECT_EQ(first.opponents.roster.size(), 3u);
+    EXPECT_TRUE(first.hammers.empty());
+
+    std::size_t prevOpponents = 0;
+    float firstLength = 0, lastLength = 0, firstWidestGap = 0, lastWidestGap = 0;
+    int firstHammerLevel = 0, branchedLevels = 0;
+    for (int n = 1; n <= 50; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        const LevelData L = loadShipped(n);
+        EXPECT_GE(L.opponents.roster.size(), prevOpponents);
+        EXPECT_LE(L.opponents.roster.size(), 7u);
+        prevOpponents = L.opponents.roster.size();
+        if (!L.hammers.empty() && firstHammerLevel == 0) firstHammerLevel = n;
+        if (!L.pathChangeBoxes.empty() && !L.opponents.switchers.empty()) ++branchedLevels;
+        float widest = 0;
+        for (const Corridor& c : L.corridors) widest = std::max(widest, c.gapLength());
+        const float length = L.marks.posTaget.z - L.marks.playerStart.z;
+        if (n == 1) firstLength = length, firstWidestGap = widest;
+        if (n == 50) lastLength = length, lastWidestGap = widest;
+    }
+    EXPECT_EQ(prevOpponents, 7u);
+    EXPECT_GE(firstHammerLevel, 8);
+    EXPECT_LE(firstHammerLevel, 12);
+    EXPECT_GE(branchedLevels, 25);
+    EXPECT_GT(lastLength, 3 * firstLength);
+    EXPECT_GT(lastWidestGap, 1.5f * firstWidestGap);
+}
+
+TEST(ShippedLevels, EveryMainGapHasPlanksWithAMarginInFrontOfIt) {
+    // The checker only asks for the bare number of planks on the island; a racer who runs straight at the
+    // corridor must find a quarter more than it needs in its way.
+    for (int n = 1; n <= 50; ++n) {
+        const LevelData L = loadShipped(n);
+        for (std::size_t i = 0; i < L.corridors.size(); ++i) {
+            const Corridor& c = L.corridors[i];
+            int inFront = 0;
+            for (const PlankSpot& s : L.plankSpots)
+                if (L.islandAt(s.position) == c.from && std::fabs(s.position.x - c.box.center.x) < 3) ++inFront;
+            EXPECT_GE(inFront, static_cast<int>(std::ceil(planksForGap(c.gapLength()) * 1.25f)))
+                << "Level" << n << " corridor " << i;
+        }
+    }
+}
+
+TEST(ShippedLevels, GeneratorRebuildsTheCommittedFiles) {
+    const fs::path tool = fs::path(PLANKWAY_BINARY_DIR) / "levelgen";
+    if (!fs::exists(tool)) GTEST_SKIP() << "levelgen not built";
+    TempDir dir;
+    for (int n : {1, 26, 50}) {
+        const std::string cmd = tool.string() + " --only " + std::to_string(n) + " --out " + dir.path().string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string name = "Level" + std::to_string(n) + ".json";
+        EXPECT_EQ(readFile(dir.path() / name), readFile(kLevelDir / name))
+            << name << " is stale: run levelgen and commit the result";
+        const std::string nav = "Level" + std::to_string(n) + ".nav";
+        EXPECT_EQ(readFile(dir.path() / nav), readFile(kLevelDir / nav)) << nav << " is stale";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Broken files: each reports file, field and reason
+// ---------------------------------------------------------------------------------------------------
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(json&)> breakIt;
+    const char* field;
+    const char* reason; // a part of the reason
+};
+
+class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenLevel, IsReportedWithFieldAndReason) {
+    const BrokenCase& c = GetParam();
+    json doc = json::parse(readFile(kLevelDir / "Level1.json"));
+    c.breakIt(doc);
+    std::vector<Problem> problems;
+    if (auto level = parseLevel(doc.dump(), "Level1.json", problems)) checkLevel(*level, "Level1.json", problems);
+    ASSERT_FALSE(problems.empty());
+    std::string all;
+    bool found = false;
+    for (const Problem& p : problems) {
+        all += toString(p) + "\n";
+        EXPECT_EQ(p.file, "Level1.json");
+        found = found || (p.field == c.field && p.reason.find(c.reason) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << "expected " << c.field << ": ..." << c.reason << "...\ngot:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenLevel,
+    ::testing::Values(
+        BrokenCase{"missing field", [](json& j) { j.erase("winSteps"); }, "winSteps", "missing"},
+        BrokenCase{"missing nested field", [](json& j) { j["marks"].erase("posTaget"); }, "marks.posTaget", "missing"},
+        BrokenCase{"wrong type", [](json& j) { j["islands"][1]["size"] = "big"; }, "islands[1].size", "expected [x, y, z]"},
+        BrokenCase{"negative size", [](json& j) { j["islands"][0]["size"][2] = -1; }, "islands[0].size", "positive"},
+        BrokenCase{"unknown roster kind", [](json& j) { j["opponents"]["roster"][0] = "flying"; }, "opponents.roster[0]",
+                   "expected \"pathFinding\" or \"spline\""},
+        BrokenCase{"newer format", [](json& j) { j["format"] = 2; }, "format", "not supported"},
+        BrokenCase{"roster disagrees with slots", [](json& j) { j["opponents"]["slots"].erase(0); }, "opponents.roster",
+                   "has 3 entries but opponents.slots has 2"},
+        BrokenCase{"too few end places",
+                   [](json& j) {
+                       auto& e = j["finishLine"]["endPlaces"];
+                       e.erase(e.begin() + 3, e.end());
+                   },
+                   "finishLine.endPlaces", "4 racers need as many end places, found 3"},
+        BrokenCase{"fourteen win steps", [](json& j) { j["winSteps"].erase(14); }, "winSteps",
+                   "expected 15 win steps, found 14"},
+        BrokenCase{"win steps out of order", [](json& j) { std::swap(j["winSteps"][3], j["winSteps"][4]); },
+                   "winSteps[3].number", "expected 4, found 5"},
+        BrokenCase{"spline opponent without a path", [](json& j) { j["opponents"]["splinePaths"] = json::array(); },
+                   "opponents.splinePaths", "1 spline-path opponents need as many paths, found 0"},
+        BrokenCase{"switcher without a switch list",
+                   [](json& j) {
+                       j["opponents"]["switchers"] = {0};
+                       j["opponents"]["switches"] = json::array();
+                   },
+                   "opponents.switches", "no path-switch list for spline index 0"},
+        BrokenCase{"switch beyond its path",
+                   [](json& j) { j["opponents"]["switches"][0] = {{{"waypoint", 99}, {"path", 0}}}; },
+                   "opponents.switches[0][0].waypoint", "has no waypoint 99"},
+        BrokenCase{"too few planks before a gap",
+                   [](json& j) {
+                       auto& s = j["plankSpots"];
+                       json kept = json::array();
+                       for (auto& p : s)
+                           if (p["position"][2].get<float>() > 16) kept.push_back(p); // drop the start island's
+                       s = kept;
+                   },
+                   "corridors[0]", "planks, island 0 before it offers 0"},
+        BrokenCase{"no route to the finish",
+                   [](json& j) { j["corridors"][1]["center"][0] = 100.0; }, "marks.posTaget", "no walkable route"},
+        BrokenCase{"island floating above the water", [](json& j) { j["islands"][1]["center"][1] = 0.0; },
+                   "islands[1]", "top must lie at height 0"},
+        BrokenCase{"waypoint over open water", [](json& j) { j["paths"][0]["points"][2] = {30.0, 0.0, 17.5}; },
+                   "paths[0].points[2]", "open water"},
+        BrokenCase{"name and number disagree", [](json& j) { j["number"] = 2; }, "name",
+                   "\"Level1\" does not match number 2"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(LevelLoader, TruncatedFileIsNotValidJson) {
+    const std::string text = readFile(kLevelDir / "Level1.json");
+    std::vector<Problem> problems;
+    EXPECT_FALSE(parseLevel(text.substr(0, text.size() / 2), "Level1.json", problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field, "");
+    EXPECT_NE(problems[0].reason.find("not valid JSON"), std::string::npos) << problems[0].reason;
+}
+
+TEST(LevelLoader, CorruptedBytesNeverThrowAndAlwaysExplain) {
+    // A cheap, deterministic cousin of the fuzz target: cut and flip the file at many places.
+    const std::string text = readFile(kLevelDir / "Level1.json");
+    for (std::size_t at = 0; at < text.size(); at += 37) {
+        for (int variant = 0; variant < 3; ++variant) {
+            std::string bad = text;
+            if (variant == 0) bad.resize(at);
+            if (variant == 1) bad[at] = static_cast<char>(bad[at] ^ 0x5a);
+            if (variant == 2) bad.insert(at, "\"x\":");
+            std::vector<Problem> problems;
+            std::optional<LevelData> level;
+            ASSERT_NO_THROW(level = parseLevel(bad, "f.json", problems)) << at;
+            if (!level) EXPECT_FALSE(problems.empty()) << "rejected without a reason at " << at;
+            else ASSERT_NO_THROW(checkLevel(*level, "f.json", problems));
+        }
+    }
+}
+
+TEST(LevelLoader, UnreadableFileIsAProblemNotACrash) {
+    std::vector<Problem> problems;
+    EXPECT_FALSE(loadLevelFile("/nonexistent/Level3.json", problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(toString(problems[0]), "Level3.json: cannot be opened");
+}
+
+TEST(LevelCheckCommand, ReportsOneLinePerProblemThenTheSummary) {
+    TempDir dir;
+    const std::string good = readFile(kLevelDir / "Level1.json");
+    json broken = json::parse(readFile(kLevelDir / "Level2.json"));
+    broken["winSteps"].erase(0);
+    writeFile(dir.path() / "Level1.json", good);
+    writeFile(dir.path() / "Level2.json", broken.dump());
+    writeFile(dir.path() / "Level3.json", good.substr(0, 100));
+    writeFile(dir.path() / "notes.txt", "not a level");
+
+    std::ostringstream out;
+    EXPECT_EQ(runLevelCheck(dir.path(), out), 1);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "levels 3 ok 1 failed 2");
+    // Level2 lost step 1, so the first problem is the count, then every step is one number off.
+    EXPECT_EQ(lines[0], "Level2.json: winSteps: expected 15 win steps, found 14");
+    EXPECT_EQ(lines[1], "Level2.json: winSteps[0].number: expected 1, found 2");
+    EXPECT_EQ(lines[lines.size() - 2].rfind("Level3.json: not valid JSON", 0), 0u) << lines[lines.size() - 2];
+    // Level 3's own file name but level 1's number inside is caught as well.
+    std::ostringstream out2;
+    writeFile(dir.path() / "Level3.json", good);
+    runLevelCheck(dir.path(), out2);
+    EXPECT_NE(out2.str().find("Level3.json: number: file name says 3 but number is 1"), std::string::npos) << out2.str();
+}
+
+TEST(LevelCheckCommand, EmptyOrMissingFolderFails) {
+    TempDir dir;
+    std::ostringstream out;
+    EXPECT_EQ(runLevelCheck(dir.path(), out), 1);
+    EXPECT_EQ(out.str(), "levels 0 ok 0 failed 0\n");
+    std::ostringstream missing;
+    EXPECT_EQ(runLevelCheck(dir.path() / "nothing", missing), 1);
+    EXPECT_EQ(missing.str().rfind("levels 0 ok 0 failed 0\n"), missing.str().size() - 23);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Navigation over the shipped levels
+// ---------------------------------------------------------------------------------------------------
+
+TEST(LevelNavigation, BakedMeshesAreFreshAndMatchTheLevels) {
+    // A stale or missing .nav makes the game build the mesh during the level build, with a warning.
+    for (int n : {1, 25, 50}) {
+        const fs::path file = kLevelDir / ("Level" + std::to_string(n) + ".json");
+        const LevelData L = loadShipped(n);
+        std::string error;
+        auto baked = NavMesh::load(navFileFor(file), &error);
+        ASSERT_TRUE(baked) << "Level" << n << ": " << error;
+        auto built = NavMesh::build(navGeometry(L), &error);
+        ASSERT_TRUE(built) << error;
+        EXPECT_EQ(baked->polygonCount(), built->polygonCount()) << "Level" << n << ".nav is stale: run levelgen";
+        EXPECT_EQ(baked->dataSize(), built->dataSize()) << "Level" << n << ".nav is stale: run levelgen";
+    }
+}
+
+TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
+    // The first level with a closed middle island: a path-finding opponent on the island before the fork
+    // must go round by a side island while the obstacle stands, and through the middle once it is hidden.
+    int n = 1;
+    LevelData L;
+    for (; n <= 50; ++n) {
+        L = loadShipped(n);
+        if (!L.pathChangeBoxes.empty()) break;
+    }
+    ASSERT_LE(n, 50) << "no level has a path-change box";
+    const PathChangeBox& box = L.pathChangeBoxes.front();
+    const Corridor& shortcut = L.corridors[box.corridor];
+    const Vec3 from(shortcut.box.center.x, 0, box.trigger.center.z + 1); // just past the box
+    std::string error;
+    auto mesh = NavMesh::build(navGeometry(L), &error);
+    ASSERT_TRUE(mesh) << error;
+
+    auto crossesShortcut = [&](const std::vector<Vec3>& corners) {
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            const Vec3 a = corners[i - 1], b = corners[i];
+            const float z = shortcut.box.center.z;
+            if ((a.z - z) * (b.z - z) > 0) continue; // this leg does not reach the corridor's middle
+            const float t = (z - a.z) / (b.z - a.z);
+            if (shortcut.box.containsXZ(a + (b - a) * t)) return true;
+        }
+        return false;
+    };
+    std::vector<Vec3> corners;
+    mesh->setBlocked({box.obstacle.center, box.obstacle.size}, true);
+    ASSERT_TRUE(mesh->findPath(from, L.marks.posTaget, corners)) << "Level" << n;
+    EXPECT_FALSE(crossesShortcut(corners)) << "Level" << n << ": the closed corridor is still walked";
+    mesh->setBlocked({box.obstacle.center, box.obstacle.size}, false);
+    ASSERT_TRUE(mesh->findPath(from, L.marks.posTaget, corners));
+    EXPECT_TRUE(crossesShortcut(corners)) << "Level" << n << ": the opened shortcut is not taken";
+}
+
+TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
+    // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.
+    LevelData L = loadShipped(1);
+    L.corridors[1].box.size.x = 0.5f;
+    std::string error;
+    auto mesh = NavMesh::build(navGeometry(L), &error);
+    ASSERT_TRUE(mesh) << error;
+    std::vector<Problem> problems;
+    checkLevel(L, "Level1.json", problems);
+    EXPECT_TRUE(problems.empty()) << toString(problems.front());
+    checkNavigation(L, *mesh, "Level1.json", problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(toString(problems.front()), "Level1.json: marks.posTaget: no navigation path from the player's start");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The walkable-route test
+// ---------------------------------------------------------------------------------------------------
+
+TEST(WalkableRoute, FollowsCorridorsAndStopsAtClosedOnes) {
+    // Two islands 4 units apart along z, joined by one corridor.
+    LevelData L;
+    L.islands.push_back({{Vec3(0, -1.5f, 5), Vec3(10, 3, 10)}});
+    L.islands.push_back({{Vec3(0, -1.5f, 19), Vec3(10, 3, 10)}});
+    const Vec3 start(0, 0, 2), goal(0, 0, 20);
+    EXPECT_FALSE(walkableRouteExists(L, start, goal)) << "open water is not walkable";
+
+    L.corridors.push_back({{Vec3(2, -0.05f, 12), Vec3(3, 0.1f, 4)}, 0, 1, true});
+    EXPECT_TRUE(walkableRouteExists(L, start, goal));
+    EXPECT_FALSE(walkableRouteExists(L, start, Vec3(40, 0, 20))) << "goal off every island";
+
+    PathChangeBox closed;
+    closed.trigger = {Vec3(0, 1, 2), Vec3(10, 2, 1)};
+    closed.obstacle = {Vec3(2, 0.5f, 12), Vec3(3.4f, 1, 4)};
+    closed.corridor = 0;
+    L.pathChangeBoxes.push_back(closed);
+    EXPECT_FALSE(walkableRouteExists(L, start, goal));
+}
+
+} // namespace
+} // namespace pw::level

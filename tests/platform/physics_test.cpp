@@ -1,0 +1,426 @@
+// Physics scenes: each test builds a few boxes and bodies, steps frames of one physics step each, and
+// checks what the bodies did and what the components were told.
+
+#include "platform/physics/physics_world.h"
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace pw;
+using pw::test::WorldFixture;
+
+namespace {
+
+// Writes down every contact callback it receives.
+struct ContactLog : Component {
+    int triggerEnters = 0, triggerExits = 0, collisionEnters = 0, collisionExits = 0;
+    std::vector<Collision> enters;
+    std::vector<std::string> triggerOthers; // tag of the other collider's object
+    void onTriggerEnter(Collider& other) override {
+        ++triggerEnters;
+        triggerOthers.push_back(other.object().tag());
+    }
+    void onTriggerExit(Collider&) override { ++triggerExits; }
+    void onCollisionEnter(const Collision& c) override {
+        ++collisionEnters;
+        enters.push_back(c);
+    }
+    void onCollisionExit(const Collision&) override { ++collisionExits; }
+};
+
+// Keeps running at a ground speed, as a racer does every physics step, leaving the vertical to physics.
+struct Runner : Component {
+    explicit Runner(Vec3 v) : speed(v) {}
+    Vec3 speed;
+    void fixedUpdate() override {
+        auto* rb = getComponent<Rigidbody>();
+        rb->setVelocity({speed.x, rb->velocity().y, speed.z});
+    }
+};
+
+struct Scene {
+    Scene() { w.frameTime = 0.02f; } // one physics step per frame
+
+    PhysicsWorld& physics() { return w.engine.subsystem<PhysicsWorld>(); }
+
+    Object& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false) {
+        Object& o = w.create(name);
+        o.transform().setPosition(pos);
+        auto& c = o.addComponent<BoxCollider>(size);
+        c.setTrigger(trigger);
+        return o;
+    }
+    // Ground whose top face is at y = 0.
+    Object& ground(Vec3 size = {6, 1, 6}, Vec3 at = {0, 0, 0}) { return box("ground", at - Vec3(0, size.y / 2, 0), size); }
+
+    // A racer: capsule of radius 0.5 and height 2, so standing on y = 0 puts its centre at y = 1.
+    Rigidbody& racer(Vec3 pos, RigidbodyConstraints c = RigidbodyConstraints::FreezeRotation) {
+        Object& o = w.create("racer");
+        o.setTag("Player");
+        o.transform().setPosition(pos);
+        o.addComponent<CapsuleCollider>(0.5f, 2.0f);
+        auto& rb = o.addComponent<Rigidbody>();
+        rb.setConstraints(c);
+        return rb;
+    }
+
+    WorldFixture w;
+};
+
+struct PhysicsScene : ::testing::Test, Scene {};
+
+// ---------------------------------------------------------------------------------------------------
+// Bodies
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
+    struct Case {
+        RigidbodyConstraints constraints;
+        bool heightKept;
+        bool moves;
+    };
+    for (Case k : {Case{RigidbodyConstraints::FreezeRotationAndHeight, true, true},
+                   Case{RigidbodyConstraints::FreezeRotation, false, true}, Case{RigidbodyConstraints::FreezeAll, true, false}}) {
+        SCOPED_TRACE(static_cast<int>(k.constraints));
+        Scene s;
+        s.ground();
+        Rigidbody& rb = s.racer({0, 1, 0}, k.constraints);
+        rb.object().addComponent<Runner>(Vec3(0, 0, 4));
+        s.w.step(100); // 2 s: 8 units, well past the edge at z = 3
+        const Vec3 p = rb.transform().position();
+        EXPECT_EQ(p, rb.position());
+        if (k.heightKept) EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+        else EXPECT_LT(p.y, -2.0f);
+        if (k.moves) EXPECT_GT(p.z, 7.0f);
+        else EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(PhysicsScene, JumpGoesUpAndComesBackDown) {
+    ground();
+    Rigidbody& rb = racer({0, 1, 0});
+    w.step(10);
+    EXPECT_NEAR(rb.position().y, 1.0f, 0.03f);
+    rb.addImpulse({0, 12, 0});
+    EXPECT_NEAR(rb.velocity().y, 12.0f, 1e-4f); // mass 1: the impulse is the velocity change
+    float peak = 0;
+    for (int i = 0; i < 150; ++i) {
+        w.step();
+        peak = std::max(peak, rb.position().y);
+    }
+    EXPECT_NEAR(peak, 1.0f + 12.0f * 12.0f / (2 * 9.81f), 0.4f);
+    EXPECT_NEAR(rb.position().y, 1.0f, 0.03f);
+    EXPECT_NEAR(rb.velocity().y, 0.0f, 0.1f);
+}
+
+TEST_F(PhysicsScene, ImpulseIsDividedByMassAndSurvivesAnUnfreezeInTheSameFrame) {
+    Rigidbody& rb = racer({0, 5, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
+    rb.setUseGravity(false);
+    rb.setMass(4);
+    w.step();
+    // Gameplay unfreezes and jumps in one frame, in either order.
+    rb.addImpulse({0, 12, 0});
+    rb.setConstraints(RigidbodyConstraints::FreezeRotation);
+    EXPECT_NEAR(rb.velocity().y, 3.0f, 1e-4f);
+    w.step(10);
+    EXPECT_NEAR(rb.position().y, 5.0f + 3.0f * 0.2f, 1e-3f);
+}
+
+TEST_F(PhysicsScene, ForceActsForOneStepOnly) {
+    Rigidbody& rb = racer({0, 5, 0}, RigidbodyConstraints::FreezeRotation);
+    rb.setUseGravity(false);
+    rb.addForce({50, 0, 0}); // 50 N on 1 kg for 0.02 s: 1 m/s
+    w.step(5);
+    EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, CodeMovesBodiesAndBodiesMoveTransforms) {
+    Rigidbody& rb = racer({0, 5, 0});
+    rb.setUseGravity(false);
+    rb.setVelocity({1, 0, 0});
+    w.step(10);
+    EXPECT_NEAR(rb.transform().position().x, 0.2f, 1e-4f);
+    rb.transform().setPosition({10, 2, 3}); // a teleport keeps the velocity
+    EXPECT_NEAR(glm::length(rb.position() - Vec3(10, 2, 3)), 0.0f, 1e-5f);
+    w.step(10);
+    EXPECT_NEAR(glm::length(rb.transform().position() - Vec3(10.2f, 2, 3)), 0.0f, 1e-4f);
+
+    // Moving the parent moves the body too.
+    Object& holder = w.create("holder");
+    rb.transform().setParent(&holder.transform());
+    holder.transform().setPosition({0, 100, 0});
+    EXPECT_NEAR(rb.position().y, 102.0f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
+    ground({40, 1, 6});
+    Rigidbody& pusher = racer({0, 1, 0});
+    pusher.setKinematic(true);
+    Rigidbody& pushed = racer({2, 1, 0});
+    w.step(5);
+    EXPECT_NEAR(pusher.position().y, 1.0f, 1e-5f); // no gravity on a kinematic body
+    for (int i = 0; i < 50; ++i) {
+        pusher.movePosition(pusher.position() + Vec3(0.1f, 0, 0));
+        w.step();
+    }
+    EXPECT_NEAR(pusher.transform().position().x, 5.0f, 1e-4f);
+    EXPECT_GT(pushed.position().x, 5.5f);
+
+    pusher.setKinematic(false); // and back: gravity and contacts take it again
+    pusher.transform().setPosition({-10, 5, 0});
+    w.step(100);
+    EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Contacts
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Physics, ContactNormalPointsFromTheOtherIntoTheReceiver) {
+    struct Case {
+        const char* what;
+        Vec3 start, velocity;
+        RigidbodyConstraints constraints;
+        Vec3 normalToBox;
+    };
+    for (Case k : {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
+                   Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
+        SCOPED_TRACE(k.what);
+        Scene s;
+        auto& islandLog = s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
+        Rigidbody& rb = s.racer(k.start, k.constraints);
+        rb.object().addComponent<Runner>(k.velocity);
+        auto& racerLog = rb.object().addComponent<ContactLog>();
+        s.w.step(60);
+        ASSERT_EQ(islandLog.collisionEnters, 1);
+        ASSERT_EQ(racerLog.collisionEnters, 1);
+        EXPECT_NEAR(glm::length(islandLog.enters[0].normal - k.normalToBox), 0.0f, 0.05f);
+        EXPECT_NEAR(glm::length(racerLog.enters[0].normal + k.normalToBox), 0.0f, 0.05f);
+        EXPECT_EQ(islandLog.enters[0].object, &rb.object());
+        EXPECT_EQ(islandLog.enters[0].rigidbody, &rb);
+        EXPECT_EQ(racerLog.enters[0].rigidbody, nullptr);
+        EXPECT_EQ(islandLog.collisionExits, 0);
+    }
+}
+
+TEST_F(PhysicsScene, CollisionEndsWhenThePairSeparates) {
+    ground();
+    Rigidbody& rb = racer({0, 1.5f, 0});
+    auto& racerLog = rb.object().addComponent<ContactLog>();
+    w.step(30);
+    ASSERT_EQ(racerLog.collisionEnters, 1);
+    EXPECT_EQ(racerLog.collisionExits, 0);
+    rb.addImpulse({0, 8, 0});
+    w.step(10);
+    EXPECT_EQ(racerLog.collisionExits, 1);
+    w.step(100); // lands again: a new entry
+    EXPECT_EQ(racerLog.collisionEnters, 2);
+    EXPECT_EQ(racerLog.collisionExits, 1);
+
+    rb.getComponent<CapsuleCollider>()->setEnabled(false); // disabling ends the pair too
+    w.step();
+    EXPECT_EQ(racerLog.collisionExits, 2);
+}
+
+TEST_F(PhysicsScene, TriggerEntryIsReportedOnceUntilTheyPart) {
+    Object& pickup = box("pickup", {0, 1, 5}, {2, 2, 2}, true);
+    pickup.setTag("itemSpeed");
+    auto& pickupLog = pickup.addComponent<ContactLog>();
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
+    auto& racerLog = rb.object().addComponent<ContactLog>();
+    rb.setUseGravity(false);
+    rb.setVelocity({0, 0, 5});
+    w.step(100); // in after 0.7 s, out after 1.3 s
+    EXPECT_EQ(pickupLog.triggerEnters, 1);
+    EXPECT_EQ(pickupLog.triggerExits, 1);
+    EXPECT_EQ(racerLog.triggerEnters, 1);
+    EXPECT_EQ(racerLog.triggerOthers, std::vector<std::string>{"itemSpeed"});
+    EXPECT_EQ(pickupLog.triggerOthers, std::vector<std::string>{"Player"});
+    EXPECT_EQ(racerLog.collisionEnters + pickupLog.collisionEnters, 0); // a trigger never collides
+
+    rb.setVelocity({0, 0, -5}); // back through it: a second entry
+    w.step(100);
+    EXPECT_EQ(pickupLog.triggerEnters, 2);
+}
+
+TEST_F(PhysicsScene, ChildColliderReportsItsOwnObjectAndReachesTheBodysObject) {
+    auto& wallLog = box("wall", {0, 1, 3}, {4, 2, 1}).addComponent<ContactLog>();
+    Object& opponent = w.create("opponent");
+    opponent.setTag("Untagged");
+    opponent.transform().setPosition({0, 1, 0});
+    auto& rb = opponent.addComponent<Rigidbody>();
+    rb.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
+    opponent.addComponent<Runner>(Vec3(0, 0, 3));
+    auto& bodyLog = opponent.addComponent<ContactLog>();
+    Object& hitbox = w.create("hitbox", opponent);
+    hitbox.setTag("ai");
+    auto& sphere = hitbox.addComponent<SphereCollider>(0.5f);
+    auto& childLog = hitbox.addComponent<ContactLog>();
+    w.step(50);
+    ASSERT_EQ(wallLog.collisionEnters, 1);
+    EXPECT_EQ(wallLog.enters[0].collider, &sphere);
+    EXPECT_EQ(wallLog.enters[0].object, &hitbox);
+    EXPECT_EQ(wallLog.enters[0].object->tag(), "ai");
+    EXPECT_EQ(wallLog.enters[0].rigidbody, &rb);
+    EXPECT_EQ(sphere.attachedRigidbody(), &rb);
+    EXPECT_EQ(bodyLog.collisionEnters, 1);  // the object carrying the body hears it
+    EXPECT_EQ(childLog.collisionEnters, 1); // and so does the collider's own object
+    EXPECT_NEAR(opponent.transform().position().z, 2.0f, 0.05f); // stopped by the wall
+}
+
+TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
+    Object& floor = ground();
+    floor.setLayer(9);
+    Rigidbody& rb = racer({0, 1, 0});
+    w.step(20);
+    EXPECT_NEAR(rb.position().y, 1.0f, 0.03f);
+    physics().setLayerCollision(0, 9, false);
+    EXPECT_FALSE(physics().layersCollide(9, 0));
+    w.step(40);
+    EXPECT_LT(rb.position().y, -1.0f); // fell through
+
+    // Triggers obey the matrix too, and a layer change on the object counts as well.
+    Object& water = box("water", {0, -20, 0}, {50, 4, 50}, true);
+    auto& waterLog = water.addComponent<ContactLog>();
+    water.setLayer(9);
+    w.step(50);
+    EXPECT_EQ(waterLog.triggerEnters, 0);
+    water.setLayer(4);
+    w.step(10);
+    EXPECT_EQ(waterLog.triggerEnters, 1);
+}
+
+TEST_F(PhysicsScene, TriggerFlagAndDisableTakeEffectByTheNextStep) {
+    Object& floor = ground();
+    auto& floorLog = floor.addComponent<ContactLog>();
+    Rigidbody& rb = racer({0, 1, 0});
+    w.step(10);
+    ASSERT_EQ(floorLog.collisionEnters, 1);
+    floor.getComponent<BoxCollider>()->setTrigger(true); // the racer's climb trick: pass through
+    w.step();
+    EXPECT_EQ(floorLog.collisionExits, 1);
+    EXPECT_EQ(floorLog.triggerEnters, 1);
+    w.step(40);
+    EXPECT_LT(rb.position().y, -1.0f);
+
+    Object& second = ground({6, 1, 6}, {0, -30, 0});
+    w.step(100);
+    EXPECT_NEAR(rb.position().y, -29.0f, 0.05f);
+    second.setActive(false); // hidden objects do not collide
+    w.step(40);
+    EXPECT_LT(rb.position().y, -30.0f);
+}
+
+TEST_F(PhysicsScene, CallbacksMayThrowAndDisableWhileEventsGoOut) {
+    struct Thrower : Component {
+        void onTriggerEnter(Collider&) override { throw std::runtime_error("boom"); }
+    };
+    struct Disabler : Component {
+        void onTriggerEnter(Collider& other) override { other.setEnabled(false); }
+    };
+    Object& gate = box("gate", {0, 1, 0}, {2, 2, 2}, true);
+    gate.addComponent<Thrower>();
+    gate.addComponent<Disabler>();
+    auto& gateLog = gate.addComponent<ContactLog>();
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeAll);
+    auto& racerLog = rb.object().addComponent<ContactLog>();
+    w.step(3);
+    EXPECT_TRUE(w.logged("threw in onTriggerEnter: boom"));
+    EXPECT_EQ(gateLog.triggerEnters, 1);
+    EXPECT_EQ(racerLog.triggerEnters, 1); // the disabled collider is still alive: its side is told
+    EXPECT_EQ(gateLog.triggerExits, 1);   // and the pair ends with the next step
+}
+
+TEST_F(PhysicsScene, DestroyedColliderLeavesNoStalePair) {
+    Object& pickup = box("pickup", {0, 1, 0}, {2, 2, 2}, true);
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeAll);
+    auto& racerLog = rb.object().addComponent<ContactLog>();
+    w.step(2);
+    ASSERT_EQ(racerLog.triggerEnters, 1);
+    pickup.destroy();
+    w.step(3);
+    EXPECT_EQ(physics().colliderCount(), 1u);
+    box("pickup2", {0, 1, 0}, {2, 2, 2}, true); // may reuse the memory of the old one
+    w.step(2);
+    EXPECT_EQ(racerLog.triggerEnters, 2);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ray casts and bounds
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsScene, RaycastFindsTheClosestColliderOutsideTheOrigin) {
+    ground().setTag("Ground");
+    Object& water = box("water", {10, -1, 0}, {4, 2, 4}, true);
+    water.setTag("water");
+    Object& plank = box("plank", {-10, -0.1f, 0}, {1, 0.2f, 3});
+    plank.setTag("bridge");
+    plank.setLayer(9);
+    Rigidbody& rb = racer({0, 1, 0});
+    Object& hitbox = w.create("hitbox", rb.object());
+    hitbox.setTag("ai");
+    hitbox.transform().setLocalPosition({0, 0, 3});
+    hitbox.addComponent<SphereCollider>(0.5f);
+
+    struct Case {
+        const char* what;
+        Vec3 origin, dir;
+        float length;
+        std::uint32_t mask;
+        const char* tag; // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"ground below", {0, 0.2f, 2}, {0, -1, 0}, 0.35f, ~0u, "Ground", 0.2f},
+        {"too short", {0, 0.5f, 2}, {0, -1, 0}, 0.35f, ~0u, nullptr, 0},
+        {"trigger volume", {10, 1, 0}, {0, -1, 0}, 5, ~0u, "water", 1.0f},
+        {"from inside the racer", {0, 1, 0}, {0, -1, 0}, 5, ~0u, "Ground", 1.0f},
+        {"from inside the water", {10, -1, 0}, {0, -1, 0}, 5, ~0u, nullptr, 0},
+        {"plank on layer 9", {-10, 1, 0}, {0, -1, 0}, 5, ~0u, "bridge", 1.0f},
+        {"layer 9 masked out", {-10, 1, 0}, {0, -1, 0}, 5, ~(1u << 9), nullptr, 0},
+        {"child of a body", {0, 1, 6}, {0, 0, -1}, 5, ~0u, "ai", 2.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RaycastHit hit;
+        const bool got = physics().raycast(k.origin, k.dir, k.length, hit, k.mask);
+        ASSERT_EQ(got, k.tag != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.tag, k.tag);
+        EXPECT_EQ(hit.object->tag(), k.tag);
+        EXPECT_NEAR(hit.distance, k.distance, 1e-3f);
+        EXPECT_NEAR(glm::length(hit.point - (k.origin + k.dir * k.distance)), 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::dot(hit.normal, -k.dir), 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsScene, RaycastSeesAColliderAddedThisFrameAndFollowsMovedOnes) {
+    RaycastHit hit;
+    Object& plank = box("plank", {0, -0.1f, 0}, {1, 0.2f, 1});
+    EXPECT_TRUE(physics().raycast({0, 0.2f, 0}, {0, -1, 0}, 0.35f, hit));
+    plank.transform().setPosition({5, -0.1f, 0});
+    EXPECT_FALSE(physics().raycast({0, 0.2f, 0}, {0, -1, 0}, 0.35f, hit));
+    EXPECT_TRUE(physics().raycast({5, 0.2f, 0}, {0, -1, 0}, 0.35f, hit));
+    EXPECT_EQ(hit.collider, plank.getComponent<BoxCollider>());
+}
+
+TEST_F(PhysicsScene, BoundsFollowRotationScaleAndCentre) {
+    Object& o = w.create("o");
+    o.transform().setPosition({1, 2, 3});
+    o.transform().setLocalEuler({0, 90, 0});
+    o.transform().setLocalScale({2, 2, 2});
+    auto& b = o.addComponent<BoxCollider>(Vec3(1, 2, 4));
+    b.setCenter({0, 1, 0});
+    EXPECT_NEAR(glm::length(b.bounds().size() - Vec3(8, 4, 2)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(b.bounds().center() - Vec3(1, 4, 3)), 0.0f, 1e-4f);
+    auto& s = w.create("s").addComponent<SphereCollider>(0.5f);
+    s.transform().setLocalScale({1, 3, 1});
+    EXPECT_NEAR(glm::length(s.bounds().size() - Vec3(3)), 0.0f, 1e-4f);
+    auto& c = w.create("c").addComponent<CapsuleCollider>(0.5f, 3.0f);
+    c.transform().setLocalEuler({0, 0, 90});
+    EXPECT_NEAR(glm::length(c.bounds().size() - Vec3(3, 1, 1)), 0.0f, 1e-4f);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// The headless renderer: what it would draw, how it batches, and where contact shadows land.
+
+#include "platform/render/character.h"
+#include "platform/render/particles.h"
+#include "platform/render/renderer.h"
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace pw {
+namespace {
+
+class HeadlessRender : public ::testing::Test {
+protected:
+    HeadlessRender() : renderer(world.engine.subsystem<Renderer>()) {
+        Object& cam = world.create("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition(Vec3(0, 5, -10));
+        cam.transform().setEuler(Vec3(20, 0, 0));
+        cam.addComponent<Camera>();
+    }
+    Object& box(const std::string& name, Vec3 at, Transform* parent = nullptr, MaterialPtr m = nullptr) {
+        Object& o = world.create(name, parent);
+        o.transform().setPosition(at);
+        o.addComponent<MeshRenderer>(MeshKind::Box, std::move(m));
+        return o;
+    }
+    void frame() {
+        world.step();
+        renderer.render(); // the engine skips drawing in headless mode; the walk is what is tested
+    }
+
+    test::WorldFixture world;
+    Renderer& renderer;
+};
+
+TEST_F(HeadlessRender, DrawsOnlyActiveEnabledThingsInView) {
+    struct Case { const char* name; void (*hide)(Object& o, Object& parent); bool drawn; };
+    const Case cases[] = {
+        {"visible", [](Object&, Object&) {}, true},
+        {"inactive object", [](Object& o, Object&) { o.setActive(false); }, false},
+        {"inactive parent", [](Object&, Object& p) { p.setActive(false); }, false},
+        {"disabled renderer", [](Object& o, Object&) { o.getComponent<MeshRenderer>()->setEnabled(false); }, false},
+        {"behind the camera", [](Object& o, Object&) { o.transform().setPosition(Vec3(0, 5, -30)); }, false},
+        {"far to the side", [](Object& o, Object&) { o.transform().setPosition(Vec3(80, 0, 10)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object& parent = world.create("parent");
+        Object& o = box("thing", Vec3(0, 0, 5), &parent.transform());
+        c.hide(o, parent);
+        frame();
+        EXPECT_EQ(renderer.stats().meshes, c.drawn ? 1 : 0);
+        EXPECT_EQ(renderer.visibleItems(), c.drawn ? 1 : 0);
+        parent.destroy();
+        world.step();
+    }
+}
+
+TEST_F(HeadlessRender, ThousandsOfPlanksOfOneMaterialAreOneDrawCall) {
+    auto wood = makeMaterial(Vec3(0.8f, 0.5f, 0.3f));
+    auto paint = makeMaterial(Vec3(0.2f, 0.5f, 0.9f));
+    for (int i = 0; i < 3000; ++i) {
+        Object& p = world.create("plank");
+        p.transform().setPosition(Vec3((i % 30) * 0.5f - 7.5f, 0, 2 + (i / 30) * 0.3f));
+        p.addComponent<MeshRenderer>(MeshKind::Plank, i % 100 == 0 ? paint : wood);
+    }
+    frame();
+    EXPECT_EQ(renderer.stats().meshes + renderer.stats().culled, 3000);
+    int plankBatches = 0;
+    for (const DrawBatch& b : renderer.batches()) {
+        if (b.mesh != MeshKind::Plank) continue;
+        ++plankBatches;
+        for (int i = b.first; i < b.first + b.count; ++i) EXPECT_EQ(renderer.items()[i].material, b.material);
+    }
+    EXPECT_EQ(plankBatches, 2); // one per material, however many planks
+    EXPECT_LE(renderer.drawCalls(), 4);
+}
+
+TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
+    Object& ground = box("island", Vec3(0, -0.5f, 5));
+    ground.getComponent<MeshRenderer>()->size = Vec3(10, 1, 10);
+    Object& racer = world.create("racer");
+    racer.addComponent<Animator>();
+    racer.addComponent<CharacterModel>();
+
+    struct Case { float y; bool shadow; };
+    for (Case c : {Case{0.0f, true}, Case{1.5f, true}, Case{4.0f, false}}) {
+        SCOPED_TRACE(c.y);
+        racer.transform().setPosition(Vec3(0, c.y, 5));
+        frame();
+        EXPECT_EQ(renderer.stats().shadows, c.shadow ? 1 : 0);
+        for (const DrawItem& it : renderer.items())
+            if (it.mesh == MeshKind::Quad && it.pass == 1) EXPECT_NEAR(it.model[3].y, 0.0f, 0.05f);
+    }
+    // off the island's edge and no water: nothing to land on
+    racer.transform().setPosition(Vec3(8, 0, 5));
+    frame();
+    EXPECT_EQ(renderer.stats().shadows, 0);
+}
+
+TEST_F(HeadlessRender, LabelsAndParticlesAreBlendedAfterOpaqueThings) {
+    box("crate", Vec3(0, 0, 5));
+    Object& tag = world.create("tag");
+    tag.transform().setPosition(Vec3(0, 1.5f, 5));
+    tag.addComponent<TextLabel3D>().text = "Player";
+    Object& fx = world.create("puff");
+    fx.transform().setPosition(Vec3(1, 0, 5));
+    fx.addComponent<ParticleSystem>(ParticleSystem::Preset::Puff).play();
+    frame();
+    EXPECT_EQ(renderer.stats().labels, 1);
+    EXPECT_GT(renderer.stats().particles, 0);
+    bool seenBlended = false;
+    for (const DrawBatch& b : renderer.batches()) {
+        if (b.pass == 1) seenBlended = true;
+        else EXPECT_FALSE(seenBlended) << "an opaque batch after a blended one";
+    }
+    EXPECT_TRUE(seenBlended);
+}
+
+} // namespace
+} // namespace pw
