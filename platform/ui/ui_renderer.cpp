@@ -213,7 +213,9 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
 
     if (im.shadow) {
         Vec2 off(0, 10 * scale);
-        ImU32 sc = toU32({0.02f, 0.04f, 0.1f, 0.28f * color.a});
+        // The shadow lies under the whole shape, so a see-through panel would show it inside itself:
+        // it fades away quickly as the panel becomes transparent.
+        ImU32 sc = toU32({0.02f, 0.04f, 0.1f, 0.28f * color.a * color.a * color.a});
         dl->AddRectFilled(iv(lo + off), iv(hi + off), sc, radius + 2 * scale);
     }
 
