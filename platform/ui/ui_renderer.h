@@ -42,6 +42,7 @@ private:
     ImGuiContext* ctx_ = nullptr;
     bool ready_ = false, failed_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
+    ImFont* display_ = nullptr;
     struct Texture {
         std::weak_ptr<const Image> image;
         unsigned id = 0;
