@@ -15,6 +15,7 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 
+#include <optional>
 #include <string>
 
 class PlayerScript : public pw::Component {
@@ -81,6 +82,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onTriggerEnter(pw::Collider& other) override;
     void onCollisionEnter(const pw::Collision& c) override;
     void onCollisionExit(const pw::Collision& c) override;
@@ -126,4 +128,7 @@ private:
     void landOnWinStep(pw::Object& step, int number);
     void finishWithoutStep();
     float lastWinRunSpeedCheck_ = 0;
+    // The win run's move target not yet taken by a physics step: frames outnumber physics steps, and a
+    // frame without one must add to it rather than start again from the body's old position.
+    std::optional<pw::Vec3> winRunTarget_;
 };
