@@ -218,7 +218,9 @@ TEST(WinStep, TheCameraSwingsAroundTheWinnerUntilTheNextLevelBuild) {
     EXPECT_LT(least, -89);
     EXPECT_GT(most, 89);
 
-    // The next level build: a new level controller resets the racer.
+    // The next level build: the old level goes, and the new level's controller resets the racer.
+    s.level->object().destroy();
+    s.w.step();
     s.w.create("Level2", s.start->object()).addComponent<GameManager>();
     s.w.step();
     EXPECT_EQ(cam.holder->parent(), nullptr);
