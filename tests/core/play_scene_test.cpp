@@ -1,8 +1,11 @@
-// The race start, pause, name entry, fall, sound switch and fresh profile in the real play scene.
+// The race start, pause and home, name entry, fall, sound switch, fresh profile and bonus planks in the real
+// play scene.
 #include "tests/support/play_scene.h"
 
 #include "platform/audio/audio.h"
 #include "progression/infoPlayer.h"
+#include "race/loadLevel.h"
+#include "race/panelPause.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
 
@@ -262,4 +265,64 @@ TEST(Profile, AFirstStartBeginsFromNothing) {
     Transform* anchor = g.start()->transform().child(0);
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(anchor->object().name(), "Level1");
+}
+
+// --- Bonus planks and leaving the countdown ----------------------------------------------------------------
+
+// Every level build empties the stack and refills it with the bonus planks 0.1 s later; none of the old
+// race's planks survive. A plank bought in the lobby is on the stack at once.
+TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
+    PlayScene g([](Prefs& p) { p.setInt("levelBonusPanel", 3); });
+    ASSERT_TRUE(g.lobbyReady);
+    ASSERT_EQ(infoPlayer::levelBonusPanel, 3);
+    PlayerScript* r = g.racer();
+    EXPECT_EQ(r->plankCount(), 3);
+    g.start()->eventBonusPanel();
+    EXPECT_EQ(r->plankCount(), 4);
+    for (int i = 0; i < 5; ++i) r->carryWoodPanels();
+    std::vector<Ref<Object>> old;
+    for (Transform* plank : r->parentWoodPanel->children()) old.emplace_back(plank->object());
+
+    for (int build = 1; build <= 2; ++build) {
+        Ref<GameManager> before(*g.level());
+        loadLevel::Instance->eventLoadLevel();
+        ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60)) << "build " << build;
+        const double built = g.w.engine.time().time;
+        g.stepUntil([&] { return g.w.engine.time().time - built >= 0.1 - 1e-6; }, 20);
+        EXPECT_EQ(r->plankCount(), 3) << "build " << build;
+        for (auto& p : old) EXPECT_FALSE(p) << "a plank of the previous race is still there";
+        g.w.step(30);
+        EXPECT_EQ(r->plankCount(), 3) << "build " << build;
+        old.clear();
+        for (Transform* plank : r->parentWoodPanel->children()) old.emplace_back(plank->object());
+    }
+}
+
+// Home in the pause menu during the countdown: no "GO!", the race stays unstarted, the racer stays put and
+// the game runs at full speed again.
+TEST(Pause, HomeDuringTheCountdownLeavesTheRaceUnstarted) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    g.play();
+    g.w.step(40); // "2" is up
+    ASSERT_EQ(g.countdownText(), "2");
+    g.start()->pauseGame();
+    ASSERT_EQ(Time::timeScale(), 0);
+    g.start()->panelPause->getComponent<panelPause>()->eventHome();
+    EXPECT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(g.start()->isPause);
+    EXPECT_FALSE(g.start()->panelPause->activeSelf());
+    EXPECT_EQ(g.panel(), 0);
+
+    PlayerScript* r = g.racer();
+    g.w.step(10); // the level is rebuilt: the racer stands at the start
+    const Vec3 standing = r->transform().position();
+    for (int f = 0; f < 240; ++f) {
+        g.w.step();
+        ASSERT_NE(g.countdownText(), "GO!") << "frame " << f;
+        ASSERT_FALSE(g.level()->startGame) << "frame " << f;
+    }
+    EXPECT_FALSE(r->startGame);
+    EXPECT_LT(glm::distance(r->transform().position(), standing), 1e-4f);
+    EXPECT_EQ(Time::timeScale(), 1);
 }
