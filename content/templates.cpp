@@ -14,6 +14,7 @@
 #include "platform/render/particles.h"
 #include "race/PlatformSpawner.h"
 #include "race/finalWin.h"
+#include "race/rotateHammer.h"
 
 using namespace pw;
 
@@ -122,6 +123,26 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         Object& o = mark(spots, "Spot", s.position);
         o.transform().setEuler(Vec3(0, s.yaw, 0));
         o.addComponent<PlatformSpawner>();
+    }
+
+    Object& hammers = child(root, "Hammers");
+    static MaterialPtr post = makeMaterial(Vec3(0.35f, 0.3f, 0.32f));
+    static MaterialPtr head = makeMaterial(Vec3(0.9f, 0.22f, 0.2f));
+    for (auto& h : lv.hammers) {
+        Object& o = mark(hammers, "Hammer", h.pivot);
+        auto& body = o.addComponent<Rigidbody>();
+        body.setKinematic(true);
+        body.setUseGravity(false);
+        auto& spin = o.addComponent<rotateHammer>();
+        spin.degreesPerSecond = h.degreesPerSecond;
+        spin.angle = h.startAngle;
+        child(o, "Post", Vec3(0, 0.8f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, post, Vec3(0.3f, 1.6f, 0.3f));
+        child(o, "Arm", Vec3(h.armLength * 0.5f, 1.4f, 0))
+            .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(h.armLength, 0.14f, 0.14f));
+        Object& hit = child(o, "Head", Vec3(h.armLength, h.headSize.y * 0.5f + 0.05f, 0));
+        hit.setTag("spinnyHammer");
+        hit.addComponent<BoxCollider>(h.headSize);
+        hit.addComponent<MeshRenderer>(MeshKind::Box, head, h.headSize);
     }
 
     Object& marks = child(root, "Marks");
