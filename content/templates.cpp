@@ -24,7 +24,7 @@ namespace {
 
 // Plank dimensions: across the run, thickness, along the run. A laid plank buys about half a unit of
 // bridge, the figure the levels are built around.
-const Vec3 kPlankSize(1.15f, 0.12f, 0.56f);
+const Vec3 kPlankSize(1.15f, 0.08f, 0.56f);
 
 Object& child(Object& parent, const std::string& name, Vec3 pos = Vec3(0)) {
     Object& o = parent.engine().create(name, &parent.transform());
@@ -62,7 +62,7 @@ void buildBrick(Object& root) {
         return m;
     }();
     auto& mesh = root.addComponent<MeshRenderer>(MeshKind::Plank, wood, kPlankSize);
-    mesh.offset = Vec3(0, 0.06f, 0);
+    mesh.offset = Vec3(0, 0.04f, 0);
 }
 
 void buildCarriedPlank(Object& root, int skin) {
@@ -139,6 +139,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         child(o, "Post", Vec3(0, 0.8f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, post, Vec3(0.3f, 1.6f, 0.3f));
         child(o, "Arm", Vec3(h.armLength * 0.5f, 1.4f, 0))
             .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(h.armLength, 0.14f, 0.14f));
+        child(o, "Drop", Vec3(h.armLength, 1.0f, 0)).addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(0.12f, 0.8f, 0.12f));
         Object& hit = child(o, "Head", Vec3(h.armLength, h.headSize.y * 0.5f + 0.05f, 0));
         hit.setTag("spinnyHammer");
         hit.addComponent<BoxCollider>(h.headSize);
