@@ -182,7 +182,7 @@ eventCamera& buildCameraRig(Engine& e) {
     camera.addComponent<Camera>().fov = 55;
     camera.addComponent<Animator>();
     Object& top = e.create("PosCameraPlayGame");
-    top.transform().setPosition(Vec3(0, 6.2f, 0));
+    top.transform().setPosition(Vec3(0, 7.4f, 0));
     rig.posCameraPlayGame = Ref<Transform>(top.transform());
     return rig;
 }
