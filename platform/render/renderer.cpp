@@ -98,6 +98,9 @@ Renderer::Renderer(Engine& e) : engine_(e) {
     particleMaterial_->unlit = true;
     particleMaterial_->transparent = true;
     particleMaterial_->setTexture("_MainTex", radialImage("particle", 64, 0.35f));
+    // Confetti pieces are flat cards turned to the camera: lit, they would show their unlit back.
+    confettiMaterial_ = makeMaterial(Vec4(1));
+    confettiMaterial_->unlit = true;
     shadowMaterial_ = makeMaterial(Vec4(0.05f, 0.1f, 0.2f, 0.5f));
     shadowMaterial_->unlit = true;
     shadowMaterial_->setTexture("_MainTex", radialImage("shadow", 64, 0.0f));
@@ -272,7 +275,7 @@ void Renderer::walk(Object& o, Collector& c) {
             if (ps.particles().empty()) break;
             ++stats_.effects;
             bool confetti = ps.preset == ParticleSystem::Preset::Confetti;
-            const Material* mat = confetti ? figureMaterial_.get() : particleMaterial_.get();
+            const Material* mat = confetti ? confettiMaterial_.get() : particleMaterial_.get();
             for (const Particle& p : ps.particles()) {
                 if (!visible(p.position, p.size)) continue;
                 float fadeIn = std::min(1.0f, p.age * 12), fadeOut = std::min(1.0f, (p.lifetime - p.age) * 3);
