@@ -38,7 +38,8 @@ struct Level {
             o.transform().setPosition({(i % kIslandsX) * kSpacing + 3, 0.5f, (i / kIslandsX) * kSpacing + 3});
             o.addComponent<BoxCollider>(Vec3(1, 1, 1)).setTrigger(true);
         }
-        for (int i = 0; i < planks; ++i) layPlank();
+        for (int i = 0; i < planks; ++i)
+            layPlank();
         for (int i = 0; i < 8; ++i) {
             Object& o = w.create("racer");
             o.setTag(i == 0 ? "Player" : "ai");
@@ -67,7 +68,8 @@ struct Level {
         if (p < kLanes * kLanePlanks)
             o.transform().setPosition({(p % kLanePlanks) * 0.4f, -0.1f, (p / kLanePlanks) * kLaneGap});
         else
-            o.transform().setPosition({20 + ((p - kLanes * kLanePlanks) % 100) * 0.4f, -0.1f, 40 + ((p - kLanes * kLanePlanks) / 100) * kLaneGap});
+            o.transform().setPosition({20 + ((p - kLanes * kLanePlanks) % 100) * 0.4f, -0.1f,
+                                       40 + ((p - kLanes * kLanePlanks) / 100) * kLaneGap});
         o.addComponent<BoxCollider>(Vec3(0.35f, 0.2f, 1.0f));
     }
 
@@ -102,16 +104,19 @@ template <class F> double timeMicros(F&& f) {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i) level.step(); // warm the pair cache and the broadphase stages
+    for (int i = 0; i < 100; ++i)
+        level.step(); // warm the pair cache and the broadphase stages
     std::vector<double> samples;
-    for (auto _ : state) samples.push_back(timeMicros([&] { level.step(); }));
+    for (auto _ : state)
+        samples.push_back(timeMicros([&] { level.step(); }));
     state.counters["median_us"] = medianMicros(samples);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(300)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_GroundProbe(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i) level.step();
+    for (int i = 0; i < 100; ++i)
+        level.step();
     std::vector<double> samples;
     std::size_t n = 0, hits = 0;
     for (auto _ : state) {
@@ -120,14 +125,41 @@ void BM_GroundProbe(benchmark::State& state) {
         samples.push_back(timeMicros([&] { hits += level.physics->raycast(from, {0, -1, 0}, 0.35f, hit); }));
     }
     state.counters["median_us"] = medianMicros(samples);
-    state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(n, 1));
+    state.counters["hit_ratio"] =
+        static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(n, 1));
 }
 BENCHMARK(BM_GroundProbe)->Arg(300)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// The same level while every racer carries a stack of 20 planks, each a kinematic body of its own riding
+// on the racer's transform: the planks follow their racer after every step.
+void BM_PhysicsStepCarrying(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    for (Rigidbody* rb : level.racers) {
+        Object& stack = level.w.create("stack", rb->object());
+        stack.transform().setLocalPosition({0, 0, -0.8f});
+        for (int i = 0; i < 20; ++i) {
+            Object& plank = level.w.create("plank", stack);
+            plank.setLayer(10);
+            plank.transform().setLocalPosition({0, 0.15f * i, 0});
+            plank.addComponent<Rigidbody>().setKinematic(true);
+            plank.addComponent<BoxCollider>(Vec3(0.35f, 0.1f, 1.0f)).setEnabled(i < 18);
+        }
+    }
+    level.physics->setLayerCollision(10, 0, false); // carried planks stay out of the racers' way
+    for (int i = 0; i < 100; ++i)
+        level.step();
+    std::vector<double> samples;
+    for (auto _ : state)
+        samples.push_back(timeMicros([&] { level.step(); }));
+    state.counters["median_us"] = medianMicros(samples);
+}
+BENCHMARK(BM_PhysicsStepCarrying)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
 // One plank laid (object, collider, into the world) and the step it is laid in, against a plain step.
 void BM_LayPlank(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i) level.step();
+    for (int i = 0; i < 100; ++i)
+        level.step();
     std::vector<double> lay, stepWithPlank, plainStep;
     for (auto _ : state) {
         plainStep.push_back(timeMicros([&] { level.step(); }));

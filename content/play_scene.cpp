@@ -148,7 +148,7 @@ PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
 
     Object& label = child(o, "Name", Vec3(0, 1.75f, 0));
     auto& name = label.addComponent<TextLabel3D>();
-    name.size = 0.32f;
+    name.size = 0.2f;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
     return racer;
@@ -207,7 +207,7 @@ UiText& coinCounter(Object& parent) {
 }
 
 void buildProgressBar(Object& parent, Ui& ui) {
-    Object& bar = rect(parent, "LevelProgress", Anchor::top(), {0, -190}, {900, 150});
+    Object& bar = rect(parent, "LevelProgress", Anchor::top(), {0, -170}, {900, 130});
     auto& p = bar.addComponent<eventProcess>();
     auto& bg = image(bar, "Track", Anchor::center(), {0, 0}, {640, 40}, "ui/bar_bg");
     bg.preserveAspect = false;
@@ -235,7 +235,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
-    text(lobby, "Title", Anchor::top(), {0, -330}, {1000, 200}, "PLANKWAY", 150, kWhite);
+    text(lobby, "Title", Anchor::top(), {0, -300}, {1000, 180}, "PLANKWAY", 130, kWhite);
     text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Hold and drag to steer", 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
@@ -265,7 +265,7 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     pg.txtCountDown = ref(count);
     auto& rank = text(race, "Rank", Anchor::top(), {-30, -60}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
-    auto& suffix = text(race, "RankSuffix", Anchor::top(), {100, -70}, {140, 100}, "st", 64, kWhite);
+    auto& suffix = text(race, "RankSuffix", Anchor::top(), {150, -60}, {140, 100}, "st", 64, kWhite);
     suffix.align = UiText::Align::Left;
     pg.txtRankPlayer = ref(rank);
     pg.txtRankExtraPlayer = ref(suffix);
@@ -276,7 +276,7 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
 }
 
 void buildRankBoard(Object& parent, loadLevel& lv) {
-    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, 120}, {860, 760});
+    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -70}, {860, 760});
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
     lv.sprBgRankAi = sprite("ui/tile");

@@ -8,6 +8,8 @@
 #include "race/eventCamera.h"
 #include "race/soundManager.h"
 
+#include <algorithm>
+
 using namespace pw;
 
 namespace {
@@ -21,6 +23,10 @@ const char* const kPlayerFallbackName = "Player";
 void PlayerScript::awake() {
     Instance = Ref<PlayerScript>(this);
     nameCharacter = infoPlayer::namePlayer.empty() ? kPlayerFallbackName : infoPlayer::namePlayer;
+    // Until the player's country is known the racer flies the neutral flag, not the first country's.
+    const auto& flags = infoPlayer::listStrFlag;
+    if (auto it = std::find(flags.begin(), flags.end(), "default"); it != flags.end())
+        idFlag = static_cast<int>(it - flags.begin());
     if (auto* pg = playGame::Instance.get()) {
         cameraAnim = pg->cameraAnim;
         cameraPlayer = pg->cameraPlayer;

@@ -23,6 +23,9 @@ void eventPanelWin::onEnable() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioWin);
     // The finish has already raised the level number. A four-star answer holds only until a result panel on
     // a level that is no multiple of six; five stars or a close hold for good.
+    // The prompt appears only when showRate decides so; one left open from an earlier panel (the panel was
+    // hidden under it) must not come back with this one.
+    if (Object* rate = panelRate.get()) rate->setActive(false);
     const int level = infoPlayer::levelPlayer;
     if (level % 6 != 0 && infoPlayer::fourStar == 1) {
         Preferences::setInt("fourStar", 0);

@@ -32,12 +32,22 @@ void loadLevel::eventLoadLevel() {
     if (auto* pg = playGame::Instance.get())
         if (auto* coins = pg->txtCoint.get()) coins->text = std::to_string(infoPlayer::cointPlayer);
     if (auto* theme = changeColorMap::Instance.get()) theme->eventChangeColor();
-    if (Transform* anchor = posLevel.get(); anchor && anchor->childCount() > 0) anchor->child(0)->object().destroy();
-    startRoutine(Wait());
+    if (Transform* anchor = posLevel.get(); anchor && anchor->childCount() > 0) {
+        leaving_ = Ref<Object>(anchor->child(0)->object());
+        leaving_->destroy();
+    }
+    // Two builds asked for before the first one's wait is over (retry pressed twice in one frame) would
+    // otherwise create two levels side by side under the anchor: the later request wins.
+    stopRoutine(building_);
+    building_ = startRoutine(Wait());
 }
 
 Routine loadLevel::Wait() {
     co_await wait(0.01f);
+    // Destruction happens at the end of the frame that asked for it. A build asked for between frames
+    // (a runner, a test) would otherwise wake before that, while the old level's controllers are still
+    // registered, and the new level's controller would not take over.
+    while (leaving_) co_await nextFrame();
     const int n = levelNumberFor(infoPlayer::levelPlayer);
     engine().resources().instantiate("Level/Level" + std::to_string(n), posLevel.get());
 }

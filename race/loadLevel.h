@@ -48,6 +48,10 @@ public:
     static int levelNumberFor(int levelPlayer);
     // The current level's win steps (children of its staircase), for a winner who lands on none.
     [[nodiscard]] std::vector<pw::Object*> winSteps() const;
+
+private:
+    pw::RoutineHandle building_; // the pending creation of the next level
+    pw::Ref<pw::Object> leaving_; // the level being destroyed; the next one waits until it is gone
 };
 
 // On every character look: its crown object, shown on the leader.

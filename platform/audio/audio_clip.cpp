@@ -14,20 +14,20 @@ void warn(const std::string& s) {
 } // namespace
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavFormat;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &wavFormat, &buf, &len)) {
         warn("audio: cannot read " + file.string() + ": " + SDL_GetError());
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
     clip->name = file.stem().string();
-    clip->frequency = spec.freq;
-    clip->channels = spec.channels;
+    clip->frequency = wavFormat.freq;
+    clip->channels = wavFormat.channels;
     // Everything is kept as signed 16-bit so the mixer conversion has one source format.
     SDL_AudioCVT cvt;
-    int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
+    int rc = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, wavFormat.channels, wavFormat.freq);
     if (rc < 0) {
         warn("audio: unsupported WAV format in " + file.string());
         SDL_FreeWAV(buf);

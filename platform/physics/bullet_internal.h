@@ -13,12 +13,15 @@
 // they pair, collide and answer rays like any object, but nothing visits them unless they move, and
 // we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
 //
-// Filtering happens twice: at the broadphase (structural rules only, so a pair exists whatever the
-// layers) and in the near callback every step (layers read live), so a layer or matrix change takes
-// effect at the next step without rebuilding pairs.
+// Filtering happens in three places: at the broadphase (structural rules only, so a pair exists whatever
+// the layers), in the near callback every step (layers read live, so a layer or matrix change takes
+// effect at the next step without rebuilding pairs), and per child inside a body's compound (each
+// collider by its own object's layer; the shape's user pointer names its ColliderRec).
 
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -45,13 +48,14 @@ struct Dispatcher : btCollisionDispatcher {
 
 struct ColliderRec {
     Collider* collider = nullptr;
-    std::uint64_t id = 0;      // new on every registration and trigger change: contact pairs key on it
-    bool dirty = true;         // shape, trigger flag or owning body to be rebuilt before the next step
-    bool trigger = false;      // the flag as built
-    BodyRec* body = nullptr;   // owning body as built
-    int childIndex = -1;       // in the body's compound (solid colliders on a body)
+    std::uint64_t id = 0;    // new on every registration and trigger change: contact pairs key on it
+    bool dirty = true;       // shape, trigger flag or owning body to be rebuilt before the next step
+    bool trigger = false;    // the flag as built
+    BodyRec* body = nullptr; // owning body as built
+    int childIndex = -1;     // in the body's compound (solid colliders on a body)
     btTransform localToBody = btTransform::getIdentity();
     Vec3 builtScale{1, 1, 1};
+    Vec3 builtSize{0, 0, 0}; // the collider's own size fields as built (radius, height)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object; // static colliders and triggers on bodies
 };
@@ -61,7 +65,7 @@ struct BodyRec {
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
-    bool hidden = false;    // a broadphase proxy only (kinematic), not in the world's arrays
+    bool hidden = false;               // a broadphase proxy only (kinematic), not in the world's arrays
     std::vector<ColliderRec*> members; // colliders owned, solids and triggers
     std::vector<ColliderRec*> solids;  // compound order
     std::unique_ptr<btCompoundShape> compound;
@@ -117,6 +121,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::BodyRec*> bodyList; // registration order, for reproducible steps
     std::unordered_map<Transform*, physics_detail::Watched> watched;
     std::vector<physics_detail::ColliderRec*> dirtyColliders;
+    std::vector<physics_detail::ColliderRec*> roundColliders; // spheres and capsules: fields watched
     std::vector<physics_detail::BodyRec*> dirtyBodies;
 
     std::vector<physics_detail::Contact> contacts; // touching after the last step
@@ -124,6 +129,7 @@ struct PhysicsWorld::Impl {
 
     // --- Structure (physics_world.cpp)
     void flush();
+    void checkRoundSizes();
     void markCollider(physics_detail::ColliderRec& r);
     void markBody(physics_detail::BodyRec& b);
     void buildCollider(physics_detail::ColliderRec& r);
@@ -138,16 +144,18 @@ struct PhysicsWorld::Impl {
     void unwatchIfEmpty(Transform& t);
     void syncTriggers(physics_detail::BodyRec& b);
     void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
-    void teleportBody(physics_detail::BodyRec& b);
+    void teleportBody(physics_detail::BodyRec& b, const btTransform& frame);
     void followTransform(Transform& t);
 
     // --- Queries on Bullet objects
     static Collider* colliderOf(const btCollisionObject* o, int childIndex);
     static physics_detail::BodyRec* bodyOf(const btCollisionObject* o);
     static bool isTriggerObject(const btCollisionObject* o);
-    static int layerOf(const btCollisionObject* o);
+    static std::uint32_t layersOf(const btCollisionObject* o); // bit per layer of its colliders
     bool pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
+    // Inside a body's compound each child filters by its own object's layer.
+    static bool childPairAllowed(const btCollisionShape* a, const btCollisionShape* b);
 
     // --- Step (physics_step.cpp)
     void beforeStep(float dt);

@@ -42,15 +42,16 @@ Rigidbody* Collider::attachedRigidbody() const {
 Vec3 Collider::scaledDimensions() const {
     const Vec3 s = glm::abs(transform().lossyScale());
     switch (shape_) {
-    case Shape::Box: return static_cast<const BoxCollider*>(this)->size() * s * 0.5f;
+    case Shape::Box:
+        return static_cast<const BoxCollider*>(this)->size() * s * 0.5f;
     case Shape::Sphere: {
-        const float r = static_cast<const SphereCollider*>(this)->radius() * std::max({s.x, s.y, s.z});
+        const float r = static_cast<const SphereCollider*>(this)->radius * std::max({s.x, s.y, s.z});
         return {r, r, r};
     }
     case Shape::Capsule: {
         auto* cap = static_cast<const CapsuleCollider*>(this);
-        const float r = cap->radius() * std::max(s.x, s.z);
-        return {r, std::max(cap->height() * s.y, 2 * r), r};
+        const float r = cap->radius * std::max(s.x, s.z);
+        return {r, std::max(cap->height * s.y, 2 * r), r};
     }
     }
     return {0, 0, 0};
@@ -64,10 +65,15 @@ Bounds Collider::bounds() const {
     switch (shape_) {
     case Shape::Box:
         // Extent of a rotated box along each world axis: the sum of its half edges projected onto it.
-        for (int i = 0; i < 3; ++i) e += glm::abs(r[i]) * d[i];
+        for (int i = 0; i < 3; ++i)
+            e += glm::abs(r[i]) * d[i];
         break;
-    case Shape::Sphere: e = d; break;
-    case Shape::Capsule: e = glm::abs(r[1]) * (d.y * 0.5f - d.x) + Vec3(d.x); break;
+    case Shape::Sphere:
+        e = d;
+        break;
+    case Shape::Capsule:
+        e = glm::abs(r[1]) * (d.y * 0.5f - d.x) + Vec3(d.x);
+        break;
     }
     return {c - e, c + e};
 }
@@ -77,8 +83,10 @@ bool Collider::containsPoint(const Vec3& world) const {
     const Vec3 p = glm::inverse(transform().rotation()) * (world - c);
     const Vec3 d = scaledDimensions();
     switch (shape_) {
-    case Shape::Box: return std::abs(p.x) <= d.x && std::abs(p.y) <= d.y && std::abs(p.z) <= d.z;
-    case Shape::Sphere: return glm::dot(p, p) <= d.x * d.x;
+    case Shape::Box:
+        return std::abs(p.x) <= d.x && std::abs(p.y) <= d.y && std::abs(p.z) <= d.z;
+    case Shape::Sphere:
+        return glm::dot(p, p) <= d.x * d.x;
     case Shape::Capsule: {
         const float half = d.y * 0.5f - d.x;
         const Vec3 q{p.x, p.y - std::clamp(p.y, -half, half), p.z};
@@ -90,21 +98,6 @@ bool Collider::containsPoint(const Vec3& world) const {
 
 void BoxCollider::setSize(const Vec3& s) {
     size_ = s;
-    shapeChanged();
-}
-
-void SphereCollider::setRadius(float r) {
-    radius_ = r;
-    shapeChanged();
-}
-
-void CapsuleCollider::setRadius(float r) {
-    radius_ = r;
-    shapeChanged();
-}
-
-void CapsuleCollider::setHeight(float h) {
-    height_ = h;
     shapeChanged();
 }
 

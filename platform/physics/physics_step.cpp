@@ -16,10 +16,19 @@ constexpr float kContactSlop = 0.01f;
 void applyConstraints(btRigidBody& body, RigidbodyConstraints c) {
     btVector3 lin(1, 1, 1), ang(1, 1, 1);
     switch (c) {
-    case RigidbodyConstraints::None: break;
-    case RigidbodyConstraints::FreezeRotation: ang.setZero(); break;
-    case RigidbodyConstraints::FreezeRotationAndHeight: ang.setZero(); lin.setY(0); break;
-    case RigidbodyConstraints::FreezeAll: ang.setZero(); lin.setZero(); break;
+    case RigidbodyConstraints::None:
+        break;
+    case RigidbodyConstraints::FreezeRotation:
+        ang.setZero();
+        break;
+    case RigidbodyConstraints::FreezeRotationAndHeight:
+        ang.setZero();
+        lin.setY(0);
+        break;
+    case RigidbodyConstraints::FreezeAll:
+        ang.setZero();
+        lin.setZero();
+        break;
     }
     body.setLinearFactor(lin);
     body.setAngularFactor(ang);
@@ -94,7 +103,8 @@ void PhysicsWorld::Impl::afterStep() {
         t.setPosition(toVec(wt.getOrigin()));
         const auto c = b->rb->constraints_;
         // A frozen rotation is left exactly as code set it.
-        if (!b->kinematic && c == RigidbodyConstraints::None) t.setRotation(glm::normalize(toQuat(wt.getRotation())));
+        if (!b->kinematic && c == RigidbodyConstraints::None)
+            t.setRotation(glm::normalize(toQuat(wt.getRotation())));
         syncTriggers(*b);
         // Bodies and static colliders nested below moved with the transform but heard nothing.
         if (t.childCount() == 0) continue;
@@ -128,6 +138,7 @@ void PhysicsWorld::Impl::collectAndDeliver() {
             Collider* ca = colliderOf(oa, p.m_index0);
             Collider* cb = colliderOf(ob, p.m_index1);
             if (!ca || !cb || !ca->rec_ || !cb->rec_) continue;
+            if (!world.layersCollide(ca->object().layer(), cb->object().layer())) continue;
             // normalWorldOnB points from B towards A, i.e. from the other one into A.
             Vec3 n = toVec(p.m_normalWorldOnB);
             if (ca->rec_->id > cb->rec_->id) {
@@ -146,10 +157,12 @@ void PhysicsWorld::Impl::collectAndDeliver() {
     std::vector<Event> events;
     for (const Contact& c : now)
         if (!contactIndex.count(c.key))
-            events.push_back({c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point, c.normalIntoA});
+            events.push_back({c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point,
+                              c.normalIntoA});
     for (const Contact& c : contacts)
         if (!nowIndex.count(c.key) && c.a && c.b)
-            events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point, c.normalIntoA});
+            events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
+                              c.normalIntoA});
     contacts = std::move(now);
     contactIndex = std::move(nowIndex);
     if (events.empty()) return;
@@ -157,25 +170,34 @@ void PhysicsWorld::Impl::collectAndDeliver() {
     // --- Deliver. Callbacks may disable colliders or destroy objects: everything is re-checked per call.
     Engine& engine = world.engine_;
     std::vector<Ref<Component>> receivers;
-    auto deliver = [&](const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, Vec3 normal) {
+    auto deliver = [&](const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+                       Vec3 normal) {
         Collider* self = selfRef.get();
         if (!self || !otherRef) return;
         receivers.clear();
-        for (auto& comp : self->object().components()) receivers.emplace_back(comp.get());
+        for (auto& comp : self->object().components())
+            receivers.emplace_back(comp.get());
         if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != &self->object())
-            for (auto& comp : rb->object().components()) receivers.emplace_back(comp.get());
+            for (auto& comp : rb->object().components())
+                receivers.emplace_back(comp.get());
         for (const Ref<Component>& r : receivers) {
             Component* c = r.get();
             Collider* other = otherRef.get();
             if (!c || !other) continue;
             switch (e.kind) {
-            case Event::TriggerEnter: engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); }); break;
-            case Event::TriggerExit: engine.guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); }); break;
+            case Event::TriggerEnter:
+                engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); });
+                break;
+            case Event::TriggerExit:
+                engine.guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); });
+                break;
             case Event::CollisionEnter:
             case Event::CollisionExit: {
                 const Collision col{other, &other->object(), other->attachedRigidbody(), e.point, normal};
-                if (e.kind == Event::CollisionEnter) engine.guarded(*c, "onCollisionEnter", [&] { c->onCollisionEnter(col); });
-                else engine.guarded(*c, "onCollisionExit", [&] { c->onCollisionExit(col); });
+                if (e.kind == Event::CollisionEnter)
+                    engine.guarded(*c, "onCollisionEnter", [&] { c->onCollisionEnter(col); });
+                else
+                    engine.guarded(*c, "onCollisionExit", [&] { c->onCollisionExit(col); });
                 break;
             }
             }

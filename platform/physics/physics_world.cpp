@@ -32,7 +32,8 @@ btTransform frameOf(const Transform& t) {
 }
 
 btTransform colliderFrame(const Collider& c) {
-    return btTransform(toBt(glm::normalize(c.transform().rotation())), toBt(c.transform().transformPoint(c.center())));
+    return btTransform(toBt(glm::normalize(c.transform().rotation())),
+                       toBt(c.transform().transformPoint(c.center())));
 }
 
 bool nearlyEqual(const btTransform& a, const btTransform& b) {
@@ -52,7 +53,8 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
         box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
         return box;
     }
-    case Collider::Shape::Sphere: return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
+    case Collider::Shape::Sphere:
+        return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
     case Collider::Shape::Capsule: {
         const float r = std::max(d.x, 1e-4f);
         return std::make_unique<btCapsuleShape>(r, std::max(0.0f, d.y - 2 * r));
@@ -105,6 +107,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     impl_ = std::make_unique<Impl>(*this);
     impl_->dispatcher.owner = impl_.get();
     impl_->dispatcher.setNearCallback(nearCallback);
+    gCompoundChildShapePairCallback = Impl::childPairAllowed;
+    gCompoundCompoundChildShapePairCallback = Impl::childPairAllowed;
     impl_->dynamics.setForceUpdateAllAabbs(false);
     impl_->dynamics.setGravity(physics_detail::toBt(gravity));
     impl_->filter = std::make_unique<PairFilter>(*impl_);
@@ -154,6 +158,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     impl_->watch(c.transform());
     impl_->watched[&c.transform()].colliders.push_back(rec.get());
     impl_->dirtyColliders.push_back(rec.get());
+    if (c.shape() != Collider::Shape::Box) impl_->roundColliders.push_back(rec.get());
     impl_->colliders.emplace(&c, std::move(rec));
 }
 
@@ -165,6 +170,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         impl_->removeColliderObject(*r);
         impl_->detachFromBody(*r);
         std::erase(impl_->dirtyColliders, r);
+        if (c.shape() != Collider::Shape::Box) std::erase(impl_->roundColliders, r);
         if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
             std::erase(w->second.colliders, r);
             impl_->unwatchIfEmpty(c.transform());
@@ -263,7 +269,8 @@ BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
 void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+    o.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
     // Nothing steps a hidden object, so its activity only decides whether its pairs are processed.
     o.forceActivationState(DISABLE_DEACTIVATION);
     dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
@@ -286,8 +293,10 @@ void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
 
 void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     if (!b.inWorld) return;
-    if (b.hidden) removeHidden(*b.body);
-    else dynamics.removeRigidBody(b.body.get());
+    if (b.hidden)
+        removeHidden(*b.body);
+    else
+        dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.hidden = false;
 }
@@ -302,7 +311,24 @@ void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
     r.childIndex = -1;
 }
 
+namespace {
+Vec3 sizeFields(const Collider& c) {
+    if (c.shape() == Collider::Shape::Sphere) return {static_cast<const SphereCollider&>(c).radius, 0, 0};
+    if (c.shape() == Collider::Shape::Capsule) {
+        auto& cap = static_cast<const CapsuleCollider&>(c);
+        return {cap.radius, cap.height, 0};
+    }
+    return {0, 0, 0};
+}
+} // namespace
+
+void PhysicsWorld::Impl::checkRoundSizes() {
+    for (ColliderRec* r : roundColliders)
+        if (!r->dirty && sizeFields(*r->collider) != r->builtSize) markCollider(*r);
+}
+
 void PhysicsWorld::Impl::flush() {
+    checkRoundSizes();
     while (!dirtyColliders.empty() || !dirtyBodies.empty()) {
         auto cols = std::move(dirtyColliders);
         dirtyColliders.clear();
@@ -335,7 +361,9 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
         r.id = nextId++;
     }
     r.shape = makeShape(c);
+    r.shape->setUserPointer(&r);
     r.builtScale = c.transform().lossyScale();
+    r.builtSize = sizeFields(c);
     if (r.body) {
         r.localToBody = frameOf(r.body->rb->transform()).inverse() * colliderFrame(c);
         if (!r.trigger) return; // lives in the body's compound, built with the body
@@ -350,7 +378,8 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
     obj->setCollisionFlags(flags);
     r.object = std::move(obj);
     placeCollider(r, false);
-    if (r.body && r.body->body) r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
+    if (r.body && r.body->body)
+        r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
     addHidden(*r.object);
 }
 
@@ -396,8 +425,9 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.body->setInterpolationWorldTransform(frame);
     b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
 
-    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = b.body->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (b.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.body->setCollisionFlags(flags);
@@ -439,8 +469,7 @@ void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
     if (refreshBounds) dynamics.updateSingleAabb(r.object.get());
 }
 
-void PhysicsWorld::Impl::teleportBody(BodyRec& b) {
-    const btTransform f = frameOf(b.rb->transform());
+void PhysicsWorld::Impl::teleportBody(BodyRec& b, const btTransform& f) {
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
     dynamics.updateSingleAabb(b.body.get());
@@ -451,22 +480,39 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
     auto it = watched.find(&t);
     if (it == watched.end()) return;
     Watched& w = it->second;
-    if (w.body && w.body->inWorld && !w.body->dirty) teleportBody(*w.body);
+    // World placement walks the parent chain: work it out once per moved transform.
+    const btTransform frame = frameOf(t);
+    Vec3 scale{0, 0, 0};
+    bool haveScale = false;
+    auto scaleChanged = [&](const ColliderRec& r) {
+        if (!haveScale) scale = t.lossyScale(), haveScale = true;
+        return glm::any(glm::greaterThan(glm::abs(scale - r.builtScale), Vec3(1e-5f)));
+    };
+    if (w.body && w.body->inWorld && !w.body->dirty) teleportBody(*w.body, frame);
     for (ColliderRec* r : w.colliders) {
         if (r->dirty) continue;
         Collider& c = *r->collider;
-        // A re-parent can hand the collider to another body; a scale change needs a new shape.
-        if (owningBody(c) != r->body || glm::any(glm::greaterThan(glm::abs(c.transform().lossyScale() - r->builtScale), Vec3(1e-5f)))) {
-            markCollider(*r);
+        if (scaleChanged(*r)) {
+            markCollider(*r); // a new shape
             continue;
         }
+        // On its own body's object a collider's offset from the body never changes by moving, and no
+        // re-parent can hand it to another body: the teleport above has placed it.
+        if (r->body && r->body == w.body) continue;
+        if (owningBody(c) != r->body) {
+            markCollider(*r); // re-parented into or out of a body
+            continue;
+        }
+        const btTransform placed(frame.getBasis(), frame * toBt(c.center() * scale));
         if (!r->body) {
-            placeCollider(*r, true);
+            r->object->setWorldTransform(placed);
+            r->object->setInterpolationWorldTransform(placed);
+            dynamics.updateSingleAabb(r->object.get());
             continue;
         }
         BodyRec& b = *r->body;
         if (b.dirty || !b.inWorld) continue;
-        const btTransform local = frameOf(b.rb->transform()).inverse() * colliderFrame(c);
+        const btTransform local = b.body->getWorldTransform().inverse() * placed;
         if (!nearlyEqual(local, r->localToBody)) {
             r->localToBody = local;
             if (!r->trigger && r->childIndex >= 0) {
@@ -475,8 +521,8 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
             }
         }
         if (r->object) {
-            r->object->setWorldTransform(b.body->getWorldTransform() * r->localToBody);
-            r->object->setInterpolationWorldTransform(r->object->getWorldTransform());
+            r->object->setWorldTransform(placed);
+            r->object->setInterpolationWorldTransform(placed);
             dynamics.updateSingleAabb(r->object.get());
         }
     }
@@ -507,13 +553,18 @@ bool PhysicsWorld::Impl::isTriggerObject(const btCollisionObject* o) {
     return o->getUserIndex() == KindCollider && static_cast<ColliderRec*>(o->getUserPointer())->trigger;
 }
 
-int PhysicsWorld::Impl::layerOf(const btCollisionObject* o) {
-    // A body's compound filters as one: by the layer of its first solid collider.
-    if (Collider* c = colliderOf(o, 0)) return c->object().layer();
-    return 0;
+std::uint32_t PhysicsWorld::Impl::layersOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == KindCollider)
+        return 1u << static_cast<ColliderRec*>(o->getUserPointer())->collider->object().layer();
+    std::uint32_t mask = 0;
+    if (o->getUserIndex() == KindBody)
+        for (ColliderRec* r : static_cast<BodyRec*>(o->getUserPointer())->solids)
+            mask |= 1u << r->collider->object().layer();
+    return mask;
 }
 
-bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
+bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a,
+                                                 const btCollisionObject* b) const {
     BodyRec* ba = bodyOf(a);
     BodyRec* bb = bodyOf(b);
     if (ba && ba == bb) return false;
@@ -523,8 +574,21 @@ bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, con
     return (ba && !ba->kinematic) || (bb && !bb->kinematic);
 }
 
+bool PhysicsWorld::Impl::childPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+    auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
+    auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
+    if (!ra || !rb || !ra->collider->world_) return true;
+    return ra->collider->world_->layersCollide(ra->collider->object().layer(),
+                                               rb->collider->object().layer());
+}
+
 bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
-    return pairStructurallyAllowed(a, b) && world.layersCollide(layerOf(a), layerOf(b));
+    if (!pairStructurallyAllowed(a, b)) return false;
+    // A body passes when any of its colliders may touch the other side; its children sort out the rest.
+    const std::uint32_t la = layersOf(a), lb = layersOf(b);
+    for (int i = 0; i < 32; ++i)
+        if (((la >> i) & 1u) && (world.matrix_[i] & lb)) return true;
+    return false;
 }
 
 } // namespace pw

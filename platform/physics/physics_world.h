@@ -28,7 +28,7 @@
 namespace pw {
 
 class PhysicsWorld : public Subsystem, public TransformWatcher {
-public:
+  public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -62,7 +62,7 @@ public:
 
     struct Impl; // Bullet lives behind this
 
-private:
+  private:
     Engine& engine_;
     std::array<std::uint32_t, 32> matrix_;
     std::unique_ptr<Impl> impl_;
@@ -72,12 +72,15 @@ private:
 struct Physics {
     static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                         std::uint32_t layerMask = ~0u) {
-        return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit, layerMask);
+        return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit,
+                                                                   layerMask);
     }
     static void setLayerCollision(int a, int b, bool collide) {
         Engine::current().subsystem<PhysicsWorld>().setLayerCollision(a, b, collide);
     }
-    static bool layersCollide(int a, int b) { return Engine::current().subsystem<PhysicsWorld>().layersCollide(a, b); }
+    static bool layersCollide(int a, int b) {
+        return Engine::current().subsystem<PhysicsWorld>().layersCollide(a, b);
+    }
 };
 
 } // namespace pw

@@ -29,8 +29,10 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(const Vec3& v) {
     // Stored as given; frozen axes are cleared when the step runs (see the header).
-    if (rec_ && rec_->body) rec_->body->setLinearVelocity(toBt(v));
-    else velocity_ = v;
+    if (rec_ && rec_->body)
+        rec_->body->setLinearVelocity(toBt(v));
+    else
+        velocity_ = v;
 }
 
 void Rigidbody::setMass(float m) {

@@ -21,7 +21,9 @@
 namespace pw {
 
 class PhysicsWorld;
-namespace physics_detail { struct BodyRec; }
+namespace physics_detail {
+struct BodyRec;
+}
 
 enum class RigidbodyConstraints {
     None,
@@ -31,7 +33,7 @@ enum class RigidbodyConstraints {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     ~Rigidbody() override;
 
     [[nodiscard]] Vec3 velocity() const;
@@ -65,7 +67,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     void changed(); // kinematic, mass or constraints: the world refreshes the body before the next step
 

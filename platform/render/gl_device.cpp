@@ -23,7 +23,7 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
+void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
@@ -34,7 +34,7 @@ void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
     float h = max(dot(n, H), 0.0) * step(0.0, ndl);
     float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
     float r1 = 1.0 - max(dot(n, V), 0.0);
-    add = uLightColor * (h8 * h8 * specAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
+    add = uLightColor * (h8 * h8 * highlightAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
 }
 float fogAt(vec3 world) {
     float d = length(uCamPos - world);

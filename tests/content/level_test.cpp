@@ -107,22 +107,6 @@ TEST(ShippedLevels, DifficultyRisesFromLevelOneToFifty) {
     EXPECT_GT(lastWidestGap, 1.5f * firstWidestGap);
 }
 
-TEST(ShippedLevels, EveryMainGapHasPlanksWithAMarginInFrontOfIt) {
-    // The checker only asks for the bare number of planks on the island; a racer who runs straight at the
-    // corridor must find a quarter more than it needs in its way.
-    for (int n = 1; n <= 50; ++n) {
-        const LevelData L = loadShipped(n);
-        for (std::size_t i = 0; i < L.corridors.size(); ++i) {
-            const Corridor& c = L.corridors[i];
-            int inFront = 0;
-            for (const PlankSpot& s : L.plankSpots)
-                if (L.islandAt(s.position) == c.from && std::fabs(s.position.x - c.box.center.x) < 3) ++inFront;
-            EXPECT_GE(inFront, static_cast<int>(std::ceil(planksForGap(c.gapLength()) * 1.25f)))
-                << "Level" << n << " corridor " << i;
-        }
-    }
-}
-
 TEST(ShippedLevels, GeneratorRebuildsTheCommittedFiles) {
     const fs::path tool = fs::path(PLANKWAY_BINARY_DIR) / "levelgen";
     if (!fs::exists(tool)) GTEST_SKIP() << "levelgen not built";
@@ -148,6 +132,8 @@ struct BrokenCase {
     const char* field;
     const char* reason; // a part of the reason
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
 
 class BrokenLevel : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -350,6 +336,90 @@ TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
     mesh->setBlocked({box.obstacle.center, box.obstacle.size}, false);
     ASSERT_TRUE(mesh->findPath(from, L.marks.posTaget, corners));
     EXPECT_TRUE(crossesShortcut(corners)) << "Level" << n << ": the opened shortcut is not taken";
+}
+
+// Walks a polyline over the level like a racer: picks up every plank within reach of its line and lays
+// bridge over every stretch of open water it crosses.
+struct PlankWalk {
+    float lowest = 1e9f;    // fewest planks held after any step (negative: it ran dry over the water)
+    float worstRatio = 1e9f; // over every gap: planks held on reaching it / planks the gap needs
+};
+PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
+    constexpr float kStep = 0.1f, kReach = 0.5f;
+    std::vector<char> taken(L.plankSpots.size(), 0);
+    PlankWalk w;
+    float carried = 0;
+    bool overWater = false;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Vec3 a(line[i - 1].x, 0, line[i - 1].z), b(line[i].x, 0, line[i].z);
+        const int steps = std::max(1, static_cast<int>(glm::distance(a, b) / kStep));
+        for (int k = 1; k <= steps; ++k) {
+            const Vec3 p = a + (b - a) * (static_cast<float>(k) / steps);
+            if (L.islandAt(p) < 0) {
+                if (!overWater)
+                    for (const Corridor& c : L.corridors)
+                        if (c.box.containsXZ(p, 0.2f))
+                            w.worstRatio = std::min(w.worstRatio, carried / planksForGap(c.gapLength()));
+                overWater = true;
+                carried -= glm::distance(a, b) / steps / kBridgePerPlank;
+                w.lowest = std::min(w.lowest, carried);
+                continue;
+            }
+            overWater = false;
+            for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
+                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1;
+        }
+    }
+    return w;
+}
+
+TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
+    // A player who runs from its start through the middle of every main-route corridor to the finish must
+    // reach each gap with a quarter more planks than the gap needs.
+    for (int n = 1; n <= 50; ++n) {
+        const LevelData L = loadShipped(n);
+        std::vector<const Corridor*> main;
+        for (const Corridor& c : L.corridors)
+            if (c.mainRoute) main.push_back(&c);
+        std::sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
+        std::vector<Vec3> line{L.marks.playerStart};
+        for (const Corridor* c : main) {
+            line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
+            line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
+        }
+        line.push_back(L.marks.posTaget);
+        const PlankWalk w = walkPlanks(L, line);
+        EXPECT_GE(w.worstRatio, 1.25f) << "Level" << n;
+        EXPECT_GE(w.lowest, 0.0f) << "Level" << n;
+    }
+}
+
+TEST(LevelNavigation, OpponentsFindEnoughPlanksOnTheirWay) {
+    // A path-finding opponent only picks up the planks its navigation path runs through, and a spline-path
+    // opponent those its waypoints lead through; either must reach the finish without running dry.
+    for (int n = 1; n <= 50; ++n) {
+        const LevelData L = loadShipped(n);
+        std::string error;
+        auto mesh = NavMesh::load(navFileFor(kLevelDir / ("Level" + std::to_string(n) + ".json")), &error);
+        ASSERT_TRUE(mesh) << error;
+        for (const PathChangeBox& b : L.pathChangeBoxes) mesh->setBlocked({b.obstacle.center, b.obstacle.size}, true);
+        for (std::size_t i = 0; i < L.opponents.slots.size(); ++i) {
+            std::vector<Vec3> corners;
+            ASSERT_TRUE(mesh->findPath(L.opponents.slots[i].position, L.marks.posTaget, corners));
+            EXPECT_GE(walkPlanks(L, corners).lowest, 0.0f) << "Level" << n << " slot " << i << " (navigation path)";
+        }
+        const Opponents& o = L.opponents;
+        for (std::size_t k = 0; k < o.splinePaths.size(); ++k) {
+            const auto& own = L.paths[o.splinePaths[k]].points;
+            EXPECT_GE(walkPlanks(L, own).lowest, 0.0f) << "Level" << n << " spline " << k;
+            // After a switch: its own path up to the switch waypoint, then the other path.
+            for (const PathSwitch& sw : o.switches[k]) {
+                std::vector<Vec3> line(own.begin(), own.begin() + sw.waypoint);
+                line.insert(line.end(), L.paths[sw.path].points.begin(), L.paths[sw.path].points.end());
+                EXPECT_GE(walkPlanks(L, line).lowest, 0.0f) << "Level" << n << " " << L.paths[sw.path].name;
+            }
+        }
+    }
 }
 
 TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {

@@ -53,7 +53,9 @@ struct Scene {
         return o;
     }
     // Ground whose top face is at y = 0.
-    Object& ground(Vec3 size = {6, 1, 6}, Vec3 at = {0, 0, 0}) { return box("ground", at - Vec3(0, size.y / 2, 0), size); }
+    Object& ground(Vec3 size = {6, 1, 6}, Vec3 at = {0, 0, 0}) {
+        return box("ground", at - Vec3(0, size.y / 2, 0), size);
+    }
 
     // A racer: capsule of radius 0.5 and height 2, so standing on y = 0 puts its centre at y = 1.
     Rigidbody& racer(Vec3 pos, RigidbodyConstraints c = RigidbodyConstraints::FreezeRotation) {
@@ -82,7 +84,8 @@ TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
         bool moves;
     };
     for (Case k : {Case{RigidbodyConstraints::FreezeRotationAndHeight, true, true},
-                   Case{RigidbodyConstraints::FreezeRotation, false, true}, Case{RigidbodyConstraints::FreezeAll, true, false}}) {
+                   Case{RigidbodyConstraints::FreezeRotation, false, true},
+                   Case{RigidbodyConstraints::FreezeAll, true, false}}) {
         SCOPED_TRACE(static_cast<int>(k.constraints));
         Scene s;
         s.ground();
@@ -91,10 +94,14 @@ TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
         s.w.step(100); // 2 s: 8 units, well past the edge at z = 3
         const Vec3 p = rb.transform().position();
         EXPECT_EQ(p, rb.position());
-        if (k.heightKept) EXPECT_NEAR(p.y, 1.0f, 1e-4f);
-        else EXPECT_LT(p.y, -2.0f);
-        if (k.moves) EXPECT_GT(p.z, 7.0f);
-        else EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        if (k.heightKept)
+            EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+        else
+            EXPECT_LT(p.y, -2.0f);
+        if (k.moves)
+            EXPECT_GT(p.z, 7.0f);
+        else
+            EXPECT_NEAR(p.z, 0.0f, 1e-4f);
     }
 }
 
@@ -174,6 +181,46 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
+    rb.setUseGravity(false);
+    Object& stack = w.create("stack", rb.object());
+    stack.transform().setLocalPosition({0, 0, -1});
+    Object& plank = w.create("plank", stack);
+    plank.setTag("brick");
+    auto& plankBody = plank.addComponent<Rigidbody>();
+    plankBody.setKinematic(true);
+    auto& plankBox = plank.addComponent<BoxCollider>(Vec3(1, 0.2f, 0.4f));
+    Object& laid = w.create("laid");
+    rb.setVelocity({5, 0, 0});
+    w.step(10); // the racer moves 1 unit; the plank rides along without a word from code
+    EXPECT_NEAR(glm::length(plankBody.position() - Vec3(1, 1, -1)), 0.0f, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({1, 2, -1}, {0, -1, 0}, 2, hit));
+    EXPECT_EQ(hit.collider, &plankBox);
+    EXPECT_EQ(plankBox.attachedRigidbody(), &plankBody);
+
+    // Laying: the plank leaves the stack for the bridge container and its body goes with it.
+    plank.transform().setParent(&laid.transform());
+    w.step(10);
+    EXPECT_NEAR(glm::length(plankBody.position() - Vec3(1, 1, -1)), 0.0f, 1e-4f);
+    ASSERT_TRUE(physics().raycast({1, 2, -1}, {0, -1, 0}, 2, hit));
+    EXPECT_EQ(hit.collider, &plankBox);
+
+    // Without its own body a collider belongs to the racer's; once re-parented away it is static.
+    Object& loose = w.create("loose", stack);
+    auto& looseBox = loose.addComponent<BoxCollider>(Vec3(0.5f));
+    w.step();
+    EXPECT_EQ(looseBox.attachedRigidbody(), &rb);
+    loose.transform().setParent(nullptr);
+    const Vec3 at = loose.transform().position();
+    w.step(10);
+    EXPECT_EQ(looseBox.attachedRigidbody(), nullptr);
+    EXPECT_EQ(loose.transform().position(), at);
+    EXPECT_TRUE(physics().raycast(at + Vec3(0, 2, 0), {0, -1, 0}, 3, hit));
+    EXPECT_EQ(hit.collider, &looseBox);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Contacts
 // ---------------------------------------------------------------------------------------------------
@@ -185,11 +232,13 @@ TEST(Physics, ContactNormalPointsFromTheOtherIntoTheReceiver) {
         RigidbodyConstraints constraints;
         Vec3 normalToBox;
     };
-    for (Case k : {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
-                   Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
+    for (Case k :
+         {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
+          Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
         SCOPED_TRACE(k.what);
         Scene s;
-        auto& islandLog = s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
+        auto& islandLog =
+            s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
         Rigidbody& rb = s.racer(k.start, k.constraints);
         rb.object().addComponent<Runner>(k.velocity);
         auto& racerLog = rb.object().addComponent<ContactLog>();
@@ -265,8 +314,8 @@ TEST_F(PhysicsScene, ChildColliderReportsItsOwnObjectAndReachesTheBodysObject) {
     EXPECT_EQ(wallLog.enters[0].object->tag(), "ai");
     EXPECT_EQ(wallLog.enters[0].rigidbody, &rb);
     EXPECT_EQ(sphere.attachedRigidbody(), &rb);
-    EXPECT_EQ(bodyLog.collisionEnters, 1);  // the object carrying the body hears it
-    EXPECT_EQ(childLog.collisionEnters, 1); // and so does the collider's own object
+    EXPECT_EQ(bodyLog.collisionEnters, 1);                       // the object carrying the body hears it
+    EXPECT_EQ(childLog.collisionEnters, 1);                      // and so does the collider's own object
     EXPECT_NEAR(opponent.transform().position().z, 2.0f, 0.05f); // stopped by the wall
 }
 
@@ -292,6 +341,27 @@ TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
     EXPECT_EQ(waterLog.triggerEnters, 1);
 }
 
+TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
+    auto& leftLog = ground({2, 1, 2}, {-2, 0, 0}).addComponent<ContactLog>();
+    auto& rightLog =
+        ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
+    Object& body = w.create("knocked out");
+    body.transform().setPosition({0, 1, 0});
+    body.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
+    Object& left = w.create("left part", body);
+    left.transform().setLocalPosition({-2, 0, 0});
+    left.addComponent<SphereCollider>(0.5f);
+    Object& right = w.create("right part", body);
+    right.setLayer(13);
+    right.transform().setLocalPosition({2, 0, 0});
+    right.addComponent<SphereCollider>(0.5f);
+    physics().setLayerCollision(13, 0, false);
+    w.step(50);
+    EXPECT_NEAR(body.transform().position().y, 0.5f, 0.03f); // held up by the left part alone
+    EXPECT_EQ(leftLog.collisionEnters, 1);
+    EXPECT_EQ(rightLog.collisionEnters, 0);
+}
+
 TEST_F(PhysicsScene, TriggerFlagAndDisableTakeEffectByTheNextStep) {
     Object& floor = ground();
     auto& floorLog = floor.addComponent<ContactLog>();
@@ -311,6 +381,22 @@ TEST_F(PhysicsScene, TriggerFlagAndDisableTakeEffectByTheNextStep) {
     second.setActive(false); // hidden objects do not collide
     w.step(40);
     EXPECT_LT(rb.position().y, -30.0f);
+}
+
+TEST_F(PhysicsScene, SizeChangesTakeEffectByTheNextStep) {
+    Object& floor = ground();
+    Object& ball = w.create("ball");
+    ball.transform().setPosition({0, 0.5f, 0});
+    auto& sphere = ball.addComponent<SphereCollider>(0.5f);
+    ball.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
+    w.step(10);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);
+    sphere.radius = 1.0f; // a plain field write, as scenes do
+    w.step(30);
+    EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.03f);
+    floor.getComponent<BoxCollider>()->setCenter({0, 1, 0}); // the floor's top rises by one
+    w.step(30);
+    EXPECT_NEAR(ball.transform().position().y, 2.0f, 0.03f);
 }
 
 TEST_F(PhysicsScene, CallbacksMayThrowAndDisableWhileEventsGoOut) {

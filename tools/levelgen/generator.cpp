@@ -1,7 +1,7 @@
 // Course generation. Numbers that shape the feel of a race, and why:
 //  - racers run ~6 u/s on ground and ~9 u/s on bridges; a plank buys kBridgePerPlank of bridge;
-//  - plank spots lie in grids of rows across the approach to each corridor, one row every kRowPitch
-//    along z, so a racer running straight at the corridor picks up about one plank per row; the rows
+//  - plank spots lie in rows across the funnel between each way onto an island and each corridor off it,
+//    one row every kRowPitch along z, so any racer heading for a corridor crosses every row; the rows
 //    before a gap are the planks it needs times a margin that shrinks from 1.6 to 1.3 over the fifty levels;
 //  - corridors are kCorridorWidth wide, well above the three agent radii the navigation mesh erodes away.
 
@@ -19,8 +19,7 @@ using namespace pw::level;
 using pw::Vec3;
 
 constexpr float kRowPitch = 0.9f;      // plank rows along z
-constexpr float kColumnPitch = 1.35f;  // plank columns along x
-constexpr int kColumns = 4;
+constexpr float kColumnPitch = 0.9f;   // plank columns along x: at most 0.45 from any line
 constexpr float kCorridorWidth = 3.2f;
 constexpr float kIslandDepth = 3.0f;   // islands reach from 0 down to -3
 constexpr float kWaterSurface = -0.5f;
@@ -28,10 +27,10 @@ constexpr float kEdgeThickness = 0.2f;
 constexpr float kEdgeHeight = 1.5f;
 constexpr float kForkX = 8.0f;         // side islands of a fork sit at +-8
 constexpr float kWideWidth = 24.0f;    // islands next to a fork span all its branches
-constexpr float kStepDepth = 1.0f;
+constexpr float kMinStepDepth = 1.0f;
+constexpr float kWinRunPerPlank = 11.0f / 60.0f; // the win run: speedFast + 2, one plank a frame at 60 fps
 constexpr float kStepRise = 0.35f;
 constexpr float kStepWidth = 4.0f;
-constexpr float kTopStepDepth = 4.0f;  // the top step catches every longer run
 
 // splitmix64: tiny, and unlike the standard distributions it gives the same numbers with every library.
 class Rng {
@@ -194,7 +193,7 @@ struct Builder {
             Stage& st = stages[s];
             float length = 0;
             if (st.kind == StageKind::Finish) {
-                length = 31;
+                length = 31; // stretched to fit the staircase once the plank fields are known
             } else {
                 const float grid = (rowsFor(st.gapAfter) - 1) * kRowPitch;
                 const float runUp = st.kind == StageKind::Start ? 4.0f : 3.5f;
@@ -255,34 +254,88 @@ struct Builder {
         return b.max().z - 1.0f - (rows - 1) * kRowPitch;
     }
 
-    // 6. Plank grids in front of every corridor, hammers among them.
+    // Where racers come onto an island from: x range (already narrowed by the agent radius) at height z.
+    struct Portal {
+        float lo, hi, z;
+    };
+    std::vector<Portal> portalsInto(int island) const {
+        std::vector<Portal> in;
+        if (island == stages[0].islands[0]) {
+            const float half = 1.4f * ((d.opponents + 1) / 2); // the racers' row, see placeRacers
+            in.push_back({-half, half, L.islands[island].box.min().z + 2});
+        }
+        for (const Corridor& c : L.corridors)
+            if (c.to == island) in.push_back(portalOf(c, c.box.max().z));
+        return in;
+    }
+    static Portal portalOf(const Corridor& c, float z) {
+        const float half = c.box.size.x / 2 - 0.35f;
+        return {c.box.center.x - half, c.box.center.x + half, z};
+    }
+
+    // 6. Plank fields in front of every corridor, hammers among them. Any straight run from where a racer
+    // comes onto the island to the corridor it leaves by stays inside the hull of those two openings, and
+    // a navigation path is made of such runs; so the rows fill that hull (plus a reach), one plank a unit
+    // across, and every racer that heads for the corridor crosses every row.
     void layPlanks() {
+        constexpr float kReach = 0.5f; // racer radius plus half a plank, at the least
         for (std::size_t i = 0; i < L.islands.size(); ++i) {
-            const Box& b = box(static_cast<int>(i));
+            const int id = static_cast<int>(i);
+            if (outgoing[i].empty()) continue;
+            const Box& b = box(id);
             const float zEnd = b.max().z - 1.0f;
-            const float z0 = gridStart(static_cast<int>(i));
-            for (int c : outgoing[i]) {
-                const float cx = L.corridors[c].box.center.x;
-                Vec3 pivot{0};
-                const bool hammer = hasHammer(static_cast<int>(i)) && c == outgoing[i].front();
-                if (hammer) {
-                    pivot = Vec3(snap(cx), 0, snap((z0 + zEnd) / 2));
-                    Hammer h;
-                    h.pivot = pivot;
-                    h.armLength = 2.5f;
-                    h.headSize = Vec3(0.9f, 0.9f, 0.9f);
-                    h.degreesPerSecond = snap(d.hammerSpeed * ((rng.next() & 1) ? 1.0f : -1.0f));
-                    h.startAngle = snap(rng.uniform(0, 360));
-                    L.hammers.push_back(h);
+            const float z0 = gridStart(id);
+            const std::vector<Portal> in = portalsInto(id);
+            std::vector<Portal> out;
+            for (int c : outgoing[i]) out.push_back(portalOf(L.corridors[c], b.max().z));
+            auto lerp = [](const Portal& p, const Portal& q, float z) {
+                const float t = std::clamp((z - p.z) / std::max(0.01f, q.z - p.z), 0.0f, 1.0f);
+                return std::pair<float, float>(p.lo + (q.lo - p.lo) * t, p.hi + (q.hi - p.hi) * t);
+            };
+
+            // A hammer stands in the middle of the main field, where racers really run.
+            Vec3 pivot{0};
+            const bool hammer = hasHammer(id);
+            if (hammer) {
+                const float zMid = (z0 + zEnd) / 2;
+                const auto [lo, hi] = lerp(in.front(), out.front(), zMid);
+                pivot = Vec3(snap((lo + hi) / 2), 0, snap(zMid));
+                Hammer h;
+                h.pivot = pivot;
+                h.armLength = 2.5f;
+                h.headSize = Vec3(0.9f, 0.9f, 0.9f);
+                h.degreesPerSecond = snap(d.hammerSpeed * ((rng.next() & 1) ? 1.0f : -1.0f));
+                h.startAngle = snap(rng.uniform(0, 360));
+                L.hammers.push_back(h);
+            }
+
+            for (float z = z0; z <= zEnd + 0.01f; z += kRowPitch) {
+                // The columns this row needs: the x interval of every way in to every way out, merged.
+                std::vector<std::pair<float, float>> spans;
+                for (const Portal& p : in)
+                    for (const Portal& q : out) {
+                        const auto [lo, hi] = lerp(p, q, z);
+                        spans.push_back({lo - kReach, hi + kReach});
+                    }
+                std::sort(spans.begin(), spans.end());
+                std::vector<std::pair<float, float>> merged;
+                for (const auto& sp : spans) {
+                    if (!merged.empty() && sp.first <= merged.back().second + kColumnPitch)
+                        merged.back().second = std::max(merged.back().second, sp.second);
+                    else
+                        merged.push_back(sp);
                 }
-                for (float z = z0; z <= zEnd + 0.01f; z += kRowPitch)
-                    for (int col = 0; col < kColumns; ++col) {
-                        const float x = cx + (col - (kColumns - 1) / 2.0f) * kColumnPitch;
-                        if (x < b.min().x + 0.6f || x > b.max().x - 0.6f) continue;
-                        const Vec3 p(snap(x), 0, snap(z));
+                for (auto [lo, hi] : merged) {
+                    lo = std::max(lo, b.min().x + 0.5f);
+                    hi = std::min(hi, b.max().x - 0.5f);
+                    const int n = static_cast<int>(std::floor((hi - lo) / kColumnPitch)) + 1;
+                    const float first = (lo + hi) / 2 - (n - 1) * kColumnPitch / 2;
+                    for (int k = 0; k < n; ++k) {
+                        const Vec3 p(snap(first + k * kColumnPitch), 0, snap(z));
                         if (hammer && glm::distance(p, pivot) < 0.9f) continue; // the post stands here
                         L.plankSpots.push_back({p, 0});
                     }
+                }
             }
         }
     }
@@ -330,18 +383,62 @@ struct Builder {
             const float x = fx + side * (3.5f + 1.5f * ((i - 1) / 2));
             L.finishLine.endPlaces.push_back(Vec3(snap(x), 0, snap(z0 + 9)));
         }
-        // The win run climbs 0.6 units per unit run; these steps climb 0.35, so the runner stays above
-        // them until its planks run out and it drops onto the step below: more planks, higher step.
+        // The win run climbs 0.6 units per unit run; these steps climb 0.35 at most, so the runner stays
+        // above them until its planks run out and it drops onto the step below: more planks, higher step.
+        // Steps are as deep as it takes for a player who ran the main route to land around step 11, which
+        // leaves the top steps for runs that gathered more than their share.
+        const float landing = expectedSurplus() * kWinRunPerPlank + 0.7f; // + the slow-down after the jump
+        const float depth = snap(std::clamp(landing / 10.0f, kMinStepDepth, 4.5f));
+        const float topDepth = 2 * depth + 2;
         for (int k = 1; k <= kWinStepCount; ++k) {
-            const float nearZ = L.marks.posEndWin.z + 1.5f + (k - 1) * kStepDepth;
-            const float depth = k < kWinStepCount ? kStepDepth : kTopStepDepth;
+            const float nearZ = L.marks.posEndWin.z + 1.5f + (k - 1) * depth;
+            const float stepDepth = k < kWinStepCount ? depth : topDepth; // the top step catches every longer run
             const float h = k * kStepRise;
             WinStep s;
             s.number = k;
-            s.box.center = Vec3(fx, snap(h / 2), snap(nearZ + depth / 2));
-            s.box.size = Vec3(kStepWidth, snap(h), depth);
+            s.box.center = Vec3(fx, snap(h / 2), snap(nearZ + stepDepth / 2));
+            s.box.size = Vec3(kStepWidth, snap(h), stepDepth);
             L.winSteps.push_back(s);
         }
+        // The finish island reaches 2 units past the top step.
+        Box& fb = box(stages.back().islands[0]);
+        const float zEnd = L.winSteps.back().box.max().z + 2;
+        fb.center.z = snap((z0 + zEnd) / 2);
+        fb.size.z = snap(zEnd - z0);
+    }
+
+    // Planks left over by a racer that runs straight from its start through the middle of every main-route
+    // corridor to the finish, picking up what lies within reach and bridging every gap.
+    float expectedSurplus() const {
+        // The game's lying plank is a trigger 1.2 wide and a racer 0.3 in radius: it reaches 0.9 across, so
+        // it takes two planks of most rows. (The fields themselves only count on 0.45.)
+        constexpr float kStep = 0.1f, kReach = 0.9f;
+        std::vector<const Corridor*> main;
+        for (const Corridor& c : L.corridors)
+            if (c.mainRoute) main.push_back(&c);
+        std::sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
+        std::vector<Vec3> line{L.marks.playerStart};
+        for (const Corridor* c : main) {
+            line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
+            line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
+        }
+        line.push_back(L.marks.posTaget);
+        std::vector<char> taken(L.plankSpots.size(), 0);
+        float carried = 0;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const float len = glm::distance(line[i - 1], line[i]);
+            const int steps = std::max(1, static_cast<int>(len / kStep));
+            for (int k = 1; k <= steps; ++k) {
+                const Vec3 p = line[i - 1] + (line[i] - line[i - 1]) * (static_cast<float>(k) / steps);
+                if (L.islandAt(p) < 0) {
+                    carried -= len / steps / kBridgePerPlank;
+                    continue;
+                }
+                for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
+                    if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1;
+            }
+        }
+        return std::max(0.0f, carried);
     }
 
     // 9. Colliders around every island, bridge edges where corridors land, and the sea.
@@ -439,7 +536,7 @@ struct Builder {
                 if (L.corridors[c].to == next) corridor = c;
             const float cx = L.corridors[corridor].box.center.x + off;
             const Box& ib = box(island);
-            pts.push_back(Vec3(snap(cx), 0, snap(std::max(gridStart(island) - 0.5f, ib.min().z + 1.2f))));
+            // Straight from where it came on to the corridor it leaves by: through every plank row.
             pts.push_back(Vec3(snap(cx), 0, snap(ib.max().z - 0.4f)));
             pts.push_back(Vec3(snap(cx), 0, snap(box(next).min().z + 0.6f)));
             island = next;

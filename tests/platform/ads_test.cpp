@@ -1,0 +1,111 @@
+#include "platform/services/ads.h"
+#include "platform/services/open_url.h"
+#include "platform/ui/ui.h"
+
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace pw;
+
+TEST(Ads, RewardedVideoIsCompletedOnlyWhenItsCountdownEnds) {
+    struct Case {
+        float closeAfter; // < 0: never pressed
+        bool completed;
+    };
+    for (Case c : {Case{1.0f, false}, Case{4.9f, false}, Case{-1, true}}) {
+        test::WorldFixture w;
+        Ads::setDurations(3, 5);
+        std::vector<std::pair<bool, std::string>> answers;
+        Ads::showRewardedVideo([&](bool done, const std::string& net) { answers.emplace_back(done, net); });
+        EXPECT_EQ(Ads::shownScreen(), Ads::Screen::Rewarded);
+        if (c.closeAfter >= 0) {
+            w.stepSeconds(c.closeAfter);
+            Ads::closeScreen();
+        }
+        w.stepSeconds(5.2f);
+        ASSERT_EQ(answers.size(), 1u) << "one answer per video";
+        EXPECT_EQ(answers[0].first, c.completed);
+        EXPECT_EQ(answers[0].second, "house");
+        EXPECT_EQ(Ads::shownScreen(), Ads::Screen::None);
+    }
+}
+
+TEST(Ads, CloseButtonEndsAnInterstitialThroughThePointer) {
+    test::WorldFixture w;
+    auto& ui = w.engine.subsystem<UiSystem>();
+    int closed = 0;
+    Ads::showInterstitial([&] { ++closed; });
+    w.step();
+    Object* close = Ads::screenObject()->transform().find("Screen/Close") ? &Ads::screenObject()->transform().find("Screen/Close")->object() : nullptr;
+    ASSERT_NE(close, nullptr);
+    const Vec2 at = close->getComponent<RectTransform>()->screenRect().center();
+    EXPECT_EQ(ui.hitTest({540, 960}), &Ads::screenObject()->transform().find("Screen")->object())
+        << "the screen takes every press behind it";
+    w.press(at);
+    w.release();
+    w.step(3);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Ads::shownScreen(), Ads::Screen::None);
+}
+
+TEST(Ads, OneScreenAtATimeAndTheCountdownIgnoresThePause) {
+    test::WorldFixture w;
+    Ads::setDurations(3, 5);
+    int interstitials = 0;
+    std::vector<bool> rewarded;
+    Ads::showInterstitial([&] { ++interstitials; });
+    Ads::showRewardedVideo([&](bool done, const std::string&) { rewarded.push_back(done); });
+    EXPECT_TRUE(rewarded.empty()) << "answered at the next frame, not inside the request";
+    w.engine.time().timeScale = 0;
+    w.step();
+    EXPECT_EQ(rewarded, std::vector<bool>{false});
+    w.stepSeconds(3.1f);
+    EXPECT_EQ(interstitials, 1);
+    w.engine.time().timeScale = 1;
+    Ads::showBanner(Ads::BannerPosition::Bottom);
+    EXPECT_TRUE(Ads::bannerShown());
+    Ads::hideBanner();
+    EXPECT_FALSE(Ads::bannerShown());
+}
+
+TEST(OpenUrl, HandsTheAddressOverAsOneArgumentWithoutAShell) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pw_open_url_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path out = dir / "args";
+    {
+        std::ofstream s(dir / "xdg-open");
+        s << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << "'\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.c_str(), 1);
+    const std::string address = "market://details?id=com.plankway.game; touch " + (dir / "pwned").string();
+    const bool started = openUrlOnDesktop(address);
+    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setenv("PATH", (dir / "empty").c_str(), 1);
+    test::WorldFixture w;
+    const bool nothing = openUrlOnDesktop("market://details?id=x");
+    setenv("PATH", oldPath.c_str(), 1);
+
+    EXPECT_TRUE(started);
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|" + address + "|");
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    EXPECT_FALSE(nothing);
+    EXPECT_TRUE(w.engine.log().contains("cannot open market://details?id=x", LogLevel::Warning));
+    fs::remove_all(dir);
+}
+
+TEST(OpenUrl, HeadlessEngineStartsNothing) {
+    test::WorldFixture w;
+    EXPECT_FALSE(openUrl("market://details?id=com.plankway.game"));
+    EXPECT_TRUE(w.engine.log().contains("no desktop to open market://details?id=com.plankway.game", LogLevel::Warning));
+}
