@@ -39,6 +39,7 @@ protected:
         o.width = width;
         o.height = height;
         o.vsync = false;
+        o.msaaOnSoftwareGl = forceMsaa;
         std::string err;
         window = Window::open(o, &err);
         if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
@@ -62,6 +63,7 @@ protected:
     }
 
     int width = 540, height = 960;
+    bool forceMsaa = false;
     std::unique_ptr<Window> window; // outlives the engine's renderer
     test::WorldFixture world;
     Renderer* renderer = nullptr;
@@ -193,10 +195,15 @@ TEST_F(RenderSmoke, SplashAndConfettiShowOverTheWater) {
 
 // A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
 // show up where it stands, in its body colour's hue rather than the backdrop's.
-// A landscape window: the line-up is wide.
+// A landscape window: the line-up is wide. Multisampled even on software GL, so reading back a
+// multisampled framebuffer is covered too.
 class RenderSmokeWide : public RenderSmoke {
 protected:
-    RenderSmokeWide() { width = 960; height = 540; }
+    RenderSmokeWide() {
+        width = 960;
+        height = 540;
+        forceMsaa = true;
+    }
 };
 
 TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
@@ -240,6 +247,7 @@ TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
         torsos.push_back(Vec3(x, 0.6f, 0));
     }
     frames(12);
+    EXPECT_GT(window->msaaSamples(), 0) << "the driver offered no multisampling";
     const auto file = shotDir() / "render_figures.png";
     ASSERT_TRUE(renderer->screenshot(file));
     Image shot = renderer->readPixels();
