@@ -48,42 +48,38 @@ vec3 fog(vec3 c, vec3 world) {
 }
 )";
 
-// Lighting is worked out per vertex: the shapes are low-poly with flat faces, so a directional light is
-// exact on them, and a software rasterizer spends its time on pixels, not on vertices.
-const char* kMeshVs = R"(
+// The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
+// them, so lighting is worked out per pixel.
+const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iTint;
 uniform mat4 uViewProj;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
+out vec3 vWorld;
+out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
     // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
     vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
-    vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-8))));
-    lightAt(n, w.xyz, 0.12, vLight, vAdd);
-    vFog = fogAt(w.xyz);
+    vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
     vUv = aUv;
     vTint = iTint;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec3 vLight;
-in vec3 vAdd;
-in float vFog;
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec3 uFogColor;
 uniform bool uUnlit;
 uniform bool uHasMain;
 uniform bool uHasEmission;
@@ -94,10 +90,15 @@ void main() {
     vec4 base = uColor * vTint;
     if (uHasMain) base *= texture(uMainTex, vUv);
     if (base.a < 0.004) discard;
-    vec3 c = uUnlit ? base.rgb : base.rgb * vLight + vAdd;
+    vec3 c = base.rgb;
+    if (!uUnlit) {
+        vec3 mul, add;
+        lightAt(normalize(vNormal), vWorld, 0.12, mul, add);
+        c = c * mul + add;
+    }
     vec3 e = uEmission;
     if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
-    oColor = vec4(mix(c + e, uFogColor, vFog), base.a);
+    oColor = vec4(mix(c + e, uFogColor, fogAt(vWorld)), base.a);
 }
 )";
 
@@ -271,7 +272,7 @@ class GlDeviceImpl final : public GlDevice {
 public:
     bool init(std::string* err) {
         const std::string head = "#version 330 core\n";
-        mesh_ = link(head + kLightingGlsl + kMeshVs, kMeshFs, err);
+        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
         if (!mesh_ || !sky_ || !water_) return false;
