@@ -1,10 +1,13 @@
 // Frame cost of the race view in a real window (run under Xvfb for software GL): 3,000 planks,
-// 8 racers with name labels and a speed trail, water and sky. One iteration is one whole frame: the
+// 8 racers with name labels and a speed trail, water and sky, and a full UI screen over it (the UI demo:
+// panel, buttons, input field, bars, a scroll view of tiles). One iteration is one whole frame: the
 // engine step (which draws) and the present. Counters report draw calls and what was drawn.
 //
 //   xvfb-run -a -s "-screen 0 1280x1920x24" ./build/plankway_bench --benchmark_filter=Render
 
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_demo.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
@@ -44,7 +47,12 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         pw::test::RenderSceneOptions opts;
         opts.planks = 3000;
         opts.characters = 8;
-        if (!empty) pw::test::buildRenderScene(world.engine, opts);
+        auto& ui = world.engine.subsystem<pw::UiSystem>(); // after the renderer: drawn on top
+        ui.attach(window.get());
+        if (!empty) {
+            pw::test::buildRenderScene(world.engine, opts);
+            pw::buildUiDemo(world.engine);
+        }
         for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
         const double cpu0 = processCpuMs();
         for (auto _ : state) {
@@ -55,9 +63,11 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
         state.counters["msaa"] = window->msaaSamples();
         state.counters["draw_calls"] = renderer.drawCalls();
+        state.counters["ui_draw_calls"] = ui.lastDrawCommands();
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
-        renderer.attach(nullptr); // GL goes while the window's context still exists
+        ui.attach(nullptr); // GL goes while the window's context still exists
+        renderer.attach(nullptr);
     }
 }
 

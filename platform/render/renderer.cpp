@@ -55,6 +55,7 @@ Mat4 billboard(const Vec3& pos, const Vec3& right, const Vec3& up, const Vec3& f
 }
 
 constexpr float kShadowDepth = 1e9f, kParticleDepth = -1.0f;
+constexpr float kPlankDetailDistance = 30.0f;
 
 float boundingRadius(const Mat4& m) {
     return 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
@@ -251,8 +252,10 @@ void Renderer::walk(Object& o, Collector& c) {
                 c.ground.emplace_back(centre - half, centre + half);
             }
             if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
-            items_.push_back({mat, model, Vec4(1), mr.mesh, std::uint8_t(mat->blended() ? 1 : 0),
-                              glm::length(centre - camPos_)});
+            const float depth = glm::length(centre - camPos_);
+            // Far away a plank's chamfer is smaller than a pixel: a plain box costs a third fewer vertices.
+            const MeshKind mesh = (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::Box : mr.mesh;
+            items_.push_back({mat, model, Vec4(1), mesh, std::uint8_t(mat->blended() ? 1 : 0), depth});
             ++stats_.meshes;
             break;
         }

@@ -67,14 +67,18 @@ TEST_F(HeadlessRender, ThousandsOfPlanksOfOneMaterialAreOneDrawCall) {
     }
     frame();
     EXPECT_EQ(renderer.stats().meshes + renderer.stats().culled, 3000);
-    int plankBatches = 0;
+    int woodBatches = 0, paintBatches = 0;
     for (const DrawBatch& b : renderer.batches()) {
-        if (b.mesh != MeshKind::Plank) continue;
-        ++plankBatches;
+        woodBatches += b.material == wood.get();
+        paintBatches += b.material == paint.get();
         for (int i = b.first; i < b.first + b.count; ++i) EXPECT_EQ(renderer.items()[i].material, b.material);
     }
-    EXPECT_EQ(plankBatches, 2); // one per material, however many planks
-    EXPECT_LE(renderer.drawCalls(), 4);
+    // one batch per material and level of detail (near planks keep their chamfer), however many planks
+    EXPECT_GE(woodBatches, 1);
+    EXPECT_LE(woodBatches, 2);
+    EXPECT_GE(paintBatches, 1);
+    EXPECT_LE(paintBatches, 2);
+    EXPECT_LE(renderer.drawCalls(), 6);
 }
 
 TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
