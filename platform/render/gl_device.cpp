@@ -54,14 +54,18 @@ const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iTint;
+layout(location = 3) in vec4 iRow0; // the model matrix's top three rows: the bottom one is always 0 0 0 1
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
 void main() {
+    mat4 iModel = mat4(vec4(iRow0.x, iRow1.x, iRow2.x, 0.0), vec4(iRow0.y, iRow1.y, iRow2.y, 0.0),
+                       vec4(iRow0.z, iRow1.z, iRow2.z, 0.0), vec4(iRow0.w, iRow1.w, iRow2.w, 1.0));
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
@@ -266,7 +270,9 @@ struct Uniforms {
     }
 };
 
-constexpr GLsizei kInstanceStride = sizeof(float) * 20;
+constexpr int kInstanceFloats = 16; // three matrix rows and the tint
+constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
+constexpr int kInstanceAttribs = 4;
 
 class GlDeviceImpl final : public GlDevice {
 public:
@@ -327,11 +333,13 @@ public:
 
         // Instance data of the whole frame in one upload; every batch then points into it.
         const std::size_t n = f.items.size();
-        instanceData_.resize(n * 20);
+        instanceData_.resize(n * kInstanceFloats);
         for (std::size_t i = 0; i < n; ++i) {
-            float* d = &instanceData_[i * 20];
-            std::memcpy(d, glm::value_ptr(f.items[i].model), 16 * sizeof(float));
-            std::memcpy(d + 16, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
+            float* d = &instanceData_[i * kInstanceFloats];
+            const Mat4& m = f.items[i].model;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) d[r * 4 + c] = m[c][r];
+            std::memcpy(d + 12, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
         }
         glBindBuffer(GL_ARRAY_BUFFER, instances_);
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
@@ -419,7 +427,7 @@ private:
         g.indexCount = GLsizei(m.indices.size());
         if (instanced) {
             glBindBuffer(GL_ARRAY_BUFFER, instances_);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < kInstanceAttribs; ++i) {
                 glEnableVertexAttribArray(3 + i);
                 glVertexAttribDivisor(3 + i, 1);
             }
@@ -484,7 +492,7 @@ private:
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instances_);
         const auto base = static_cast<std::uintptr_t>(b.first) * kInstanceStride;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kInstanceAttribs; ++i)
             glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
                                   reinterpret_cast<void*>(base + std::uintptr_t(i) * 16));
         glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
