@@ -113,8 +113,21 @@ TEST_F(HeadlessRender, LabelsAndParticlesAreBlendedAfterOpaqueThings) {
     Object& fx = world.create("puff");
     fx.transform().setPosition(Vec3(1, 0, 5));
     fx.addComponent<ParticleSystem>(ParticleSystem::Preset::Puff).play();
+    Object& flag = world.create("flag");
+    flag.transform().setPosition(Vec3(-1, 1, 5));
+    flag.transform().setEuler(Vec3(0, 90, 0));
+    auto& sprite = flag.addComponent<SpriteQuad>();
+    sprite.faceCamera = false;
+    sprite.size = Vec2(2, 1);
     frame();
     EXPECT_EQ(renderer.stats().labels, 1);
+    EXPECT_EQ(renderer.stats().sprites, 1);
+    // a sprite that does not face the camera lies in its object's own plane: its width along the object's right
+    for (const DrawItem& it : renderer.items())
+        if (glm::length(Vec3(it.model[3]) - Vec3(-1, 1, 5)) < 1e-4f) {
+            EXPECT_NEAR(glm::dot(glm::normalize(Vec3(it.model[0])), flag.transform().right()), 1.0f, 1e-4f);
+            EXPECT_NEAR(glm::length(Vec3(it.model[0])), 2.0f, 1e-4f);
+        }
     EXPECT_GT(renderer.stats().particles, 0);
     bool seenBlended = false;
     for (const DrawBatch& b : renderer.batches()) {
