@@ -103,6 +103,11 @@ void PlayerScript::rayMethod() {
         return;
     }
     if (hit.tag == "brick") return;
+    // The water volume is no surface: a racer sinking into it must not land on it (and jump again).
+    if (hit.tag == "water") {
+        isBulding = true;
+        return;
+    }
     isBulding = false;
     waitBuiding = false;
     if (auto* body = rb.get()) body->setUseGravity(false);

@@ -21,6 +21,19 @@ const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
 // Texts are drawn from the nearest larger baked size, so they stay sharp from small labels to the
 // countdown's big digits without baking every size.
 constexpr float kBakedSizes[] = {26, 52, 104};
+// The countdown and the rank are huge: a bold face at twice the largest size, with digits and a few signs
+// only, keeps them crisp for little atlas space.
+const ImWchar kDisplayGlyphs[] = {0x0020, 0x0021, 0x0025, 0x0025, 0x002B, 0x003A, 0x0047, 0x0047, 0x004F, 0x004F, 0x0078, 0x0078, 0};
+constexpr float kDisplaySize = 208;
+
+bool onlyDisplayGlyphs(const std::string& s) {
+    for (unsigned char c : s) {
+        bool ok = false;
+        for (int i = 0; kDisplayGlyphs[i]; i += 2) ok |= c >= kDisplayGlyphs[i] && c <= kDisplayGlyphs[i + 1];
+        if (!ok) return false;
+    }
+    return true;
+}
 
 ImU32 toU32(Vec4 c) {
     c = glm::clamp(c, Vec4(0), Vec4(1));
@@ -78,6 +91,12 @@ bool UiRenderer::init() {
             regular_.emplace_back(size, f);
             bold_.emplace_back(size, f);
         }
+    }
+    if (haveFiles) {
+        ImFontConfig cfg;
+        cfg.OversampleH = 1;
+        cfg.OversampleV = 1;
+        display_ = io.Fonts->AddFontFromFileTTF(kFontBold, kDisplaySize, &cfg, kDisplayGlyphs);
     }
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         log_.write(LogLevel::Warning, "ui: the OpenGL 3 drawing backend failed to start; the UI is not drawn");
@@ -213,7 +232,9 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
 
     if (im.shadow) {
         Vec2 off(0, 10 * scale);
-        ImU32 sc = toU32({0.02f, 0.04f, 0.1f, 0.28f * color.a});
+        // The shadow lies under the whole shape, so a see-through panel would show it inside itself:
+        // it fades away quickly as the panel becomes transparent.
+        ImU32 sc = toU32({0.02f, 0.04f, 0.1f, 0.28f * color.a * color.a * color.a});
         dl->AddRectFilled(iv(lo + off), iv(hi + off), sc, radius + 2 * scale);
     }
 
@@ -255,6 +276,12 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
         return;
     }
 
+    const bool sliced = tex && glm::any(glm::greaterThan(im.border, Vec4(0)));
+    if (sliced) {
+        if (im.fill == UiImage::Fill::Horizontal) hi.x = lo.x + (hi.x - lo.x) * amount;
+        drawSliced(dl, tex, *im.sprite, im.border, lo, hi, scale, col);
+        return;
+    }
     bool cut = im.fill == UiImage::Fill::Horizontal && amount < 1;
     if (cut) dl->PushClipRect(iv(lo), iv({lo.x + (hi.x - lo.x) * amount, hi.y}), true);
     if (tex) {
@@ -272,6 +299,30 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
     if (cut) dl->PopClipRect();
 }
 
+void UiRenderer::drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi,
+                            float scale, ImU32 col) {
+    const Vec2 size(float(img.width), float(img.height));
+    // Border widths on screen, shrunk together when the rect is smaller than the two borders.
+    Vec2 b0(border.x * scale, border.y * scale), b1(border.z * scale, border.w * scale);
+    Vec2 room = hi - lo;
+    for (int a = 0; a < 2; ++a) {
+        float need = b0[a] + b1[a];
+        if (need > room[a] && need > 0) {
+            b0[a] *= room[a] / need;
+            b1[a] *= room[a] / need;
+        }
+    }
+    const float xs[4] = {lo.x, lo.x + b0.x, hi.x - b1.x, hi.x};
+    const float ys[4] = {lo.y, lo.y + b0.y, hi.y - b1.y, hi.y};
+    const float us[4] = {0, border.x / size.x, 1 - border.z / size.x, 1};
+    const float vs[4] = {0, border.y / size.y, 1 - border.w / size.y, 1};
+    auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex));
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                dl->AddImage(id, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, col);
+}
+
 Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {
     const UiText& t = *n.text;
     const Rect& r = n.rect;
@@ -279,8 +330,9 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     Vec2 caret(r.x + (t.align == UiText::Align::Left ? 0 : t.align == UiText::Align::Center ? r.width * 0.5f : r.width),
                r.y + r.height * 0.5f);
     if (px < 1) return caret;
-    ImFont* font = pickFont(t.bold, px);
-    const float fscale = px / font->FontSize;
+    ImFont* font = display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(t.text)
+                       ? display_
+                       : pickFont(t.bold, px);
     const float lineH = px * 1.12f;
 
     // Break into lines: hard breaks first, then word wrap inside the rect.
@@ -293,9 +345,15 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
         const char* p = s;
         do {
             const char* e = nl;
-            if (t.wrap && r.width > 0) {
-                const char* w = font->CalcWordWrapPositionA(fscale, p, nl, r.width);
-                if (w > p && w < nl) e = w;
+            // Wrap at the last space that fits; a single word wider than the rect stays whole.
+            if (t.wrap && r.width > 0 && font->CalcTextSizeA(px, FLT_MAX, 0, p, nl).x > r.width) {
+                const char* best = nullptr;
+                for (const char* q = p; q < nl; ++q)
+                    if (*q == ' ' && q > p) {
+                        if (font->CalcTextSizeA(px, FLT_MAX, 0, p, q).x > r.width) break;
+                        best = q;
+                    }
+                if (best) e = best;
             }
             float width = font->CalcTextSizeA(px, FLT_MAX, 0, p, e).x;
             // Trailing spaces of a wrapped line do not count for alignment.
@@ -314,15 +372,19 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     const Vec4 color = greyed(t.color * tint, grey);
     const ImU32 col = toU32(color);
     const ImU32 ocol = toU32(greyed(t.outlineColor * Vec4(1, 1, 1, tint.a), grey) * Vec4(1, 1, 1, color.a));
-    const float o = std::max(1.0f, px * 0.06f);
+    const float o = std::clamp(px * 0.06f, 1.0f, 9.0f);
     for (auto& l : lines) {
         float x = t.align == UiText::Align::Left     ? r.x
                   : t.align == UiText::Align::Center ? r.x + (r.width - l.w) * 0.5f
                                                      : r.x + r.width - l.w;
         ImVec2 at(std::floor(x), std::floor(y + (lineH - px) * 0.5f));
         if (t.outline) {
-            static const Vec2 dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-            for (Vec2 d : dirs) dl->AddText(font, px, {at.x + d.x * o, at.y + d.y * o}, ocol, l.b, l.e);
+            // Copies around a ring make the outline; thick outlines need more of them or the steps show.
+            const int copies = o <= 3 ? 8 : 16;
+            for (int k = 0; k < copies; ++k) {
+                float a = 6.2831853f * float(k) / float(copies);
+                dl->AddText(font, px, {at.x + std::cos(a) * o, at.y + std::sin(a) * o}, ocol, l.b, l.e);
+            }
             // A deeper shadow under the outline reads well over the bright sea.
             dl->AddText(font, px, {at.x, at.y + o * 2}, ocol, l.b, l.e);
         }

@@ -33,6 +33,8 @@ private:
     bool init();
     unsigned textureOf(const ImagePtr& img);
     void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
+    void drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi, float scale,
+                    unsigned col);
     Vec2 drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
     ImFont* pickFont(bool bold, float px) const;
 
@@ -40,6 +42,7 @@ private:
     ImGuiContext* ctx_ = nullptr;
     bool ready_ = false, failed_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
+    ImFont* display_ = nullptr;
     struct Texture {
         std::weak_ptr<const Image> image;
         unsigned id = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pw {
 
@@ -27,8 +28,13 @@ void UiSystem::attach(Window* window) {
         auto alive = token.lock();
         if (!alive || !*alive) return;
         UiSystem& ui = **alive;
-        if (ui.window_ == nullptr || !ui.focus_) return;
+        if (ui.window_ == nullptr) return;
         const auto& e = *static_cast<const SDL_Event*>(ev);
+        if (e.type == SDL_MOUSEWHEEL) {
+            ui.wheel_ += float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            return;
+        }
+        if (!ui.focus_) return;
         if (e.type == SDL_TEXTINPUT) ui.keys_.push_back({KeyEvent::Text, e.text.text});
         else if (e.type == SDL_KEYDOWN) {
             SDL_Keycode k = e.key.keysym.sym;
@@ -109,9 +115,27 @@ static int nearest(const std::vector<UiLayout::Node>& nodes, int i, Pred pred) {
 }
 
 void UiSystem::beginFrame() {
+    // A field that was hidden while being edited stops taking the keyboard.
+    if (auto* f = focus_.get(); f && !f->isActiveAndEnabled()) setFocus(nullptr);
     layoutNow();
     handleKeyEvents();
     runPointer();
+    if (wheel_ != 0) scrollByWheel(std::exchange(wheel_, 0.0f));
+}
+
+void UiSystem::scrollByWheel(float notches) {
+    int hit = hitIndex(engine_.input().position);
+    int s = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.scroll != nullptr; });
+    if (s < 0) return;
+    UiScrollView* sv = nodes_[s].scroll;
+    float contentH = 0;
+    for (auto& n : nodes_)
+        if (auto* c = sv->content.get(); c && n.object == &c->object()) contentH = n.rect.height;
+    float overflow = contentH - nodes_[s].rect.height;
+    if (overflow <= 0) return;
+    // One notch moves the content by about half a tile; wheel up shows what is above.
+    float step = 120 * nodes_[s].canvasScale * notches;
+    sv->verticalNormalizedPosition = std::clamp(sv->verticalNormalizedPosition + step / overflow, 0.0f, 1.0f);
 }
 
 void UiSystem::handleKeyEvents() {
@@ -143,7 +167,7 @@ void UiSystem::runPointer() {
         UiInputField* field = nullptr;
         if (hit >= 0) {
             claimed_ = true;
-            pressStart_ = lastPointer_ = p;
+            pressStart_ = p;
             int b = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.button != nullptr; });
             int s = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.scroll != nullptr; });
             int f = nearest(nodes_, hit, [](const UiLayout::Node& n) { return n.input != nullptr; });
@@ -207,7 +231,6 @@ void UiSystem::drag(Vec2 p) {
     if (overflow <= 0) return;
     // Dragging down reveals what is above: the position goes towards 1.
     sv->verticalNormalizedPosition = std::clamp(scrollStartPos_ + dy / overflow, 0.0f, 1.0f);
-    lastPointer_ = p;
 }
 
 void UiSystem::setFocus(UiInputField* field) {

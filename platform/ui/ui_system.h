@@ -1,13 +1,22 @@
 #pragma once
 // The retained UI's subsystem: lays out every canvas, runs the pointer over it, and draws it.
 //
-// Set-up (the app):
-//   auto& renderer = engine.subsystem<Renderer>();  // first, so the 3D frame is drawn before the UI
+// Set-up (the app), after Window::open made its GL context current:
+//   engine.setHeadless(false);
+//   auto& renderer = engine.subsystem<Renderer>();  // FIRST: subsystems draw in creation order
+//   renderer.attach(window.get());
 //   auto& ui = engine.subsystem<UiSystem>();
 //   ui.attach(window.get());                        // null keeps it headless: layout and input, no drawing
+//   ... build or load the scene ...
+//   loop: window->pollEvents(); engine.step(dt); window->present();
+//   before closing the window: ui.attach(nullptr); renderer.attach(nullptr);
+// Hazard: the first Canvas to be shown creates the UI system if nobody did. If that happens before the
+// renderer exists, the UI draws first and the 3D frame paints over it: create the renderer before any UI.
+//
 // Per frame, inside Engine::step: beginFrame (after input is sampled) lays out, hit-tests the pointer,
 // claims it for the UI and fires buttons; endFrame (after the renderer's endFrame) draws on top of whatever
-// the renderer left in the framebuffer. The app presents the window after Engine::step returns.
+// the renderer left in the framebuffer. Headless (engine.headless() or no window) nothing is drawn, but
+// layout and the pointer work the same, so the autopilot presses buttons as a player would.
 //
 // Headless tests call setScreenSize to try window shapes and drive the pointer through ScriptedInput.
 
@@ -67,21 +76,20 @@ private:
     [[nodiscard]] int hitIndex(Vec2 p) const;
     [[nodiscard]] static bool isHitTarget(const UiLayout::Node& n);
     void drag(Vec2 position);
+    void scrollByWheel(float notches);
 
     Engine& engine_;
     Window* window_ = nullptr;
     std::unique_ptr<UiRenderer> renderer_;
     int screenW_ = 1080, screenH_ = 1920;
     std::vector<Ref<Canvas>> canvases_;
-    std::uint64_t canvasSeq_ = 0;
     std::vector<UiLayout::Node> nodes_;
 
     // The current press, if it is the UI's.
     bool claimed_ = false;
-    bool releaseSeen_ = false;
     Ref<UiButton> pressedButton_;
     Ref<UiScrollView> pressedScroll_;
-    Vec2 pressStart_{0}, lastPointer_{0};
+    Vec2 pressStart_{0};
     bool dragging_ = false;
     float scrollStartPos_ = 1;
 
@@ -92,6 +100,7 @@ private:
         std::string text;
     };
     std::vector<KeyEvent> keys_;
+    float wheel_ = 0; // mouse wheel notches since the last frame, up positive
     std::shared_ptr<UiSystem*> alive_; // the window's listener checks this before touching us
     int lastDrawCommands_ = 0;
 };

@@ -31,6 +31,10 @@ public:
     bool raycastTarget = true;
     bool preserveAspect = false; // fit the sprite inside the rect instead of stretching it
     float cornerRadius = 0;      // reference pixels; rounded panels and buttons
+    // Nine-slice borders of the sprite in its own pixels (left, top, right, bottom): the corners keep their
+    // size (one sprite pixel per reference pixel) and only the middle stretches, so one button sprite fits
+    // every button. A sliced image with a horizontal fill grows from the left instead of being cut.
+    Vec4 border{0};
     bool shadow = false;         // a soft drop shadow under the shape
 };
 

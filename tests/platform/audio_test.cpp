@@ -1,4 +1,5 @@
 #include "platform/audio/audio.h"
+#include "platform/core/resources.h"
 #include "tests/support/world_fixture.h"
 
 #include <SDL2/SDL.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace pw;
 using pw::test::WorldFixture;
@@ -36,6 +38,19 @@ struct AudioWorld {
         for (auto& e : audio.events()) k.push_back(e.kind);
         return k;
     }
+};
+
+// Picks SDL's audio driver for one test and puts the old choice back.
+struct ScopedAudioDriver {
+    explicit ScopedAudioDriver(const char* name) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved = old;
+        setenv("SDL_AUDIODRIVER", name, 1);
+    }
+    ~ScopedAudioDriver() {
+        if (saved) setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+    std::optional<std::string> saved;
 };
 
 void writeWav(const std::filesystem::path& p, int rate, int samples) {
@@ -144,9 +159,7 @@ TEST(AudioClip, LoadsAWavFileAndAMissingOneIsAWarningNotACrash) {
 }
 
 TEST(AudioSystem, WithoutASoundDeviceTheGameGoesOnSilentlyWithOneWarning) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ScopedAudioDriver driver("no-such-driver");
     AudioWorld a;
     EXPECT_FALSE(a.audio.openDevice());
     EXPECT_FALSE(a.audio.openDevice());
@@ -159,14 +172,10 @@ TEST(AudioSystem, WithoutASoundDeviceTheGameGoesOnSilentlyWithOneWarning) {
     EXPECT_TRUE(s.isPlaying());
     a.w.stepSeconds(0.3f);
     EXPECT_FALSE(s.isPlaying());
-    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(AudioSystem, TheMixerTellsAPausedChannelFromAPlayingOne) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1); // consumes audio in real time without a card
+    ScopedAudioDriver driver("dummy"); // consumes audio in real time without a card
     {
         AudioWorld a;
         ASSERT_TRUE(a.audio.openDevice());
@@ -186,6 +195,27 @@ TEST(AudioSystem, TheMixerTellsAPausedChannelFromAPlayingOne) {
         EXPECT_FALSE(s.isPlaying());
         EXPECT_TRUE(other.isPlaying()) << "stopping one source leaves the other's channel alone";
     }
-    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioClip, EveryShippedSoundLoadsAndPlaysOnTheMixer) {
+    ScopedAudioDriver driver("dummy");
+    {
+        AudioWorld a;
+        ASSERT_TRUE(a.audio.openDevice());
+        auto& s = a.source("all", nullptr);
+        int files = 0;
+        for (auto& f : std::filesystem::directory_iterator(a.w.engine.resources().file("sounds"))) {
+            if (f.path().extension() != ".wav") continue;
+            ++files;
+            SCOPED_TRACE(f.path().filename().string());
+            auto clip = AudioClip::load(f.path());
+            ASSERT_TRUE(clip);
+            EXPECT_GT(clip->length, 0.02f);
+            EXPECT_LT(clip->length, 30.0f);
+            s.clip = clip;
+            s.play();
+            EXPECT_TRUE(s.isPlaying());
+        }
+        EXPECT_GT(files, 0);
+    }
 }

@@ -1,9 +1,11 @@
 #include "platform/ui/ui.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui_demo.h"
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include <filesystem>
+#include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -437,114 +439,96 @@ TEST(UiInputField, TypingGoesToTheFocusedFieldOnlyAndReturnEndsTheEdit) {
     u.ui.attach(nullptr);
 }
 
-// --- Drawing in a real GL context
+TEST(UiScrollView, TheMouseWheelScrollsTheViewUnderThePointerOnly) {
+    UiWorld u;
+    EventWindow win;
+    u.ui.attach(&win);
+    Object& view = u.element("scroll");
+    view.getComponent<RectTransform>()->place({0, 0}, {800, 1000}); // y 460..1460
+    auto& sv = view.addComponent<UiScrollView>();
+    Object& content = u.element("content", &view);
+    content.getComponent<RectTransform>()->anchor({0, 1}, {1, 1}, {0.5f, 1}).place({0, 0}, {0, 1200});
+    sv.content = content.getComponent<RectTransform>();
+    auto wheel = [&](Vec2 at, int notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = notches;
+        win.send(e);
+        u.w.input->push(false, at);
+        u.w.step();
+    };
+    wheel({540, 200}, -1); // above the view: nothing moves
+    EXPECT_FLOAT_EQ(sv.verticalNormalizedPosition, 1);
+    wheel({540, 900}, -1); // 120 of the 200 px of overflow
+    EXPECT_NEAR(sv.verticalNormalizedPosition, 0.4f, 1e-4f);
+    wheel({540, 900}, -3);
+    EXPECT_FLOAT_EQ(sv.verticalNormalizedPosition, 0);
+    u.ui.attach(nullptr);
+}
+
+// --- Drawing in a real window, over the rendered scene
 
 namespace {
-// A hidden SDL window with a GL 3.3 core context, on the offscreen driver when there is no display.
-struct GlWindow final : Window {
-    static std::unique_ptr<GlWindow> open(int w, int h) {
-        if (!std::getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        auto win = std::make_unique<GlWindow>();
-        win->w = w;
-        win->h = h;
-        win->win = SDL_CreateWindow("ui test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!win->win || !(win->gl = SDL_GL_CreateContext(win->win))) return nullptr;
-        return win;
-    }
-    ~GlWindow() override {
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (win) SDL_DestroyWindow(win);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    bool pollEvents() override { return true; }
-    void present() override {}
-    int width() const override { return w; }
-    int height() const override { return h; }
-    void setSize(int, int) override {}
-    void toggleFullscreen() override {}
-    std::unique_ptr<InputBackend> makeInput() override { return std::make_unique<ScriptedInput>(); }
-    void addEventListener(std::function<void(const void*)>) override {}
-    SDL_Window* sdlWindow() const override { return win; }
-    void* glContext() const override { return gl; }
-    SDL_Window* win = nullptr;
-    SDL_GLContext gl = nullptr;
-    int w = 0, h = 0;
-};
-
-// Clears to a sea blue before the UI draws, as the renderer would.
-struct ClearFirst : Subsystem {
-    explicit ClearFirst(Engine&) {}
-    void endFrame() override {
-        glClearColor(0.1f, 0.45f, 0.7f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-};
-
-struct Picture {
-    int w, h;
-    std::vector<unsigned char> rgba; // top row first
-    Vec4 at(Vec2 p) const {
-        const unsigned char* c = &rgba[(size_t(p.y) * w + size_t(p.x)) * 4];
-        return Vec4(c[0], c[1], c[2], c[3]) / 255.0f;
-    }
-};
-
-float saturation(Vec4 c) {
-    float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-    return hi - lo;
+float saturation(Vec4 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+Vec4 pixel(const Image& img, Vec2 p) {
+    const unsigned char* c = &img.rgba[(size_t(p.y) * size_t(img.width) + size_t(p.x)) * 4];
+    return Vec4(c[0], c[1], c[2], c[3]) / 255.0f;
 }
 } // namespace
 
-TEST(UiDrawing, TheDemoScreenShowsItsButtonsWhereTheLayoutPutsThem) {
-    auto win = GlWindow::open(540, 960);
-    if (!win) GTEST_SKIP() << "no GL window here: " << SDL_GetError();
-    Picture pic{540, 960, {}};
+TEST(UiDrawing, OverTheRenderedSceneTheButtonsShowWhereTheLayoutPutsThem) {
+    WindowOptions o;
+    o.width = 540;
+    o.height = 960;
+    o.vsync = false;
+    std::string err;
+    auto window = Window::open(o, &err); // outlives the engine below
+    if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
+    const auto file = std::filesystem::path(PLANKWAY_BINARY_DIR) / "screenshots" / "ui_over_scene.png";
+    std::filesystem::create_directories(file.parent_path());
     Rect play, shop, skins;
+    int uiCommands = 0;
     {
         WorldFixture w;
         w.engine.setHeadless(false);
-        w.engine.subsystem<ClearFirst>();
+        auto& renderer = w.engine.subsystem<Renderer>(); // first: the UI draws over the 3D frame
+        renderer.attach(window.get());
         auto& ui = w.engine.subsystem<UiSystem>();
-        ui.attach(win.get());
+        ui.attach(window.get());
+        test::buildRenderScene(w.engine);
         Object& demo = buildUiDemo(w.engine);
-        w.step(2);
+        for (int i = 0; i < 3; ++i) {
+            window->pollEvents();
+            w.step();
+            if (i < 2) window->present();
+        }
+        ASSERT_TRUE(renderer.screenshot(file));
+        window->present();
         auto rectOf = [&](const char* path) {
             return demo.transform().find(path)->object().getComponent<RectTransform>()->screenRect();
         };
         play = rectOf("Panel/Play");
         shop = rectOf("Panel/Shop");
         skins = rectOf("Panel/Skins");
-        pic.rgba.resize(size_t(540) * 960 * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 540, 960, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-        for (int y = 0; y < 480; ++y)
-            std::swap_ranges(pic.rgba.begin() + y * 540 * 4, pic.rgba.begin() + (y + 1) * 540 * 4,
-                             pic.rgba.begin() + (959 - y) * 540 * 4);
-        EXPECT_GT(ui.lastDrawCommands(), 0);
-        EXPECT_LT(ui.lastDrawCommands(), 20) << "the whole UI should batch into a few draw calls";
+        uiCommands = ui.lastDrawCommands();
         ui.attach(nullptr);
+        renderer.attach(nullptr);
     }
+    ImagePtr pic = loadPng(file);
+    ASSERT_TRUE(pic);
+    EXPECT_GT(uiCommands, 0);
+    EXPECT_LT(uiCommands, 20) << "the whole UI should batch into a few draw calls";
     // The PLAY button's own colour just inside its lower-left part (clear of its label and top band).
-    Vec2 inPlay{play.x + play.width * 0.12f, play.y + play.height * 0.75f};
-    Vec4 c = pic.at(inPlay);
+    Vec4 c = pixel(*pic, {play.x + play.width * 0.12f, play.y + play.height * 0.75f});
     EXPECT_NEAR(c.r, kUiDemoPlayColor[0], 0.03f);
     EXPECT_NEAR(c.g, kUiDemoPlayColor[1], 0.03f);
     EXPECT_NEAR(c.b, kUiDemoPlayColor[2], 0.03f);
     // Its label is drawn in white over it.
     bool white = false;
     for (float x = play.x; x < play.x + play.width; x += 1)
-        white |= glm::all(glm::greaterThan(Vec3(pic.at({x, play.center().y})), Vec3(0.95f)));
+        white |= glm::all(glm::greaterThan(Vec3(pixel(*pic, {x, play.center().y})), Vec3(0.95f)));
     EXPECT_TRUE(white);
     // The greyed button is visibly duller than the usable one beside it.
-    Vec4 usable = pic.at({shop.x + shop.width * 0.12f, shop.y + shop.height * 0.75f});
-    Vec4 greyedOut = pic.at({skins.x + skins.width * 0.12f, skins.y + skins.height * 0.75f});
-    EXPECT_GT(saturation(usable), 0.5f);
-    EXPECT_LT(saturation(greyedOut), 0.25f);
-    // Outside the UI the backdrop shows.
-    Vec4 sea = pic.at({270, 260});
-    EXPECT_NEAR(sea.b, 0.7f, 0.03f);
+    EXPECT_GT(saturation(pixel(*pic, {shop.x + shop.width * 0.12f, shop.y + shop.height * 0.75f})), 0.5f);
+    EXPECT_LT(saturation(pixel(*pic, {skins.x + skins.width * 0.12f, skins.y + skins.height * 0.75f})), 0.25f);
 }

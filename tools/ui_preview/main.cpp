@@ -3,14 +3,13 @@
 //
 //   ui_preview OUT.png [WIDTH HEIGHT] [FRAMES]
 //
-// It opens its own bare SDL window: the game's window lives in platform/window and is not needed here.
+// A flat two-colour backdrop stands in for the 3D scene, so only the UI changes between pictures.
 
 #include "platform/core/resources.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_demo.h"
 #include "platform/window/window.h"
 
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
@@ -21,56 +20,6 @@
 using namespace pw;
 
 namespace {
-
-// Just enough of a window for the UI: a GL 3.3 core context, events passed to listeners, no input.
-class BareWindow final : public Window {
-public:
-    static std::unique_ptr<BareWindow> open(int w, int h) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        auto win = std::make_unique<BareWindow>();
-        win->w_ = w;
-        win->h_ = h;
-        win->window_ = SDL_CreateWindow("ui preview", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
-                                        SDL_WINDOW_OPENGL);
-        if (!win->window_) return nullptr;
-        win->gl_ = SDL_GL_CreateContext(win->window_);
-        if (!win->gl_) return nullptr;
-        SDL_GL_MakeCurrent(win->window_, win->gl_);
-        return win;
-    }
-    ~BareWindow() override {
-        if (gl_) SDL_GL_DeleteContext(gl_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    bool pollEvents() override {
-        SDL_Event e;
-        bool open = true;
-        while (SDL_PollEvent(&e)) {
-            for (auto& fn : listeners_) fn(&e);
-            if (e.type == SDL_QUIT) open = false;
-        }
-        return open;
-    }
-    void present() override { SDL_GL_SwapWindow(window_); }
-    int width() const override { return w_; }
-    int height() const override { return h_; }
-    void setSize(int w, int h) override { w_ = w; h_ = h; SDL_SetWindowSize(window_, w, h); }
-    void toggleFullscreen() override {}
-    std::unique_ptr<InputBackend> makeInput() override { return std::make_unique<ScriptedInput>(); }
-    void addEventListener(std::function<void(const void*)> fn) override { listeners_.push_back(std::move(fn)); }
-    SDL_Window* sdlWindow() const override { return window_; }
-    void* glContext() const override { return gl_; }
-
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext gl_ = nullptr;
-    int w_ = 0, h_ = 0;
-    std::vector<std::function<void(const void*)>> listeners_;
-};
 
 // The renderer's place in the frame: something for the UI to be drawn over.
 class Backdrop : public Subsystem {
@@ -99,9 +48,14 @@ int main(int argc, char** argv) {
     }
     int w = argc >= 4 ? std::atoi(argv[2]) : 540, h = argc >= 4 ? std::atoi(argv[3]) : 960;
     int frames = argc >= 5 ? std::atoi(argv[4]) : 3;
-    auto window = BareWindow::open(w, h);
+    WindowOptions opts;
+    opts.width = w;
+    opts.height = h;
+    opts.vsync = false;
+    std::string err;
+    auto window = Window::open(opts, &err);
     if (!window) {
-        std::fprintf(stderr, "ui_preview: no window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "ui_preview: no window: %s\n", err.c_str());
         return 1;
     }
     Engine engine;

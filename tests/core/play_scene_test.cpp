@@ -1,0 +1,265 @@
+// The race start, pause, name entry, fall, sound switch and fresh profile in the real play scene.
+#include "tests/support/play_scene.h"
+
+#include "platform/audio/audio.h"
+#include "progression/infoPlayer.h"
+#include "race/poolPaticalWater.h"
+#include "race/soundManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace pw;
+using pw::test::audioCount;
+using pw::test::PlayScene;
+
+namespace {
+
+struct Shown {
+    std::string text;
+    int frame;
+};
+
+// Steps until "GO!" (or the frame limit), noting every new countdown text with its frame since play.
+std::vector<Shown> runCountdown(PlayScene& g, int maxFrames, const std::function<void(int)>& eachFrame = {}) {
+    std::vector<Shown> shown{{g.countdownText(), 0}};
+    for (int f = 1; f <= maxFrames && shown.back().text != "GO!"; ++f) {
+        g.w.step();
+        if (g.countdownText() != shown.back().text) shown.push_back({g.countdownText(), f});
+        if (eachFrame) eachFrame(f);
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST(RaceStart, CountdownShowsThreeTwoOneGoHalfASecondAndAFrameApart) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    const Vec3 standing = g.racer()->transform().position();
+    g.play();
+    EXPECT_EQ(g.panel(), 1);
+    EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "CountTime"), 1);
+    auto shown = runCountdown(g, 200, [&](int) {
+        if (g.countdownText() == "GO!") return;
+        EXPECT_FALSE(g.level()->startGame);
+        EXPECT_LT(glm::distance(g.racer()->transform().position(), standing), 1e-4f) << "moved before GO!";
+    });
+    ASSERT_EQ(shown.size(), 4u);
+    const char* expected[] = {"3", "2", "1", "GO!"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i].text, expected[i]);
+    for (int i = 1; i < 4; ++i) {
+        const int gap = shown[i].frame - shown[i - 1].frame;
+        EXPECT_GE(gap, 31) << "0.5 s and one frame at 60 frames a second";
+        EXPECT_LE(gap, 32);
+    }
+    EXPECT_TRUE(g.level()->startGame);
+    EXPECT_EQ(g.start()->countDown, 3);
+    g.w.step(10);
+    EXPECT_GT(g.racer()->transform().position().z, standing.z + 0.5f);
+}
+
+TEST(RaceStart, OpponentsAreRevealedEvenlyOverTheRevealTime) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    Transform* ais = g.level()->parentAi.get();
+    ASSERT_NE(ais, nullptr);
+    // Stand-ins for the roster, hidden as the roster leaves its opponents.
+    for (int i = ais->childCount(); i < 4; ++i) g.w.create("Opponent", &*ais);
+    const int n = ais->childCount();
+    for (int i = 0; i < n; ++i) ais->child(i)->object().setActive(false);
+    g.level()->waitShowAi = 2;
+    g.play();
+    std::vector<int> shownAt(static_cast<std::size_t>(n), -1);
+    for (int f = 0; f <= 150; ++f) {
+        for (int i = 0; i < n; ++i)
+            if (shownAt[static_cast<std::size_t>(i)] < 0 && ais->child(i)->object().activeSelf()) shownAt[static_cast<std::size_t>(i)] = f;
+        g.w.step();
+    }
+    for (int i = 0; i < n; ++i) {
+        const float expected = 60.0f * 2.0f * static_cast<float>(i) / static_cast<float>(n);
+        EXPECT_NEAR(shownAt[static_cast<std::size_t>(i)], expected, 1.0f) << "opponent " << i;
+    }
+}
+
+TEST(Pause, FreezesTheCountdownTheRevealsAndTheRacer) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    Transform* ais = g.level()->parentAi.get();
+    for (int i = ais->childCount(); i < 4; ++i) g.w.create("Opponent", &*ais);
+    for (Transform* t : ais->children()) t->object().setActive(false);
+    g.level()->waitShowAi = 2;
+    g.play();
+    g.w.step(40); // "2" is up, two opponents shown
+    const std::string text = g.countdownText();
+    const int revealed = g.level()->countAi;
+    ASSERT_EQ(text, "2");
+
+    g.start()->pauseGame();
+    EXPECT_TRUE(g.start()->isPause);
+    EXPECT_TRUE(g.start()->panelPause->activeSelf());
+    EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Pause, "CountTime"), 1);
+    g.w.step(180);
+    EXPECT_EQ(g.countdownText(), text);
+    EXPECT_EQ(g.level()->countAi, revealed);
+    EXPECT_FALSE(g.level()->startGame);
+
+    g.start()->pauseGame();
+    EXPECT_FALSE(g.start()->panelPause->activeSelf());
+    // The countdown goes on where it stood: "1" and "GO!" follow at their usual pace.
+    auto shown = runCountdown(g, 200);
+    ASSERT_EQ(shown.back().text, "GO!");
+    EXPECT_LE(shown.back().frame, 70);
+    EXPECT_EQ(g.level()->countAi, 4);
+
+    // During the race, a pause stops the racer where it is.
+    g.w.step(30);
+    g.start()->pauseGame();
+    const Vec3 at = g.racer()->transform().position();
+    g.w.step(60);
+    EXPECT_LT(glm::distance(g.racer()->transform().position(), at), 1e-4f);
+    g.start()->pauseGame();
+    g.w.step(10);
+    EXPECT_GT(g.racer()->transform().position().z, at.z + 0.3f);
+}
+
+TEST(NameEntry, OnlyANewNonEmptyNameIsStoredCutToSixteenCharacters) {
+    struct Case {
+        const char* what;
+        const char* stored; // nullptr: a new player
+        const char* typed;
+        const char* label;  // shown above the racer afterwards
+        int writes;
+    };
+    const Case cases[] = {
+        {"a long new name", nullptr, "Marguerite-Antoinette", "Marguerite-Antoi", 1},
+        {"an empty name", nullptr, "", "Player", 0},
+        {"the stored name again", "Ann", "Ann", "Ann", 0},
+        {"a changed name", "Ann", "Annabel", "Annabel", 1},
+    };
+    for (const Case& c : cases) {
+        PlayScene g([&](Prefs& p) {
+            if (c.stored) p.setString("namePlayer", c.stored);
+        });
+        ASSERT_TRUE(g.lobbyReady) << c.what;
+        UiInputField* field = g.start()->mainInputField.get();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->characterLimit, 16);
+        field->setText("");
+        field->typeText(c.typed);
+        field->submit();
+        EXPECT_EQ(g.prefs->writesOf("namePlayer"), c.writes) << c.what;
+        EXPECT_EQ(g.level()->txtNamePlayer->text, c.label) << c.what;
+        if (c.writes) {
+            EXPECT_EQ(Preferences::getString("namePlayer"), c.label);
+            EXPECT_EQ(infoPlayer::namePlayer, c.label);
+            EXPECT_EQ(g.racer()->nameCharacter, c.label);
+        }
+    }
+}
+
+// Turned round at the start, the racer runs off the island's back with no planks, jumps and sinks.
+TEST(Fall, RunningOffTheIslandEmptyHandedEndsOnTheLosePanel) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    g.play();
+    ASSERT_TRUE(g.stepUntil([&] { return g.level()->startGame; }, 200));
+    g.racer()->transform().setEuler(Vec3(0, 180, 0));
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 3; }, 300));
+    PlayerScript* r = g.racer();
+    EXPECT_TRUE(r->isDie);
+    EXPECT_LT(r->transform().position().y, -1.8f);
+    EXPECT_EQ(r->plankCount(), 0);
+    EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "jump"), 1);
+    EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "fall_water"), 1);
+    auto* pool = poolPaticalWater::Instance.get();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->poolObjects.size(), 1u);
+    Object* splash = pool->poolObjects[0].get();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->activeSelf());
+    EXPECT_LT(glm::distance(splash->transform().position(), r->transform().position()), 0.2f);
+    const Vec3 at = r->transform().position();
+    g.w.step(60);
+    EXPECT_NEAR(r->transform().position().x, at.x, 1e-3f);
+    EXPECT_NEAR(r->transform().position().z, at.z, 1e-3f);
+    EXPECT_EQ(r->playerAnim->getFloat("RunningSpeed"), 0);
+    EXPECT_EQ(g.panel(), 3);
+}
+
+TEST(Sound, TheSwitchMutesEverySourceAndPressingItTwiceRestoresAll) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    ASSERT_NE(sm, nullptr);
+    auto check = [&](bool muted) {
+        EXPECT_EQ(infoPlayer::muteSound, muted ? 1 : 0);
+        EXPECT_EQ(Preferences::getInt("muteSound", 0), muted ? 1 : 0);
+        for (auto* img : {sm->imgBtnSound.get(), sm->imgBtnSoundPauseGame.get()}) {
+            ASSERT_NE(img, nullptr);
+            EXPECT_EQ(img->sprite, muted ? sm->sprSoundOff : sm->sprSoundOn);
+        }
+        for (auto* src : {sm->audioSourceRun.get(), sm->audioSourceAll.get(), sm->audioSourceRunBridge.get(),
+                          sm->audioSourceCountTime.get()})
+            EXPECT_EQ(src->mute, muted);
+    };
+    check(false);
+    sm->eventMuteSound();
+    check(true);
+    // Muted sounds are still asked for, so they are in step when the sound comes back.
+    const int before = audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "jump");
+    sm->eventAudioAll(sm->audioJump);
+    EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "jump"), before + 1);
+    sm->eventMuteSound();
+    check(false);
+    EXPECT_EQ(g.prefs->writesOf("muteSound"), 2);
+}
+
+TEST(Sound, AStoredMuteIsAppliedAtStart) {
+    PlayScene g([](Prefs& p) { p.setInt("muteSound", 1); });
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    EXPECT_EQ(sm->imgBtnSound->sprite, sm->sprSoundOff);
+    EXPECT_EQ(sm->imgBtnSoundPauseGame->sprite, sm->sprSoundOff);
+    EXPECT_TRUE(sm->audioSourceAll->mute);
+    EXPECT_TRUE(sm->audioSourceRun->mute);
+}
+
+TEST(Sound, TwoOneShotsInOneFrameLeaveOnlyTheSecondPlaying) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    auto& audio = g.w.engine.subsystem<AudioSystem>();
+    const int voices = audio.activeVoices();
+    sm->eventAudioAll(sm->audioBrick);
+    sm->eventAudioAll(sm->audioJump);
+    EXPECT_EQ(sm->audioSourceAll->clip, sm->audioJump);
+    EXPECT_TRUE(sm->audioSourceAll->isPlaying());
+    EXPECT_EQ(audio.activeVoices(), voices + 1);
+    g.w.step();
+    EXPECT_EQ(audio.activeVoices(), voices + 1);
+}
+
+TEST(Profile, AFirstStartBeginsFromNothing) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_EQ(infoPlayer::levelPlayer, 0);
+    EXPECT_EQ(infoPlayer::cointPlayer, 0);
+    EXPECT_EQ(infoPlayer::idCharacterPlayer, 0);
+    EXPECT_EQ(infoPlayer::idPanelBridge, 0);
+    EXPECT_EQ(infoPlayer::arlCharacter, std::vector<int>{0});
+    EXPECT_EQ(infoPlayer::levelBonusPanel, 0);
+    EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 0);
+    EXPECT_EQ(infoPlayer::saveTimeItemSpeed, 0);
+    EXPECT_EQ(infoPlayer::muteSound, 0);
+    EXPECT_EQ(infoPlayer::fourStar, 0);
+    EXPECT_EQ(infoPlayer::fivestar, 0);
+    EXPECT_EQ(infoPlayer::namePlayer, "");
+    EXPECT_EQ(g.level()->txtNamePlayer->text, "Player");
+    EXPECT_EQ(g.racer()->nameCharacter, "Player");
+    EXPECT_EQ(g.racer()->plankCount(), 0);
+    EXPECT_EQ(loadingGame::Instance->isloadingFirst, false);
+    // Level 1 is the one built for a first start.
+    Transform* anchor = g.start()->transform().child(0);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->object().name(), "Level1");
+}
