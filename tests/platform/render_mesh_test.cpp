@@ -39,7 +39,9 @@ TEST(UnitMeshes, FitTheUnitCubeAndFaceOutwards) {
             glm::vec3 face = glm::cross(b - a, d - a);
             if (glm::length(face) < 1e-9f) continue; // the poles of a sphere
             glm::vec3 centroid = (a + b + d) / 3.0f;
-            if (c.kind != MeshKind::Quad) EXPECT_GT(glm::dot(face, centroid), 0.0f) << "a face turned inwards";
+            if (c.kind != MeshKind::Quad) {
+                EXPECT_GT(glm::dot(face, centroid), 0.0f) << "a face turned inwards";
+            }
             const glm::vec3 tri[3] = {a, b, d};
             for (int k = 0; k < 3; ++k) {
                 auto p = key(tri[k]), q = key(tri[(k + 1) % 3]);

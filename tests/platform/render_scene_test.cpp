@@ -123,11 +123,11 @@ TEST_F(HeadlessRender, LabelsAndParticlesAreBlendedAfterOpaqueThings) {
     EXPECT_EQ(renderer.stats().labels, 1);
     EXPECT_EQ(renderer.stats().sprites, 1);
     // a sprite that does not face the camera lies in its object's own plane: its width along the object's right
-    for (const DrawItem& it : renderer.items())
-        if (glm::length(Vec3(it.model[3]) - Vec3(-1, 1, 5)) < 1e-4f) {
-            EXPECT_NEAR(glm::dot(glm::normalize(Vec3(it.model[0])), flag.transform().right()), 1.0f, 1e-4f);
-            EXPECT_NEAR(glm::length(Vec3(it.model[0])), 2.0f, 1e-4f);
-        }
+    for (const DrawItem& it : renderer.items()) {
+        if (glm::length(Vec3(it.model[3]) - Vec3(-1, 1, 5)) > 1e-4f) continue;
+        EXPECT_NEAR(glm::dot(glm::normalize(Vec3(it.model[0])), flag.transform().right()), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(Vec3(it.model[0])), 2.0f, 1e-4f);
+    }
     EXPECT_GT(renderer.stats().particles, 0);
     bool seenBlended = false;
     for (const DrawBatch& b : renderer.batches()) {
