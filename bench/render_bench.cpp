@@ -14,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -55,11 +58,17 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         }
         for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
         const double cpu0 = processCpuMs();
+        std::vector<double> frameMs;
+        frameMs.reserve(4096);
         for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
             window->pollEvents();
             world.step();
             window->present();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
+        std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
+        state.counters["median_frame_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
         state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
         state.counters["msaa"] = window->msaaSamples();
         state.counters["draw_calls"] = renderer.drawCalls();
