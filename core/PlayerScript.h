@@ -125,5 +125,6 @@ private:
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);
     void finishWithoutStep();
+    void scatterStack(bool fromWinStep);
     float lastWinRunSpeedCheck_ = 0;
 };
