@@ -73,28 +73,20 @@ int runWindowed(const Options& opts) {
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDevice();
-    Autopilot pilot(engine);
-    if (opts.autoplay) {
-        pilot.install();
-        pilot.setSteering(true);
-    } else {
-        engine.setInputBackend(window->makeInput());
-    }
-    engine.scenes().loadNow(content::kFirstScene);
-
-    auto last = std::chrono::steady_clock::now();
+    const bool shooting = !opts.screenshot.empty();
     int frame = 0;
     int rc = 0;
-    const bool shooting = !opts.screenshot.empty();
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
-    while (!engine.quitRequested()) {
-        if (!window->pollEvents()) break;
+    auto last = std::chrono::steady_clock::now();
+    // One frame in the window; false once it should end (closed, or the screenshot is taken).
+    auto oneFrame = [&](bool fixedStep) {
+        if (engine.quitRequested() || !window->pollEvents()) return false;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        // Screenshots step fixed frames so the picture does not depend on the machine's speed.
-        if (shooting || dt > 0.1f) dt = shooting ? kFixedFrame : 0.1f;
-        if (opts.autoplay && frame == 90) pilot.tap("PlayUi", "PanelLobby/Play");
+        // Screenshots and the autopilot step fixed frames, so what they show does not depend on the machine.
+        if (fixedStep) dt = kFixedFrame;
+        else if (dt > 0.1f) dt = 0.1f;
         engine.step(dt);
         ++frame;
         if (frames >= 0 && frame >= frames) {
@@ -103,9 +95,22 @@ int runWindowed(const Options& opts) {
                 rc = 1;
             }
             window->present();
-            break;
+            return false;
         }
         window->present();
+        return true;
+    };
+    if (opts.autoplay) {
+        // The autopilot plays race after race in the window, through the same runner as the headless mode.
+        engine.scenes().loadNow(content::kFirstScene);
+        RaceRunner runner(engine, std::cout);
+        runner.setFrame([&] { return oneFrame(true); });
+        runner.run(opts.races > 0 ? opts.races : 1000000);
+    } else {
+        engine.setInputBackend(window->makeInput());
+        engine.scenes().loadNow(content::kFirstScene);
+        while (oneFrame(shooting)) {
+        }
     }
     engine.quit();
     renderer.attach(nullptr);

@@ -18,7 +18,7 @@ void printUsage(std::ostream& out) {
            "  --headless             run without a window or sound\n"
            "  --frames N             stop after N frames\n"
            "  --autoplay             the autopilot steers the player's racer\n"
-           "  --races N              with --headless --autoplay: play N races and print a summary\n"
+           "  --races N              with --autoplay: play N races, a line each, then a summary\n"
            "  --level L              start at level L (1..50)\n"
            "  --seed S               seed the random source\n"
            "  --profile DIR          keep the saved profile in DIR\n"
@@ -73,7 +73,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return fail("unknown argument: " + a);
         }
     }
-    if (o.races > 0 && !(o.headless && o.autoplay)) return fail("--races needs --headless and --autoplay");
+    if (o.races > 0 && !o.autoplay) return fail("--races needs --autoplay");
     return o;
 }
 

@@ -32,10 +32,17 @@ bool loadingDone() {
 
 RaceRunner::RaceRunner(Engine& e, std::ostream& out) : engine_(e), out_(out), pilot_(e) {}
 
+bool RaceRunner::frame() {
+    if (closed_) return false;
+    if (frame_) closed_ = !frame_();
+    else engine_.step(kFrame);
+    return !closed_;
+}
+
 bool RaceRunner::waitFor(const std::function<bool()>& ready, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+    for (int i = 0; i < maxFrames && !closed_; ++i) {
         if (ready()) return true;
-        engine_.step(kFrame);
+        frame();
         ++totalFrames_;
     }
     return ready();
@@ -54,8 +61,8 @@ RaceResult RaceRunner::playOne() {
     pilot_.tap("PlayUi", "PanelLobby/Play");
     pilot_.setSteering(true);
     long frames = 0;
-    while (frames < kTimeoutFrames) {
-        engine_.step(kFrame);
+    while (frames < kTimeoutFrames && !closed_) {
+        frame();
         ++frames;
         int panel = shownPanel();
         if (panel == 2 || panel == 3) break;
@@ -89,10 +96,12 @@ RaceResult RaceRunner::playOne() {
 int RaceRunner::run(int races) {
     pilot_.install();
     const auto start = std::chrono::steady_clock::now();
-    engine_.scenes().loadNow(content::kFirstScene);
-    int finished = 0, fell = 0, timeout = 0;
-    for (int i = 1; i <= races; ++i) {
+    if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
+    int finished = 0, fell = 0, timeout = 0, played = 0;
+    for (int i = 1; i <= races && !closed_; ++i) {
         RaceResult r = playOne();
+        if (closed_) break;
+        ++played;
         const char* what = r.outcome == RaceResult::Outcome::Finished ? "finished"
                            : r.outcome == RaceResult::Outcome::Fell   ? "fell"
                                                                       : "timeout";
@@ -106,7 +115,7 @@ int RaceRunner::run(int races) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", wall);
-    out_ << "summary races " << races << " finished " << finished << " fell " << fell << " timeout " << timeout
+    out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
          << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << "\n";
     return timeout > 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "app/autopilot.h"
 #include "platform/core/engine.h"
 
+#include <functional>
 #include <ostream>
 
 namespace plankway {
@@ -20,16 +21,22 @@ struct RaceResult {
 class RaceRunner {
 public:
     RaceRunner(pw::Engine& e, std::ostream& out);
+    // How one frame is made. Headless: one engine step of 1/60 s. In a window the app also pumps events and
+    // presents; the function returns false when the player closed the window.
+    void setFrame(std::function<bool()> frame) { frame_ = std::move(frame); }
     // Returns the exit status: 0 when every race ended (finished or fell), 1 when one timed out.
     int run(int races);
     RaceResult playOne();
 
 private:
     bool waitFor(const std::function<bool()>& ready, int maxFrames);
+    bool frame();
     pw::Engine& engine_;
     std::ostream& out_;
     Autopilot pilot_;
     long totalFrames_ = 0;
+    std::function<bool()> frame_;
+    bool closed_ = false;
 };
 
 } // namespace plankway

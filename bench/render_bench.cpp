@@ -1,17 +1,23 @@
 // Frame cost of the race view in a real window (run under Xvfb for software GL): 3,000 planks,
-// 8 racers with name labels and a speed trail, water and sky. One iteration is one whole frame: the
+// 8 racers with name labels and a speed trail, water and sky, and a full UI screen over it (the UI demo:
+// panel, buttons, input field, bars, a scroll view of tiles). One iteration is one whole frame: the
 // engine step (which draws) and the present. Counters report draw calls and what was drawn.
 //
 //   xvfb-run -a -s "-screen 0 1280x1920x24" ./build/plankway_bench --benchmark_filter=Render
 
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_demo.h"
+#include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -44,20 +50,33 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         pw::test::RenderSceneOptions opts;
         opts.planks = 3000;
         opts.characters = 8;
-        if (!empty) pw::test::buildRenderScene(world.engine, opts);
+        auto& ui = world.engine.subsystem<pw::UiSystem>(); // after the renderer: drawn on top
+        ui.attach(window.get());
+        if (!empty) {
+            pw::test::buildRenderScene(world.engine, opts);
+            pw::buildUiDemo(world.engine);
+        }
         for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
         const double cpu0 = processCpuMs();
+        std::vector<double> frameMs;
+        frameMs.reserve(4096);
         for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
             window->pollEvents();
             world.step();
             window->present();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
+        std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
+        state.counters["median_frame_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
         state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
         state.counters["msaa"] = window->msaaSamples();
         state.counters["draw_calls"] = renderer.drawCalls();
+        state.counters["ui_draw_calls"] = ui.lastDrawCommands();
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
-        renderer.attach(nullptr); // GL goes while the window's context still exists
+        ui.attach(nullptr); // GL goes while the window's context still exists
+        renderer.attach(nullptr);
     }
 }
 

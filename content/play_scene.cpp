@@ -134,7 +134,7 @@ PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
     racer.rotationCameraSpeed = tune.rotationCameraSpeed;
     // The probe looks just ahead of the feet and a laid plank lands under it, so the bridge keeps close.
     racer.rayPos = Ref<Transform>(child(o, "RayPos", Vec3(0, 0.25f, 0.3f)).transform());
-    racer.posBuildBridge = Ref<Transform>(child(o, "PosBuildBridge", Vec3(0, -0.06f, 0.52f)).transform());
+    racer.posBuildBridge = Ref<Transform>(child(o, "PosBuildBridge", Vec3(0, -0.04f, 0.52f)).transform());
     racer.parentWoodPanel = Ref<Transform>(child(o, "Stack", Vec3(0, 0.62f, -0.34f)).transform());
     Object& rig = child(o, "RotateCameraWin");
     racer.rotateCameraWin = Ref<Transform>(rig.transform());
@@ -182,7 +182,7 @@ eventCamera& buildCameraRig(Engine& e) {
     camera.addComponent<Camera>().fov = 55;
     camera.addComponent<Animator>();
     Object& top = e.create("PosCameraPlayGame");
-    top.transform().setPosition(Vec3(0, 6.2f, 0));
+    top.transform().setPosition(Vec3(0, 7.4f, 0));
     rig.posCameraPlayGame = Ref<Transform>(top.transform());
     return rig;
 }

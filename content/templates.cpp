@@ -14,6 +14,7 @@
 #include "platform/render/particles.h"
 #include "race/PlatformSpawner.h"
 #include "race/finalWin.h"
+#include "race/rotateHammer.h"
 
 using namespace pw;
 
@@ -23,7 +24,7 @@ namespace {
 
 // Plank dimensions: across the run, thickness, along the run. A laid plank buys about half a unit of
 // bridge, the figure the levels are built around.
-const Vec3 kPlankSize(1.15f, 0.12f, 0.56f);
+const Vec3 kPlankSize(1.15f, 0.08f, 0.56f);
 
 Object& child(Object& parent, const std::string& name, Vec3 pos = Vec3(0)) {
     Object& o = parent.engine().create(name, &parent.transform());
@@ -61,7 +62,7 @@ void buildBrick(Object& root) {
         return m;
     }();
     auto& mesh = root.addComponent<MeshRenderer>(MeshKind::Plank, wood, kPlankSize);
-    mesh.offset = Vec3(0, 0.06f, 0);
+    mesh.offset = Vec3(0, 0.04f, 0);
 }
 
 void buildCarriedPlank(Object& root, int skin) {
@@ -122,6 +123,27 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         Object& o = mark(spots, "Spot", s.position);
         o.transform().setEuler(Vec3(0, s.yaw, 0));
         o.addComponent<PlatformSpawner>();
+    }
+
+    Object& hammers = child(root, "Hammers");
+    static MaterialPtr post = makeMaterial(Vec3(0.35f, 0.3f, 0.32f));
+    static MaterialPtr head = makeMaterial(Vec3(0.9f, 0.22f, 0.2f));
+    for (auto& h : lv.hammers) {
+        Object& o = mark(hammers, "Hammer", h.pivot);
+        auto& body = o.addComponent<Rigidbody>();
+        body.setKinematic(true);
+        body.setUseGravity(false);
+        auto& spin = o.addComponent<rotateHammer>();
+        spin.degreesPerSecond = h.degreesPerSecond;
+        spin.angle = h.startAngle;
+        child(o, "Post", Vec3(0, 0.8f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, post, Vec3(0.3f, 1.6f, 0.3f));
+        child(o, "Arm", Vec3(h.armLength * 0.5f, 1.4f, 0))
+            .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(h.armLength, 0.14f, 0.14f));
+        child(o, "Drop", Vec3(h.armLength, 1.0f, 0)).addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(0.12f, 0.8f, 0.12f));
+        Object& hit = child(o, "Head", Vec3(h.armLength, h.headSize.y * 0.5f + 0.05f, 0));
+        hit.setTag("spinnyHammer");
+        hit.addComponent<BoxCollider>(h.headSize);
+        hit.addComponent<MeshRenderer>(MeshKind::Box, head, h.headSize);
     }
 
     Object& marks = child(root, "Marks");

@@ -56,10 +56,12 @@ void PlayerScript::update() {
     }
     MoveCharacter();
     rayMethod();
+    // The speed trail shows exactly while the racer is armed, so the player can see it.
     if (speed == static_cast<float>(speedFast)) {
         if (auto* fx = runfast.get(); fx && !fx->isEmitting()) fx->play();
         isItemBoxing = true;
     } else {
+        if (auto* fx = runfast.get(); fx && fx->isEmitting()) fx->stop();
         isItemBoxing = false;
     }
     if (isBulding && !waitBuiding) {

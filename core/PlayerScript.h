@@ -127,6 +127,7 @@ private:
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);
     void finishWithoutStep();
+    void scatterStack(bool fromWinStep);
     float lastWinRunSpeedCheck_ = 0;
     // The win run's move target not yet taken by a physics step: frames outnumber physics steps, and a
     // frame without one must add to it rather than start again from the body's old position.

@@ -146,19 +146,7 @@ void PlayerScript::finishWithoutStep() {
 void PlayerScript::moveToCenter(Vec3 cubeWin) {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioStepWin);
     Rigidbody* body = rb.get();
-    Vec3 fwd = transform().forward();
-    Vec3 up = transform().up();
-    if (Transform* stack = parentWoodPanel.get())
-        for (Transform* plank : stack->children()) {
-            auto* prb = plank->object().getComponent<Rigidbody>();
-            if (!prb) continue;
-            prb->setKinematic(false);
-            prb->setUseGravity(true);
-            prb->setConstraints(RigidbodyConstraints::None);
-            if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
-            prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
-            prb->addImpulse(up * 10.0f);
-        }
+    scatterStack(true);
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
     Transform& t = body ? body->transform() : transform();
     if (body) body->setKinematic(true); // the tween places it; gravity must not pull it off the step
@@ -225,17 +213,24 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
     if (auto* bar = eventProcess::Instance.get()) bar->updateProcess1();
 }
 
-void PlayerScript::loser() {
-    Vec3 fwd = transform().forward();
-    if (Transform* stack = parentWoodPanel.get())
-        for (Transform* plank : stack->children()) {
-            auto* prb = plank->object().getComponent<Rigidbody>();
-            if (!prb) continue;
-            prb->setKinematic(false);
-            prb->setUseGravity(true);
-            if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
-            prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
-        }
+void PlayerScript::loser() { scatterStack(false); }
+
+// The carried planks fly off forwards; on a win step they are freed entirely and thrown up as well.
+void PlayerScript::scatterStack(bool fromWinStep) {
+    const Vec3 fwd = transform().forward();
+    const Vec3 up = transform().up();
+    Transform* stack = parentWoodPanel.get();
+    if (!stack) return;
+    for (Transform* plank : stack->children()) {
+        auto* prb = plank->object().getComponent<Rigidbody>();
+        if (!prb) continue;
+        prb->setKinematic(false);
+        prb->setUseGravity(true);
+        if (fromWinStep) prb->setConstraints(RigidbodyConstraints::None);
+        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
+        prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
+        if (fromWinStep) prb->addImpulse(up * 10.0f);
+    }
 }
 
 void PlayerScript::winPluscoint(bool isWinStep, int step) {

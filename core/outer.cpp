@@ -12,6 +12,18 @@ Vec3 climbTarget(const Vec3& p, const Vec3& n, float step) {
     return Vec3(p.x + sign(n.x) * step, 0.01f, p.z + sign(n.z) * step);
 }
 
+void liftOntoEdge(PlayerScript& racer, const Collision& c, float step, Vec3& posLayerCollision, Vec3& posClimb) {
+    Rigidbody* body = racer.rb.get();
+    Transform& moved = body ? body->transform() : racer.transform();
+    Vec3 at = body ? body->position() : moved.position();
+    posLayerCollision = Vec3(at.x, 0, at.z);
+    racer.climb();
+    posClimb = climbTarget(c.point, c.normal, step);
+    // Rise straight to the surface, and overlapping the end of that, slide onto it.
+    tween::move(moved, posLayerCollision, 0.5f);
+    tween::move(moved, posClimb, 0.5f).delay(0.4f);
+}
+
 void outer::onCollisionEnter(const Collision& c) {
     if (!c.collider || !c.collider->object().compareTag("Player")) return;
     auto* racer = PlayerScript::Instance.get();
@@ -19,13 +31,6 @@ void outer::onCollisionEnter(const Collision& c) {
     // Only a racer in a jump climbs, and never one landing on top of the edge.
     if (!(c.normal.y > -0.85f) || !racer->isJump) return;
     Log::info("CLIMB");
-    Rigidbody* body = racer->rb.get();
-    Transform& moved = body ? body->transform() : racer->transform();
-    Vec3 at = body ? body->position() : moved.position();
-    posLayerCollision = Vec3(at.x, 0, at.z);
-    racer->climb();
+    liftOntoEdge(*racer, c, 1.0f, posLayerCollision, posClimb);
     c.collider->setTrigger(true); // pass through the edge while sliding onto the island
-    posClimb = climbTarget(c.point, c.normal, 1.0f);
-    tween::move(moved, posLayerCollision, 0.5f);
-    tween::move(moved, posClimb, 0.5f).delay(0.4f);
 }

@@ -90,8 +90,15 @@ Vec3 Transform::position() const {
     return Vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
 }
 
+// Cached like the world matrix: physics asks every body's rotation every step, and walking up a racer's
+// stack of planks each time was the larger part of a step.
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (cachedRotationVersion_ != version_) {
+        cachedRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        cachedRotationVersion_ = version_;
+    }
+    return cachedRotation_;
 }
 
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

@@ -173,6 +173,8 @@ private:
     std::uint64_t version_ = 1;
     mutable std::uint64_t cachedVersion_ = 0;
     mutable Mat4 cachedWorld_{1.0f};
+    mutable std::uint64_t cachedRotationVersion_ = 0;
+    mutable Quat cachedRotation_{1, 0, 0, 0};
 };
 
 // ---------------------------------------------------------------------------------------------------

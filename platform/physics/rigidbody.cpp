@@ -62,7 +62,10 @@ void Rigidbody::movePosition(const Vec3& target) { moveTarget_ = target; }
 
 void Rigidbody::setConstraints(RigidbodyConstraints c) { constraints_ = c; }
 
+// A physics move not yet taken by a step is where the body is going: reading it back lets per-frame code
+// chain moves from frame to frame, though frames outnumber physics steps.
 Vec3 Rigidbody::position() const {
+    if (moveTarget_) return *moveTarget_;
     if (rec_ && rec_->body) return toVec(rec_->body->getWorldTransform().getOrigin());
     return transform().position();
 }

@@ -23,7 +23,7 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
+void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
@@ -34,7 +34,7 @@ void lightAt(vec3 n, vec3 world, float specAmount, out vec3 mul, out vec3 add) {
     float h = max(dot(n, H), 0.0) * step(0.0, ndl);
     float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
     float r1 = 1.0 - max(dot(n, V), 0.0);
-    add = uLightColor * (h8 * h8 * specAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
+    add = uLightColor * (h8 * h8 * highlightAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
 }
 float fogAt(vec3 world) {
     float d = length(uCamPos - world);
@@ -48,42 +48,42 @@ vec3 fog(vec3 c, vec3 world) {
 }
 )";
 
-// Lighting is worked out per vertex: the shapes are low-poly with flat faces, so a directional light is
-// exact on them, and a software rasterizer spends its time on pixels, not on vertices.
-const char* kMeshVs = R"(
+// The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
+// them, so lighting is worked out per pixel.
+const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iTint;
+layout(location = 3) in vec4 iRow0; // the model matrix's top three rows: the bottom one is always 0 0 0 1
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
+out vec3 vWorld;
+out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
 void main() {
+    mat4 iModel = mat4(vec4(iRow0.x, iRow1.x, iRow2.x, 0.0), vec4(iRow0.y, iRow1.y, iRow2.y, 0.0),
+                       vec4(iRow0.z, iRow1.z, iRow2.z, 0.0), vec4(iRow0.w, iRow1.w, iRow2.w, 1.0));
     vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
     // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
     vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
-    vec3 n = normalize(mat3(iModel) * (aNormal / max(s2, vec3(1e-8))));
-    lightAt(n, w.xyz, 0.12, vLight, vAdd);
-    vFog = fogAt(w.xyz);
+    vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
     vUv = aUv;
     vTint = iTint;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
-in vec3 vLight;
-in vec3 vAdd;
-in float vFog;
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec3 uFogColor;
 uniform bool uUnlit;
 uniform bool uHasMain;
 uniform bool uHasEmission;
@@ -94,10 +94,15 @@ void main() {
     vec4 base = uColor * vTint;
     if (uHasMain) base *= texture(uMainTex, vUv);
     if (base.a < 0.004) discard;
-    vec3 c = uUnlit ? base.rgb : base.rgb * vLight + vAdd;
+    vec3 c = base.rgb;
+    if (!uUnlit) {
+        vec3 mul, add;
+        lightAt(normalize(vNormal), vWorld, 0.12, mul, add);
+        c = c * mul + add;
+    }
     vec3 e = uEmission;
     if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
-    oColor = vec4(mix(c + e, uFogColor, vFog), base.a);
+    oColor = vec4(mix(c + e, uFogColor, fogAt(vWorld)), base.a);
 }
 )";
 
@@ -265,13 +270,15 @@ struct Uniforms {
     }
 };
 
-constexpr GLsizei kInstanceStride = sizeof(float) * 20;
+constexpr int kInstanceFloats = 16; // three matrix rows and the tint
+constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
+constexpr int kInstanceAttribs = 4;
 
 class GlDeviceImpl final : public GlDevice {
 public:
     bool init(std::string* err) {
         const std::string head = "#version 330 core\n";
-        mesh_ = link(head + kLightingGlsl + kMeshVs, kMeshFs, err);
+        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
         if (!mesh_ || !sky_ || !water_) return false;
@@ -326,11 +333,13 @@ public:
 
         // Instance data of the whole frame in one upload; every batch then points into it.
         const std::size_t n = f.items.size();
-        instanceData_.resize(n * 20);
+        instanceData_.resize(n * kInstanceFloats);
         for (std::size_t i = 0; i < n; ++i) {
-            float* d = &instanceData_[i * 20];
-            std::memcpy(d, glm::value_ptr(f.items[i].model), 16 * sizeof(float));
-            std::memcpy(d + 16, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
+            float* d = &instanceData_[i * kInstanceFloats];
+            const Mat4& m = f.items[i].model;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) d[r * 4 + c] = m[c][r];
+            std::memcpy(d + 12, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
         }
         glBindBuffer(GL_ARRAY_BUFFER, instances_);
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
@@ -418,7 +427,7 @@ private:
         g.indexCount = GLsizei(m.indices.size());
         if (instanced) {
             glBindBuffer(GL_ARRAY_BUFFER, instances_);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < kInstanceAttribs; ++i) {
                 glEnableVertexAttribArray(3 + i);
                 glVertexAttribDivisor(3 + i, 1);
             }
@@ -483,7 +492,7 @@ private:
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instances_);
         const auto base = static_cast<std::uintptr_t>(b.first) * kInstanceStride;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kInstanceAttribs; ++i)
             glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
                                   reinterpret_cast<void*>(base + std::uintptr_t(i) * 16));
         glUniform4fv(uColor_, 1, glm::value_ptr(m.color));

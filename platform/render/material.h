@@ -6,8 +6,8 @@
 //
 // Properties the renderer reads:
 //   "_MainTex"      base colour texture, multiplied by `color`
-//   "_EmissionMap"  added light, multiplied by `emission` (rgb)
-// A texture that is not set reads as white for "_MainTex" and as black for "_EmissionMap".
+//   "_EmissionMap"  where light is added: `emission` (rgb) times the map
+// A texture that is not set reads as white: without an emission map the emission colour glows evenly.
 
 #include "platform/core/resources.h"
 
@@ -27,7 +27,8 @@ public:
     explicit Material(Vec4 c) : color(c) {}
 
     Vec4 color{1.0f};
-    Vec4 emission{0.0f}; // rgb added to the lit colour; for a sky material: the horizon colour when a > 0
+    Vec4 emission{0.0f}; // rgb added to the lit colour; sky and water materials read it as their second
+                         // colour (horizon, deep water) when a > 0
     bool unlit = false;  // ignores light and fog shading (labels, sprites, effects)
     bool transparent = false; // blended and drawn after opaque things; also implied by color.a < 1
 

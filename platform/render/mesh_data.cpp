@@ -102,17 +102,24 @@ MeshData capsule(int segments) {
 }
 
 MeshData plank() {
-    // A board with its top edges chamfered: reads as wood from the bridge camera's angle.
+    // A board lying along x with its two long top edges chamfered, so a bridge reads as separate boards
+    // from the race camera. Built as a six-sided section extruded along x, closed at both ends.
+    const float cy = 0.3f, cz = 0.12f; // chamfer, in units of the unit box (a plank is flat: y is thin)
+    const glm::vec2 section[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f - cy},
+                                  {0.5f - cz, 0.5f}, {-0.5f + cz, 0.5f}, {-0.5f, 0.5f - cy}}; // (z, y)
     MeshData m;
-    const float c = 0.12f; // chamfer, in units of the unit box
-    addBox(m, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f - c, 0.5f});
-    // top face inset, and four sloped strips
-    addQuad(m, {-0.5f + c, 0.5f, -0.5f}, {-0.5f + c, 0.5f, 0.5f}, {0.5f - c, 0.5f, 0.5f}, {0.5f - c, 0.5f, -0.5f},
-            {0, 1, 0});
-    glm::vec3 nr = glm::normalize(glm::vec3(1, 1, 0)), nl = glm::normalize(glm::vec3(-1, 1, 0));
-    addQuad(m, {0.5f, 0.5f - c, -0.5f}, {0.5f - c, 0.5f, -0.5f}, {0.5f - c, 0.5f, 0.5f}, {0.5f, 0.5f - c, 0.5f}, nr);
-    addQuad(m, {-0.5f, 0.5f - c, 0.5f}, {-0.5f + c, 0.5f, 0.5f}, {-0.5f + c, 0.5f, -0.5f}, {-0.5f, 0.5f - c, -0.5f}, nl);
-    // ends of the chamfer strips: small triangles would close them; the box sides hide them at this size
+    for (int i = 0; i < 6; ++i) {
+        glm::vec2 p = section[i], q = section[(i + 1) % 6];
+        glm::vec2 e = q - p;
+        glm::vec3 n = glm::normalize(glm::vec3(0, -e.x, e.y)); // outward: the section runs anticlockwise in (z, y)
+        addQuad(m, {-0.5f, p.y, p.x}, {0.5f, p.y, p.x}, {0.5f, q.y, q.x}, {-0.5f, q.y, q.x}, n);
+    }
+    for (float x : {-0.5f, 0.5f}) {
+        auto base = static_cast<std::uint32_t>(m.vertices.size());
+        glm::vec3 n(x < 0 ? -1.0f : 1.0f, 0, 0);
+        for (const auto& p : section) m.vertices.push_back({{x, p.y, p.x}, n, {p.x + 0.5f, p.y + 0.5f}});
+        for (std::uint32_t i = 1; i + 1 < 6; ++i) m.indices.insert(m.indices.end(), {base, base + i, base + i + 1});
+    }
     return m;
 }
 

@@ -55,6 +55,7 @@ Mat4 billboard(const Vec3& pos, const Vec3& right, const Vec3& up, const Vec3& f
 }
 
 constexpr float kShadowDepth = 1e9f, kParticleDepth = -1.0f;
+constexpr float kPlankDetailDistance = 30.0f;
 
 float boundingRadius(const Mat4& m) {
     return 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
@@ -98,6 +99,9 @@ Renderer::Renderer(Engine& e) : engine_(e) {
     particleMaterial_->unlit = true;
     particleMaterial_->transparent = true;
     particleMaterial_->setTexture("_MainTex", radialImage("particle", 64, 0.35f));
+    // Confetti pieces are flat cards turned to the camera: lit, they would show their unlit back.
+    confettiMaterial_ = makeMaterial(Vec4(1));
+    confettiMaterial_->unlit = true;
     shadowMaterial_ = makeMaterial(Vec4(0.05f, 0.1f, 0.2f, 0.5f));
     shadowMaterial_->unlit = true;
     shadowMaterial_->setTexture("_MainTex", radialImage("shadow", 64, 0.0f));
@@ -248,8 +252,10 @@ void Renderer::walk(Object& o, Collector& c) {
                 c.ground.emplace_back(centre - half, centre + half);
             }
             if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
-            items_.push_back({mat, model, Vec4(1), mr.mesh, std::uint8_t(mat->blended() ? 1 : 0),
-                              glm::length(centre - camPos_)});
+            const float depth = glm::length(centre - camPos_);
+            // Far away a plank's chamfer is smaller than a pixel: a plain box costs a third fewer vertices.
+            const MeshKind mesh = (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::Box : mr.mesh;
+            items_.push_back({mat, model, Vec4(1), mesh, std::uint8_t(mat->blended() ? 1 : 0), depth});
             ++stats_.meshes;
             break;
         }
@@ -272,7 +278,7 @@ void Renderer::walk(Object& o, Collector& c) {
             if (ps.particles().empty()) break;
             ++stats_.effects;
             bool confetti = ps.preset == ParticleSystem::Preset::Confetti;
-            const Material* mat = confetti ? figureMaterial_.get() : particleMaterial_.get();
+            const Material* mat = confetti ? confettiMaterial_.get() : particleMaterial_.get();
             for (const Particle& p : ps.particles()) {
                 if (!visible(p.position, p.size)) continue;
                 float fadeIn = std::min(1.0f, p.age * 12), fadeOut = std::min(1.0f, (p.lifetime - p.age) * 3);

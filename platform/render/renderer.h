@@ -141,7 +141,7 @@ private:
     Vec3 lightDir_{0.3f, -0.8f, 0.5f}, lightColor_{1};
 
     // Materials the renderer owns: neutral grey, figure parts, particles, shadows, labels and sprites.
-    MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, shadowMaterial_;
+    MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, confettiMaterial_, shadowMaterial_;
     struct CachedLabel { std::string text; bool outline; MaterialPtr material; float aspect; std::uint64_t usedFrame; };
     std::vector<CachedLabel> labels_;
     struct CachedSprite { std::weak_ptr<const Image> image; MaterialPtr material; };

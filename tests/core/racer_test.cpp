@@ -152,7 +152,9 @@ TEST(Probe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
         if (onBridge >= 0 && fast < 0 && s.racer->speed == 9) fast = t;
         if (fast >= 0 && backOnGround < 0 && s.racer->inGround) backOnGround = t;
         if (backOnGround >= 0 && normal < 0 && s.racer->speed == 6) normal = t;
-        if (onBridge >= 0 && fast < 0) EXPECT_EQ(s.racer->speed, 6) << "fast too early at " << t;
+        if (onBridge >= 0 && fast < 0) {
+            EXPECT_EQ(s.racer->speed, 6) << "fast too early at " << t;
+        }
     }
     ASSERT_GE(onBridge, 0);
     ASSERT_GE(fast, 0);
@@ -301,7 +303,9 @@ TEST(Fall, BelowTheWaterLineTheRacerIsOutAndTheLosePanelShows) {
         EXPECT_NEAR(later.x, at.x, 1e-4f);
         EXPECT_NEAR(later.z, at.z, 1e-4f);
         EXPECT_EQ(s.anim->getFloat("RunningSpeed"), 0);
-        if (splash) EXPECT_FALSE(splash->activeSelf()); // its 0.7 s lifetime is over
+        if (splash) {
+            EXPECT_FALSE(splash->activeSelf()); // its 0.7 s lifetime is over
+        }
         EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "failWater"), 1);
     }
 }

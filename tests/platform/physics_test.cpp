@@ -161,6 +161,21 @@ TEST_F(PhysicsScene, CodeMovesBodiesAndBodiesMoveTransforms) {
     EXPECT_NEAR(rb.position().y, 102.0f, 1e-4f);
 }
 
+// Frames outnumber physics steps (60 against 50 a second): moves chained from position() in frames without a
+// step must add up, not restart from where the last step left the body.
+TEST_F(PhysicsScene, PhysicsMovesChainedAcrossFramesWithoutAStepAddUp) {
+    w.frameTime = 1.0f / 60.0f;
+    Rigidbody& rb = racer({0, 5, 0});
+    rb.setUseGravity(false);
+    w.step();
+    const Vec3 start = rb.position();
+    for (int i = 0; i < 60; ++i) {
+        rb.movePosition(rb.position() + Vec3(0, 0, 0.1f));
+        w.step();
+    }
+    EXPECT_NEAR(rb.transform().position().z - start.z, 6.0f, 0.11f);
+}
+
 TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     ground({40, 1, 6});
     Rigidbody& pusher = racer({0, 1, 0});

@@ -67,14 +67,18 @@ TEST_F(HeadlessRender, ThousandsOfPlanksOfOneMaterialAreOneDrawCall) {
     }
     frame();
     EXPECT_EQ(renderer.stats().meshes + renderer.stats().culled, 3000);
-    int plankBatches = 0;
+    int woodBatches = 0, paintBatches = 0;
     for (const DrawBatch& b : renderer.batches()) {
-        if (b.mesh != MeshKind::Plank) continue;
-        ++plankBatches;
+        woodBatches += b.material == wood.get();
+        paintBatches += b.material == paint.get();
         for (int i = b.first; i < b.first + b.count; ++i) EXPECT_EQ(renderer.items()[i].material, b.material);
     }
-    EXPECT_EQ(plankBatches, 2); // one per material, however many planks
-    EXPECT_LE(renderer.drawCalls(), 4);
+    // one batch per material and level of detail (near planks keep their chamfer), however many planks
+    EXPECT_GE(woodBatches, 1);
+    EXPECT_LE(woodBatches, 2);
+    EXPECT_GE(paintBatches, 1);
+    EXPECT_LE(paintBatches, 2);
+    EXPECT_LE(renderer.drawCalls(), 6);
 }
 
 TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
@@ -109,8 +113,21 @@ TEST_F(HeadlessRender, LabelsAndParticlesAreBlendedAfterOpaqueThings) {
     Object& fx = world.create("puff");
     fx.transform().setPosition(Vec3(1, 0, 5));
     fx.addComponent<ParticleSystem>(ParticleSystem::Preset::Puff).play();
+    Object& flag = world.create("flag");
+    flag.transform().setPosition(Vec3(-1, 1, 5));
+    flag.transform().setEuler(Vec3(0, 90, 0));
+    auto& sprite = flag.addComponent<SpriteQuad>();
+    sprite.faceCamera = false;
+    sprite.size = Vec2(2, 1);
     frame();
     EXPECT_EQ(renderer.stats().labels, 1);
+    EXPECT_EQ(renderer.stats().sprites, 1);
+    // a sprite that does not face the camera lies in its object's own plane: its width along the object's right
+    for (const DrawItem& it : renderer.items()) {
+        if (glm::length(Vec3(it.model[3]) - Vec3(-1, 1, 5)) > 1e-4f) continue;
+        EXPECT_NEAR(glm::dot(glm::normalize(Vec3(it.model[0])), flag.transform().right()), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(Vec3(it.model[0])), 2.0f, 1e-4f);
+    }
     EXPECT_GT(renderer.stats().particles, 0);
     bool seenBlended = false;
     for (const DrawBatch& b : renderer.batches()) {

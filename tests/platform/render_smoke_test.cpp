@@ -1,6 +1,7 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
 #include "platform/render/character.h"
+#include "platform/render/particles.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_demo.h"
@@ -38,6 +39,7 @@ protected:
         o.width = width;
         o.height = height;
         o.vsync = false;
+        o.msaaOnSoftwareGl = forceMsaa;
         std::string err;
         window = Window::open(o, &err);
         if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
@@ -61,6 +63,7 @@ protected:
     }
 
     int width = 540, height = 960;
+    bool forceMsaa = false;
     std::unique_ptr<Window> window; // outlives the engine's renderer
     test::WorldFixture world;
     Renderer* renderer = nullptr;
@@ -154,12 +157,53 @@ TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
     EXPECT_LT(top.g, 60);
 }
 
+// A splash over the water shows as bright drops where it plays, and confetti in its colours.
+TEST_F(RenderSmoke, SplashAndConfettiShowOverTheWater) {
+    Object& cam = world.create("cam");
+    cam.transform().setPosition(Vec3(0, 3, -6));
+    cam.transform().setEuler(Vec3(20, 0, 0));
+    cam.addComponent<Camera>();
+    world.create("sun").addComponent<DirectionalLight>().transform().setEuler(Vec3(50, 30, 0));
+    world.create("sea").addComponent<WaterSurface>();
+    Object& splash = world.create("splash");
+    splash.transform().setPosition(Vec3(-1.5f, 0, 0));
+    splash.addComponent<ParticleSystem>(ParticleSystem::Preset::Splash).play();
+    Object& party = world.create("confetti");
+    party.transform().setPosition(Vec3(1.5f, 0, 0));
+    party.addComponent<ParticleSystem>(ParticleSystem::Preset::Confetti).play();
+    frames(15);
+    ASSERT_TRUE(renderer->screenshot(shotDir() / "render_effects.png"));
+    Image shot = renderer->readPixels();
+    auto project = [&](Vec3 p) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
+        return glm::ivec2(int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
+    };
+    // count bright (white) and strongly coloured pixels in a box over each effect
+    auto count = [&](Vec3 centre, auto pred) {
+        glm::ivec2 lo = project(centre + Vec3(-1.2f, 2.5f, 0)), hi = project(centre + Vec3(1.2f, -0.2f, 0));
+        int n = 0;
+        for (int y = std::max(0, lo.y); y < std::min(shot.height, hi.y); ++y)
+            for (int x = std::max(0, lo.x); x < std::min(shot.width, hi.x); ++x) n += pred(pixel(shot, x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; };
+    auto warm = [](Rgb c) { return c.r > 180 && c.b < 120; }; // red and yellow pieces: nothing of the sea or sky
+    EXPECT_GT(count(Vec3(-1.5f, 0, 0), white), 30);
+    EXPECT_GT(count(Vec3(1.5f, 0, 0), warm), 30);
+    EXPECT_EQ(count(Vec3(-1.5f, 0, 0), warm), 0);
+}
+
 // A line-up of figures in different poses, close to the camera, over a plain backdrop: every figure must
 // show up where it stands, in its body colour's hue rather than the backdrop's.
-// A landscape window: the line-up is wide.
+// A landscape window: the line-up is wide. Multisampled even on software GL, so reading back a
+// multisampled framebuffer is covered too.
 class RenderSmokeWide : public RenderSmoke {
 protected:
-    RenderSmokeWide() { width = 960; height = 540; }
+    RenderSmokeWide() {
+        width = 960;
+        height = 540;
+        forceMsaa = true;
+    }
 };
 
 TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
@@ -203,6 +247,7 @@ TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
         torsos.push_back(Vec3(x, 0.6f, 0));
     }
     frames(12);
+    EXPECT_GT(window->msaaSamples(), 0) << "the driver offered no multisampling";
     const auto file = shotDir() / "render_figures.png";
     ASSERT_TRUE(renderer->screenshot(file));
     Image shot = renderer->readPixels();

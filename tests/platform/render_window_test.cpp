@@ -87,5 +87,21 @@ TEST_F(WindowInput, ResizeIsSeenByTheInputSample) {
     EXPECT_GT(s.windowWidth, s.windowHeight);
 }
 
+TEST_F(WindowInput, F11TogglesFullscreen) {
+    auto full = [&] { return (SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    auto pressF11 = [&] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F11;
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        push(e);
+    };
+    ASSERT_FALSE(full());
+    pressF11();
+    EXPECT_TRUE(full());
+    pressF11();
+    EXPECT_FALSE(full());
+}
+
 } // namespace
 } // namespace pw
