@@ -15,7 +15,6 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 
-#include <optional>
 #include <string>
 
 class PlayerScript : public pw::Component {
@@ -82,7 +81,6 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    void fixedUpdate() override;
     void onTriggerEnter(pw::Collider& other) override;
     void onCollisionEnter(const pw::Collision& c) override;
     void onCollisionExit(const pw::Collision& c) override;
@@ -129,7 +127,4 @@ private:
     void finishWithoutStep();
     void scatterStack(bool fromWinStep);
     float lastWinRunSpeedCheck_ = 0;
-    // The win run's move target not yet taken by a physics step: frames outnumber physics steps, and a
-    // frame without one must add to it rather than start again from the body's old position.
-    std::optional<pw::Vec3> winRunTarget_;
 };

@@ -71,9 +71,8 @@ void PlayerScript::winRunStep() {
     Rigidbody* body = rb.get();
     if (!body) return;
     Vec3 f = transform().forward();
-    const Vec3 from = winRunTarget_ ? *winRunTarget_ : body->position();
-    winRunTarget_ = from + Vec3(f.x, f.y + 0.6f, f.z) * speed * Time::deltaTime();
-    body->movePosition(*winRunTarget_);
+    // position() reads a move not yet taken by a physics step, so frames without a step still add up.
+    body->movePosition(body->position() + Vec3(f.x, f.y + 0.6f, f.z) * speed * Time::deltaTime());
     // A winner who lands on no step still ends its run: once it stands still off the staircase it is
     // paid as on the nearest step.
     if (isJumpWin && speed <= 0 && !isStepWin) {
@@ -83,9 +82,6 @@ void PlayerScript::winRunStep() {
         lastWinRunSpeedCheck_ = 0;
     }
 }
-
-// The physics step about to run takes the pending win-run target.
-void PlayerScript::fixedUpdate() { winRunTarget_.reset(); }
 
 void PlayerScript::jumpLast() {
     if (isJumpWin) return;
