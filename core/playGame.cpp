@@ -40,7 +40,8 @@ void playGame::eventPlayGame() {
     isBreakCountDowntPlayGame = false;
     if (gm) gm->eventShowAi();
     countDown = 3;
-    startRoutine(countDownStart());
+    stopRoutine(countDownRoutine_);
+    countDownRoutine_ = startRoutine(countDownStart());
 }
 
 Routine playGame::countDownStart() {

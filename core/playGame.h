@@ -45,4 +45,9 @@ public:
     void destroyPanelWood();
     void eventBonusTimeSpeed();
     void eventBonusPanel();
+
+private:
+    // A countdown stopped by Home may still sleep in its wait when play is pressed again; it is ended
+    // outright so two never share `countDown`.
+    pw::RoutineHandle countDownRoutine_;
 };

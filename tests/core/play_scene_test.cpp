@@ -326,3 +326,28 @@ TEST(Pause, HomeDuringTheCountdownLeavesTheRaceUnstarted) {
     EXPECT_LT(glm::distance(r->transform().position(), standing), 1e-4f);
     EXPECT_EQ(Time::timeScale(), 1);
 }
+
+// Play pressed again right after Home, while the stopped countdown still sleeps in its wait: one countdown
+// runs, at its own pace of 0.5 s and a frame per number, not two at double speed.
+TEST(Pause, PlayRightAfterHomeRunsOneCountdown) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    g.play();
+    g.w.step(10);
+    g.start()->pauseGame();
+    g.start()->panelPause->getComponent<panelPause>()->eventHome();
+    g.w.step(3);
+    g.start()->eventPlayGame();
+    std::vector<std::string> shown;
+    std::vector<int> at;
+    for (int f = 0; f < 200 && shown.size() < 4; ++f) {
+        const std::string t = g.countdownText();
+        if (shown.empty() || shown.back() != t) {
+            shown.push_back(t);
+            at.push_back(f);
+        }
+        g.w.step();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 30) << shown[i];
+}
