@@ -34,13 +34,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
+        // The next argument as this option's value; none when it is missing or is the next option.
+        auto value = [&]() -> const std::string* {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return nullptr;
-            (void)what;
             return &args[++i];
         };
         auto positiveInt = [&](int& out, int min) -> bool {
-            const std::string* v = value(a.c_str());
+            const std::string* v = value();
             return v && parseNumber(*v, out) && out >= min;
         };
         if (a == "--help" || a == "-h") o.help = true;
@@ -54,16 +54,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--level") {
             if (!positiveInt(o.level, 1)) return fail("--level needs a level number (1 or more)");
         } else if (a == "--seed") {
-            const std::string* v = value("--seed");
+            const std::string* v = value();
             unsigned long long s = 0;
             if (!v || !parseNumber(*v, s)) return fail("--seed needs a non-negative whole number");
             o.seed = s;
         } else if (a == "--profile") {
-            const std::string* v = value("--profile");
+            const std::string* v = value();
             if (!v || v->empty()) return fail("--profile needs a folder");
             o.profileDir = *v;
         } else if (a == "--screenshot") {
-            const std::string* v = value("--screenshot");
+            const std::string* v = value();
             if (!v || v->empty()) return fail("--screenshot needs a file name");
             o.screenshot = *v;
         } else if (a == "--check-levels") {

@@ -113,8 +113,7 @@ soundManager& buildSound(Engine& e) {
 
 // --- The racer -------------------------------------------------------------------------------------
 
-PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
-    (void)laidPlanks;
+PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
     Object& o = e.create("Player");
     o.setTag("Player");
@@ -155,7 +154,7 @@ PlayerScript& buildRacer(Engine& e, Object& laidPlanks) {
 }
 
 // One look per character id, all under the racer; the level build shows the selected one.
-Object& buildLooks(Engine& e, PlayerScript& racer) {
+Object& buildLooks(PlayerScript& racer) {
     Object& looks = child(racer.object(), "Looks");
     static MaterialPtr gold = makeMaterial(Vec3(1.0f, 0.8f, 0.15f));
     const auto& all = catalog().looks;
@@ -170,7 +169,6 @@ Object& buildLooks(Engine& e, PlayerScript& racer) {
         art.crown = Ref<Object>(crown);
         look.setActive(i == 0);
     }
-    (void)e;
     return looks;
 }
 
@@ -251,10 +249,9 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     pg.mainInputField = ref(input);
     pg.txtSetName = ref(shown);
 
-    auto& play = button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
+    button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
         if (auto* p = playGame::Instance.get()) p->eventPlayGame();
     }, 96);
-    (void)play;
 }
 
 void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
@@ -346,15 +343,13 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
 void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
-    auto& lp = lose.addComponent<eventPanelLose>();
-    (void)lp;
+    lose.addComponent<eventPanelLose>();
     auto& card = panel(lose, "Card", Anchor::center(), {0, 100}, {860, 520}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -60}, {800, 140}, "SPLASH!", 110, Vec4(0.2f, 0.55f, 0.95f, 1), false);
     text(card.object(), "Sub", Anchor::center(), {0, -30}, {780, 120}, "You ran out of planks", 58, kInk, false);
-    auto& retry = button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
+    button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
     }, 84);
-    (void)retry;
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
@@ -419,8 +414,8 @@ void buildPlayScene(Engine& e) {
     if (Transform* cam = rig.transform().find("Main Camera")) pg.cameraAnim = Ref<Animator>(cam->object().getComponent<Animator>());
 
     // The racer comes before the level build: the build's creation step dresses the registered racer.
-    auto& racer = buildRacer(e, laid);
-    Object& looks = buildLooks(e, racer);
+    auto& racer = buildRacer(e);
+    Object& looks = buildLooks(racer);
     Object& lvObj = e.create("LoadLevel");
     auto& lv = lvObj.addComponent<loadLevel>();
     lv.characterPlayer = Ref<Object>(racer.object());

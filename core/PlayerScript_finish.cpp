@@ -165,8 +165,6 @@ void PlayerScript::setStatePlayerWin() {
     if (auto* gm = GameManager::Instance.get())
         if (Transform* holder = gm->cameraPlayer.get(); holder && rig) holder->setParent(rig, true);
     if (!rig) return;
-    Quat rotate = rig->localRotation();
-    (void)rotate; // the swing's start, kept for a future return of the camera
     tween::rotateLocal(*rig, Vec3(0, 90, 0), 3.0f).onComplete([this] {
         if (Transform* r = rotateCameraWin.get())
             tween::rotateLocal(*r, Vec3(0, -90, 0), 8.0f).loopsYoyo().ease(Ease::InOutBack);
