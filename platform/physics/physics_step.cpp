@@ -68,7 +68,7 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
             if (b->kinematic) {
                 // The velocity from the last placement to this one is what pushes dynamic bodies away.
                 body.saveKinematicState(dt);
-                dynamics.updateSingleAabb(&body);
+                if (!b->parked) dynamics.updateSingleAabb(&body);
             } else {
                 body.setInterpolationWorldTransform(f);
             }

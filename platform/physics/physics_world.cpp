@@ -295,10 +295,11 @@ void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     if (!b.inWorld) return;
     if (b.hidden)
         removeHidden(*b.body);
-    else
+    else if (!b.parked)
         dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.hidden = false;
+    b.parked = false;
 }
 
 void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
@@ -436,7 +437,9 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         b.body->setLinearVelocity(btVector3(0, 0, 0));
         b.body->setAngularVelocity(btVector3(0, 0, 0));
     }
-    if (b.kinematic) {
+    if (b.kinematic && b.members.empty()) {
+        b.parked = true;
+    } else if (b.kinematic) {
         addHidden(*b.body);
         b.hidden = true;
     } else {
@@ -472,7 +475,7 @@ void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
 void PhysicsWorld::Impl::teleportBody(BodyRec& b, const btTransform& f) {
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
-    dynamics.updateSingleAabb(b.body.get());
+    if (!b.parked) dynamics.updateSingleAabb(b.body.get());
     syncTriggers(b);
 }
 
