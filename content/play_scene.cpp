@@ -233,7 +233,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
-    text(lobby, "Title", Anchor::top(), {0, -300}, {1000, 180}, "PLANKWAY", 130, kWhite);
+    text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
     text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Hold and drag to steer", 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
