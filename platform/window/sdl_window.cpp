@@ -17,6 +17,9 @@ namespace {
 // Pointer state written by the event pump and read by the input backend once per frame. Shared so an
 // input backend that outlives its window reads a frozen pointer instead of freed memory.
 struct PointerState {
+    // A press that came and went between two samples: the next sample still reports it held, once, so a
+    // quick click or tap is never lost (the engine then sees the release a frame later).
+    bool pressPending = false;
     bool mouseDown = false;
     glm::vec2 mouse{0, 0};
     bool fingerDown = false;
@@ -30,8 +33,9 @@ public:
     explicit SdlInput(std::shared_ptr<PointerState> s) : state_(std::move(s)) {}
     Sample sample() override {
         Sample out;
-        const PointerState& s = *state_;
-        out.held = s.fingerDown || s.mouseDown;
+        PointerState& s = *state_;
+        out.held = s.fingerDown || s.mouseDown || s.pressPending;
+        s.pressPending = false;
         out.position = s.fingerDown ? s.fingerPos : s.mouse;
         out.windowWidth = float(s.width);
         out.windowHeight = float(s.height);
@@ -111,6 +115,7 @@ private:
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 p.mouseDown = true;
+                p.pressPending = true;
                 p.mouse = toPixels(e.button.x, e.button.y);
             }
             break;
@@ -126,6 +131,7 @@ private:
         case SDL_FINGERDOWN:
             if (!p.fingerDown) {
                 p.fingerDown = true;
+                p.pressPending = true;
                 p.finger = e.tfinger.fingerId;
                 p.fingerPos = {e.tfinger.x * float(p.width), e.tfinger.y * float(p.height)};
             }

@@ -60,6 +60,36 @@ TEST_F(WindowInput, MouseButtonHoldsThePointerWhereItIs) {
     EXPECT_FALSE(input->sample().held);
 }
 
+// A quick click (or tap) can go down and up between two frames; the frame after it must still see the
+// press, or the button under it never fires.
+TEST_F(WindowInput, ClickShorterThanAFrameIsSeenForOneFrame) {
+    auto shortPress = [&](Uint32 down, Uint32 up) {
+        SDL_Event e{};
+        e.type = down;
+        if (down == SDL_MOUSEBUTTONDOWN) {
+            e.button.x = 120;
+            e.button.y = 300;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.windowID = SDL_GetWindowID(window->sdlWindow());
+        } else {
+            e.tfinger.fingerId = 3;
+            e.tfinger.x = 0.3f;
+            e.tfinger.y = 0.4f;
+        }
+        SDL_PushEvent(&e);
+        e.type = up;
+        SDL_PushEvent(&e);
+        window->pollEvents(); // both in one frame's events
+    };
+    for (auto [down, up] : {std::pair<Uint32, Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP},
+                            std::pair<Uint32, Uint32>{SDL_FINGERDOWN, SDL_FINGERUP}}) {
+        shortPress(down, up);
+        EXPECT_TRUE(input->sample().held) << "the press of a short click";
+        window->pollEvents();
+        EXPECT_FALSE(input->sample().held) << "and its release on the next frame";
+    }
+}
+
 TEST_F(WindowInput, OnlyTheFirstFingerSteers) {
     finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
     auto s = input->sample();
