@@ -4,6 +4,7 @@
 #include "platform/render/gl_device.h"
 
 #include "platform/render/mesh_data.h"
+#include "platform/render/texture_cache.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -314,7 +315,7 @@ public:
         release(grid_);
         glDeleteBuffers(1, &instances_);
         glDeleteVertexArrays(1, &emptyVao_);
-        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        textures_.clear();
         glDeleteTextures(1, &white_);
         glDeleteProgram(mesh_);
         glDeleteProgram(sky_);
@@ -381,7 +382,7 @@ public:
         glFrontFace(GL_CCW);
         glBindVertexArray(0);
         glUseProgram(0);
-        gcTextures();
+        textures_.collect(300); // textures whose image is gone: now and then, not every frame
     }
 
     Image readPixels(int w, int h) const override {
@@ -403,11 +404,6 @@ public:
     }
 
 private:
-    struct Texture {
-        std::weak_ptr<const Image> image;
-        GLuint id = 0;
-    };
-
     GpuMesh upload(const MeshData& m, bool instanced) {
         GpuMesh g;
         glGenVertexArrays(1, &g.vao);
@@ -443,36 +439,7 @@ private:
         m = {};
     }
 
-    GLuint texture(const ImagePtr& img) {
-        if (!img || img->empty()) return 0;
-        auto it = textures_.find(img.get());
-        if (it != textures_.end() && !it->second.image.expired() && it->second.image.lock() == img) return it->second.id;
-        GLuint id = it != textures_.end() ? it->second.id : 0;
-        if (!id) glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        textures_[img.get()] = {img, id};
-        return id;
-    }
-
-    // Textures whose image is gone are freed now and then, not every frame.
-    void gcTextures() {
-        if (++frames_ % 300) return;
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (it->second.image.expired()) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    GLuint texture(const ImagePtr& img) { return textures_.get(img); }
 
     void setCommon(const Uniforms& u, const GlFrame& f) {
         const RenderSettings& s = f.settings;
@@ -578,8 +545,7 @@ private:
     GLuint instances_ = 0, emptyVao_ = 0, white_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     std::vector<float> instanceData_;
-    std::unordered_map<const Image*, Texture> textures_;
-    std::uint64_t frames_ = 0;
+    TextureCache textures_;
 };
 
 } // namespace

@@ -57,7 +57,7 @@ UiRenderer::~UiRenderer() {
     ImGui::SetCurrentContext(ctx_);
     // Without a current context (the window already closed) GL objects died with it.
     if (SDL_GL_GetCurrentContext()) {
-        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        textures_.clear();
         if (ready_) ImGui_ImplOpenGL3_Shutdown();
     }
     ImGui::DestroyContext(ctx_);
@@ -113,33 +113,7 @@ ImFont* UiRenderer::pickFont(bool bold, float px) const {
     return list.back().second;
 }
 
-unsigned UiRenderer::textureOf(const ImagePtr& img) {
-    if (!img || img->empty()) return 0;
-    auto it = textures_.find(img.get());
-    if (it != textures_.end()) {
-        if (!it->second.image.expired()) return it->second.id;
-        glDeleteTextures(1, &it->second.id); // an old image died and a new one took its address
-        textures_.erase(it);
-    }
-    GLint prevTex = 0, prevAlign = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
-    textures_[img.get()] = {img, id};
-    return id;
-}
+unsigned UiRenderer::textureOf(const ImagePtr& img) { return textures_.get(img); }
 
 int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time,
                      const UiInputField* focus) {
@@ -198,16 +172,7 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
     int commands = 0;
     for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
 
-    if (++frames_ % 600 == 0) {
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (it->second.image.expired()) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    textures_.collect(600);
     return commands;
 }
 

@@ -6,6 +6,7 @@
 // context to be current; it initialises itself on the first draw.
 
 #include "platform/core/log.h"
+#include "platform/render/texture_cache.h"
 #include "platform/ui/ui_layout.h"
 
 #include <memory>
@@ -43,12 +44,7 @@ private:
     bool ready_ = false, failed_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
-    struct Texture {
-        std::weak_ptr<const Image> image;
-        unsigned id = 0;
-    };
-    std::unordered_map<const Image*, Texture> textures_;
-    std::uint64_t frames_ = 0;
+    TextureCache textures_; // sprites
     double time_ = 0;
 };
 

@@ -1,0 +1,48 @@
+#include "platform/render/texture_cache.h"
+
+#include <epoxy/gl.h>
+
+namespace pw {
+
+unsigned TextureCache::get(const ImagePtr& img) {
+    if (!img || img->empty()) return 0;
+    auto it = textures_.find(img.get());
+    if (it != textures_.end() && it->second.image.lock() == img) return it->second.id;
+    // A new image may have taken a dead one's address: its texture is reused for the new pixels.
+    GLuint id = it != textures_.end() ? it->second.id : 0;
+    GLint prevTex = 0, prevAlign = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
+    if (!id) glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
+    textures_[img.get()] = {img, id};
+    return id;
+}
+
+void TextureCache::collect(int period) {
+    if (period > 1 && ++calls_ % std::uint64_t(period)) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.image.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::clear() {
+    for (auto& [key, e] : textures_) glDeleteTextures(1, &e.id);
+    textures_.clear();
+}
+
+} // namespace pw

@@ -1,0 +1,36 @@
+#pragma once
+// GL textures for images, uploaded once per image and kept while the image lives. The 3D renderer and the
+// UI renderer each keep one. Needs the GL context current for every call.
+
+#include "platform/core/resources.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace pw {
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The texture of an image (mipmapped, clamped), uploaded on first use; 0 for no image. The caller's
+    // texture binding and unpack alignment are left as they were.
+    unsigned get(const ImagePtr& img);
+    // Frees the textures whose image is gone; does the walk only every `period` calls.
+    void collect(int period);
+    // Deletes every texture (call while the context still exists).
+    void clear();
+
+private:
+    struct Entry {
+        std::weak_ptr<const Image> image;
+        unsigned id = 0;
+    };
+    std::unordered_map<const Image*, Entry> textures_;
+    std::uint64_t calls_ = 0;
+};
+
+} // namespace pw
