@@ -47,14 +47,10 @@ void Autopilot::loadRoute() {
     Transform* anchor = lv ? lv->posLevel.get() : nullptr;
     if (!anchor || anchor->childCount() == 0) return;
     levelName_ = anchor->child(anchor->childCount() - 1)->object().name();
-    std::vector<level::Problem> problems;
-    auto data = level::loadLevelFile(engine_.resources().file("levels/" + levelName_ + ".json"), problems);
+    if (levelName_.rfind("Level", 0) != 0) return;
+    auto data = content::levelData(std::atoi(levelName_.c_str() + 5));
     if (!data) return;
-    std::vector<const level::Corridor*> gaps;
-    for (auto& c : data->corridors)
-        if (c.mainRoute) gaps.push_back(&c);
-    std::sort(gaps.begin(), gaps.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
-    for (auto* c : gaps) {
+    for (const level::Corridor* c : data->mainRoute()) {
         const level::Box& from = data->islands[static_cast<std::size_t>(c->from)].box;
         // Line up with the gap right after landing, then run straight through the plank rows and across.
         float alignZ = std::min(from.min().z + 2.0f, c->box.min().z - 3.0f);

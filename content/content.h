@@ -5,6 +5,8 @@
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
 
+#include <memory>
+
 namespace content {
 
 inline constexpr int kRacerLayer = 0;
@@ -30,6 +32,9 @@ struct Tuning {
 const Tuning& tuning();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
+// Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
+// reuse it. Null, with the problems logged as errors, when the file cannot be read.
+std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
 void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.

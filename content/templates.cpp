@@ -16,6 +16,8 @@
 #include "race/finalWin.h"
 #include "race/rotateHammer.h"
 
+#include <map>
+
 using namespace pw;
 
 namespace content {
@@ -180,6 +182,17 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     }
 }
 
+std::shared_ptr<const level::LevelData> levelData(int n) {
+    static std::map<std::filesystem::path, std::shared_ptr<const level::LevelData>> cache;
+    auto file = Engine::current().resources().file("levels/Level" + std::to_string(n) + ".json");
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
+    std::vector<level::Problem> problems;
+    auto lv = level::loadLevelFile(file, problems);
+    for (auto& p : problems) Log::error(level::toString(p));
+    if (!lv) return nullptr; // not cached: a mended file is read again at the next build
+    return cache[file] = std::make_shared<const level::LevelData>(std::move(*lv));
+}
+
 void registerTemplates(Engine& e) {
     auto& r = e.resources();
     r.registerTemplate("Plank/Brick", buildBrick);
@@ -188,11 +201,7 @@ void registerTemplates(Engine& e) {
     r.registerTemplate("FX/Splash", buildSplash);
     for (int n = 1; n <= 50; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
-            auto file = Engine::current().resources().file("levels/Level" + std::to_string(n) + ".json");
-            std::vector<level::Problem> problems;
-            auto lv = level::loadLevelFile(file, problems);
-            for (auto& p : problems) Log::error(level::toString(p));
-            if (lv) buildLevel(root, *lv);
+            if (auto lv = levelData(n)) buildLevel(root, *lv);
         });
     }
 }

@@ -45,6 +45,24 @@ int LevelData::islandAt(const Vec3& p, float margin) const noexcept {
     return -1;
 }
 
+std::vector<const Corridor*> LevelData::mainRoute() const {
+    std::vector<const Corridor*> out;
+    for (const Corridor& c : corridors)
+        if (c.mainRoute) out.push_back(&c);
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
+    return out;
+}
+
+std::vector<Vec3> LevelData::mainRouteLine() const {
+    std::vector<Vec3> line{marks.playerStart};
+    for (const Corridor* c : mainRoute()) {
+        line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
+        line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
+    }
+    line.push_back(marks.posTaget);
+    return line;
+}
+
 std::string toString(const Problem& p) {
     if (p.field.empty()) return p.file + ": " + p.reason;
     return p.file + ": " + p.field + ": " + p.reason;

@@ -233,6 +233,11 @@ struct LevelData {
     [[nodiscard]] int racerCount() const noexcept { return static_cast<int>(opponents.roster.size()) + 1; }
     // Index of the island whose footprint holds p (within margin), or -1.
     [[nodiscard]] int islandAt(const Vec3& p, float margin = 0.0f) const noexcept;
+    // The main route's corridors in course order (along +z).
+    [[nodiscard]] std::vector<const Corridor*> mainRoute() const;
+    // The main route as a racer runs it down the middle: the start, both ends of every main corridor on
+    // its centre line, the finish target.
+    [[nodiscard]] std::vector<Vec3> mainRouteLine() const;
     // Resource path of the level template: "Level/Level7".
     [[nodiscard]] std::string templatePath() const { return "Level/" + name; }
 };

@@ -378,16 +378,7 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
     // reach each gap with a quarter more planks than the gap needs.
     for (int n = 1; n <= 50; ++n) {
         const LevelData L = loadShipped(n);
-        std::vector<const Corridor*> main;
-        for (const Corridor& c : L.corridors)
-            if (c.mainRoute) main.push_back(&c);
-        std::sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
-        std::vector<Vec3> line{L.marks.playerStart};
-        for (const Corridor* c : main) {
-            line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
-            line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
-        }
-        line.push_back(L.marks.posTaget);
+        const std::vector<Vec3> line = L.mainRouteLine();
         const PlankWalk w = walkPlanks(L, line);
         EXPECT_GE(w.worstRatio, 1.25f) << "Level" << n;
         EXPECT_GE(w.lowest, 0.0f) << "Level" << n;

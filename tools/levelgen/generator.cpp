@@ -413,16 +413,7 @@ struct Builder {
         // The game's lying plank is a trigger 1.2 wide and a racer 0.3 in radius: it reaches 0.9 across, so
         // it takes two planks of most rows. (The fields themselves only count on 0.45.)
         constexpr float kStep = 0.1f, kReach = 0.9f;
-        std::vector<const Corridor*> main;
-        for (const Corridor& c : L.corridors)
-            if (c.mainRoute) main.push_back(&c);
-        std::sort(main.begin(), main.end(), [](auto* a, auto* b) { return a->box.center.z < b->box.center.z; });
-        std::vector<Vec3> line{L.marks.playerStart};
-        for (const Corridor* c : main) {
-            line.push_back(Vec3(c->box.center.x, 0, c->box.min().z - 0.01f));
-            line.push_back(Vec3(c->box.center.x, 0, c->box.max().z + 0.01f));
-        }
-        line.push_back(L.marks.posTaget);
+        const std::vector<Vec3> line = L.mainRouteLine();
         std::vector<char> taken(L.plankSpots.size(), 0);
         float carried = 0;
         for (std::size_t i = 1; i < line.size(); ++i) {
