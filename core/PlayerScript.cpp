@@ -116,31 +116,25 @@ void PlayerScript::rayMethod() {
     countPanelBuild = 0;
     aniOnGround();
 
-    auto groundTest = [&] {
-        if (hit.tag != "Ground") return;
+    // A surface change: the run sound, the height lock, the surface flags, and the speed that follows half
+    // a second later (on ground only while no speed pickup holds the fast speed).
+    auto enterSurface = [&](bool bridge) {
         if (auto* sm = soundManager::Instance.get()) {
-            sm->eventAudioRun(1);
-            sm->eventAudioRunBridge(false);
+            sm->eventAudioRun(bridge ? 2 : 1);
+            sm->eventAudioRunBridge(bridge);
         }
         if (auto* body = rb.get()) body->setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
-        isRunningFast = false;
-        inGround = true;
-        inBridge = false;
+        isRunningFast = bridge;
+        inGround = !bridge;
+        inBridge = bridge;
         isJump = false;
-        if (!isItemSpeed) invoke("runFast", 0.5f, [this] { runFast(); });
+        if (bridge || !isItemSpeed) invoke("runFast", 0.5f, [this] { runFast(); });
+    };
+    auto groundTest = [&] {
+        if (hit.tag == "Ground") enterSurface(false);
     };
     auto bridgeTest = [&] {
-        if (hit.tag != "bridge") return;
-        if (auto* sm = soundManager::Instance.get()) {
-            sm->eventAudioRun(2);
-            sm->eventAudioRunBridge(true);
-        }
-        if (auto* body = rb.get()) body->setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
-        isRunningFast = true;
-        inGround = false;
-        inBridge = true;
-        isJump = false;
-        invoke("runFast", 0.5f, [this] { runFast(); });
+        if (hit.tag == "bridge") enterSurface(true);
     };
     if (inGround && !inBridge) bridgeTest();
     else if (inBridge && !inGround) groundTest();
