@@ -29,13 +29,15 @@ double processCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false) {
+// `asTheGameOpensIt`: the window's own choice of multisampling (none on a software rasterizer) instead of
+// forcing what was asked for.
+void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
     o.vsync = false;
     o.msaa = msaa;
-    o.msaaOnSoftwareGl = msaa > 0; // measure what was asked for, even on the software rasterizer
+    o.msaaOnSoftwareGl = msaa > 0 && !asTheGameOpensIt;
     std::string err;
     auto window = pw::Window::open(o, &err);
     if (!window) {
@@ -86,6 +88,14 @@ void BM_RenderFrame_1080x1920_NoMsaa(benchmark::State& s) { frameAt(s, 1080, 192
 void BM_RenderFrame_1280x720_NoMsaa(benchmark::State& s) { frameAt(s, 1280, 720, 0); }
 // The floor: clearing, the sky and presenting an empty frame.
 void BM_RenderFrame_1280x720_EmptyScene(benchmark::State& s) { frameAt(s, 1280, 720, 0, true); }
+// The race frame with the full UI as the game opens its window: the frame-time goal.
+void BM_RaceFrameWithUi_1280x720(benchmark::State& s) {
+    frameAt(s, 1280, 720, 4, false, true);
+    s.SetLabel("goal: median under 16.7 ms at 1280x720, under 100 draw calls");
+}
+void BM_RaceFrameWithUi_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true); }
+BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720_NoMsaa)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -46,47 +46,6 @@ void BM_UiLayoutAndPointer(benchmark::State& state) {
 }
 BENCHMARK(BM_UiLayoutAndPointer)->Unit(benchmark::kMicrosecond);
 
-void raceFrameWithUi(benchmark::State& state, int w, int h) {
-    pw::WindowOptions o;
-    o.width = w;
-    o.height = h;
-    o.vsync = false;
-    std::string err;
-    auto window = pw::Window::open(o, &err);
-    if (!window) {
-        state.SkipWithError(("no GL window: " + err).c_str());
-        return;
-    }
-    {
-        pw::test::WorldFixture world;
-        world.engine.setHeadless(false);
-        auto& renderer = world.engine.subsystem<pw::Renderer>();
-        renderer.attach(window.get());
-        auto& ui = world.engine.subsystem<pw::UiSystem>();
-        ui.attach(window.get());
-        pw::test::RenderSceneOptions opts;
-        opts.planks = 3000;
-        opts.characters = 8;
-        pw::test::buildRenderScene(world.engine, opts);
-        pw::buildUiDemo(world.engine);
-        for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
-        for (auto _ : state) {
-            window->pollEvents();
-            world.step();
-            window->present();
-        }
-        state.counters["draw_calls"] = renderer.drawCalls() + ui.lastDrawCommands();
-        state.counters["ui_draw_calls"] = ui.lastDrawCommands();
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-        state.SetLabel("goal: median under 16.7 ms at 1280x720, under 100 draw calls");
-        ui.attach(nullptr);
-        renderer.attach(nullptr); // GL goes while the window's context still exists
-    }
-}
-
-void BM_RaceFrameWithUi_1280x720(benchmark::State& s) { raceFrameWithUi(s, 1280, 720); }
-void BM_RaceFrameWithUi_1080x1920(benchmark::State& s) { raceFrameWithUi(s, 1080, 1920); }
-BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+// The race frame with the full UI on screen is measured in render_bench.cpp (BM_RaceFrameWithUi_*).
 
 } // namespace

@@ -298,7 +298,7 @@ public:
 
         glGenBuffers(1, &instances_);
         for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(buildMesh(static_cast<MeshKind>(k)), true);
-        grid_ = upload(buildGrid(96), false);
+        grid_ = upload(buildGrid(48), false);
         glGenVertexArrays(1, &emptyVao_);
 
         const unsigned char white[4] = {255, 255, 255, 255};

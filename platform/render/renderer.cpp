@@ -55,7 +55,7 @@ Mat4 billboard(const Vec3& pos, const Vec3& right, const Vec3& up, const Vec3& f
 }
 
 constexpr float kShadowDepth = 1e9f, kParticleDepth = -1.0f;
-constexpr float kPlankDetailDistance = 30.0f;
+constexpr float kPlankDetailDistance = 12.0f;
 
 float boundingRadius(const Mat4& m) {
     return 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
