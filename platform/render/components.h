@@ -15,8 +15,9 @@ namespace pw {
 
 // Unit-sized meshes centred on the origin (Quad: 1x1 in the xy plane, facing -z towards a camera that
 // looks along +z; Plank: a box with bevelled top edges; Cone: base at y = -0.5, tip at +0.5).
-enum class MeshKind { Box, Plank, Capsule, Sphere, Cylinder, Quad, Cone };
-inline constexpr int kMeshKindCount = 7;
+// FarPlank is the renderer's own stand-in for a distant plank: a box of eight shared corners, shaded flat.
+enum class MeshKind { Box, Plank, Capsule, Sphere, Cylinder, Quad, Cone, FarPlank };
+inline constexpr int kMeshKindCount = 8;
 
 class RenderComponent : public Component {
 public:

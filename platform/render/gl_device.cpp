@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -50,30 +51,33 @@ vec3 fog(vec3 c, vec3 world) {
 )";
 
 // The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
-// them, so lighting is worked out per pixel.
+// them, so lighting is worked out per pixel. Each object's model matrix and tint come from a buffer
+// texture: a GL instance draws several copies of the mesh (see meshCopiesPerInstance), one object each.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iRow0; // the model matrix's top three rows: the bottom one is always 0 0 0 1
-layout(location = 4) in vec4 iRow1;
-layout(location = 5) in vec4 iRow2;
-layout(location = 6) in vec4 iTint;
 uniform mat4 uViewProj;
+uniform samplerBuffer uInstances; // per object: the model matrix's top three rows (the bottom one is 0 0 0 1), the tint
+uniform int uFirst;               // the batch's first object
+uniform int uCopies;              // copies of the mesh in its vertex buffer
+uniform int uCopyVertices;        // vertices in one copy
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vTint;
+flat out vec4 vTint;
 void main() {
-    mat4 iModel = mat4(vec4(iRow0.x, iRow1.x, iRow2.x, 0.0), vec4(iRow0.y, iRow1.y, iRow2.y, 0.0),
-                       vec4(iRow0.z, iRow1.z, iRow2.z, 0.0), vec4(iRow0.w, iRow1.w, iRow2.w, 1.0));
+    int item = (uFirst + gl_InstanceID * uCopies + gl_VertexID / uCopyVertices) * 4;
+    vec4 r0 = texelFetch(uInstances, item), r1 = texelFetch(uInstances, item + 1), r2 = texelFetch(uInstances, item + 2);
+    mat4 iModel = mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0),
+                       vec4(r0.z, r1.z, r2.z, 0.0), vec4(r0.w, r1.w, r2.w, 1.0));
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     // inverse-transpose of a rotation times a scale, without inverting a matrix per vertex
     vec3 s2 = vec3(dot(iModel[0].xyz, iModel[0].xyz), dot(iModel[1].xyz, iModel[1].xyz), dot(iModel[2].xyz, iModel[2].xyz));
     vNormal = mat3(iModel) * (aNormal / max(s2, vec3(1e-8)));
     vUv = aUv;
-    vTint = iTint;
+    vTint = texelFetch(uInstances, item + 3);
     gl_Position = uViewProj * w;
 }
 )";
@@ -82,10 +86,11 @@ const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vTint;
+flat in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform bool uUnlit;
+uniform bool uFlat;
 uniform bool uHasMain;
 uniform bool uHasEmission;
 uniform sampler2D uMainTex;
@@ -98,7 +103,12 @@ void main() {
     vec3 c = base.rgb;
     if (!uUnlit) {
         vec3 mul, add;
-        lightAt(normalize(vNormal), vWorld, 0.12, mul, add);
+        vec3 n = normalize(vNormal);
+        if (uFlat) { // the face's own normal, turned to the camera (only front faces are drawn)
+            n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+            if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
+        }
+        lightAt(n, vWorld, 0.12, mul, add);
         c = c * mul + add;
     }
     vec3 e = uEmission;
@@ -253,7 +263,9 @@ GLuint link(const std::string& vs, const std::string& fs, std::string* err) {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
+    GLsizei indexCount = 0; // of one copy
+    int copies = 1;
+    int copyVertices = 0;
 };
 
 // Uniform locations of one program, looked up once.
@@ -271,9 +283,9 @@ struct Uniforms {
     }
 };
 
-constexpr int kInstanceFloats = 16; // three matrix rows and the tint
+constexpr int kInstanceFloats = 16; // three matrix rows and the tint: four texels
 constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
-constexpr int kInstanceAttribs = 4;
+constexpr int kInstanceUnit = 2;    // texture unit of the instance buffer (0 and 1 hold the material's)
 
 class GlDeviceImpl final : public GlDevice {
 public:
@@ -290,15 +302,33 @@ public:
         uUnlit_ = glGetUniformLocation(mesh_, "uUnlit");
         uHasMain_ = glGetUniformLocation(mesh_, "uHasMain");
         uHasEmission_ = glGetUniformLocation(mesh_, "uHasEmission");
+        uFlat_ = glGetUniformLocation(mesh_, "uFlat");
+        uFirst_ = glGetUniformLocation(mesh_, "uFirst");
+        uCopies_ = glGetUniformLocation(mesh_, "uCopies");
+        uCopyVertices_ = glGetUniformLocation(mesh_, "uCopyVertices");
         glUseProgram(mesh_);
         glUniform1i(glGetUniformLocation(mesh_, "uMainTex"), 0);
         glUniform1i(glGetUniformLocation(mesh_, "uEmissionMap"), 1);
+        glUniform1i(glGetUniformLocation(mesh_, "uInstances"), kInstanceUnit);
         glUseProgram(sky_);
         glUniform1i(glGetUniformLocation(sky_, "uTex"), 0);
 
         glGenBuffers(1, &instances_);
-        for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(buildMesh(static_cast<MeshKind>(k)), true);
-        grid_ = upload(buildGrid(48), false);
+        glBindBuffer(GL_TEXTURE_BUFFER, instances_);
+        glBufferData(GL_TEXTURE_BUFFER, kInstanceStride, nullptr, GL_STREAM_DRAW);
+        instanceCapacity_ = kInstanceStride;
+        glGenTextures(1, &instanceTex_);
+        glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instances_);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        GLint maxTexels = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+        maxItems_ = std::size_t(std::max(maxTexels, 4)) / 4;
+        for (int k = 0; k < kMeshKindCount; ++k) {
+            const auto kind = static_cast<MeshKind>(k);
+            meshes_[k] = upload(buildMesh(kind), meshCopiesPerInstance(kind));
+        }
+        grid_ = upload(buildGrid(48), 1);
         glGenVertexArrays(1, &emptyVao_);
 
         const unsigned char white[4] = {255, 255, 255, 255};
@@ -314,6 +344,7 @@ public:
         for (auto& m : meshes_) release(m);
         release(grid_);
         glDeleteBuffers(1, &instances_);
+        glDeleteTextures(1, &instanceTex_);
         glDeleteVertexArrays(1, &emptyVao_);
         textures_.clear();
         glDeleteTextures(1, &white_);
@@ -332,8 +363,8 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_MULTISAMPLE);
 
-        // Instance data of the whole frame in one upload; every batch then points into it.
-        const std::size_t n = f.items.size();
+        // Instance data of the whole frame in one upload; every batch then reads its part of it.
+        const std::size_t n = std::min(f.items.size(), maxItems_);
         instanceData_.resize(n * kInstanceFloats);
         for (std::size_t i = 0; i < n; ++i) {
             float* d = &instanceData_[i * kInstanceFloats];
@@ -342,15 +373,15 @@ public:
                 for (int c = 0; c < 4; ++c) d[r * 4 + c] = m[c][r];
             std::memcpy(d + 12, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
         }
-        glBindBuffer(GL_ARRAY_BUFFER, instances_);
+        glBindBuffer(GL_TEXTURE_BUFFER, instances_);
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
-        if (bytes > instanceCapacity_) {
-            instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW); // orphan
-        }
-        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instanceData_.data());
+        if (bytes > instanceCapacity_) instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_TEXTURE_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW); // orphan last frame's
+        if (bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, instanceData_.data());
+        glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
+        glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -404,7 +435,8 @@ public:
     }
 
 private:
-    GpuMesh upload(const MeshData& m, bool instanced) {
+    GpuMesh upload(const MeshData& one, int copies) {
+        const MeshData m = copies > 1 ? repeatMesh(one, copies) : one;
         GpuMesh g;
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
@@ -420,14 +452,9 @@ private:
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
-        g.indexCount = GLsizei(m.indices.size());
-        if (instanced) {
-            glBindBuffer(GL_ARRAY_BUFFER, instances_);
-            for (int i = 0; i < kInstanceAttribs; ++i) {
-                glEnableVertexAttribArray(3 + i);
-                glVertexAttribDivisor(3 + i, 1);
-            }
-        }
+        g.indexCount = GLsizei(one.indices.size());
+        g.copies = copies;
+        g.copyVertices = int(one.vertices.size());
         glBindVertexArray(0);
         return g;
     }
@@ -456,15 +483,13 @@ private:
     void drawBatch(const DrawBatch& b) {
         const Material& m = *b.material;
         const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
+        const int count = static_cast<int>(std::min<std::size_t>(std::size_t(b.first) + b.count, maxItems_)) - b.first;
+        if (count <= 0) return;
         glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instances_);
-        const auto base = static_cast<std::uintptr_t>(b.first) * kInstanceStride;
-        for (int i = 0; i < kInstanceAttribs; ++i)
-            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
-                                  reinterpret_cast<void*>(base + std::uintptr_t(i) * 16));
         glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
         glUniform3fv(uEmission_, 1, glm::value_ptr(Vec3(m.emission)));
         glUniform1i(uUnlit_, m.unlit ? 1 : 0);
+        glUniform1i(uFlat_, b.mesh == MeshKind::FarPlank ? 1 : 0);
         GLuint main = texture(m.texture("_MainTex"));
         GLuint emis = texture(m.texture("_EmissionMap"));
         glUniform1i(uHasMain_, main ? 1 : 0);
@@ -473,7 +498,18 @@ private:
         glBindTexture(GL_TEXTURE_2D, emis ? emis : white_);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, main ? main : white_);
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        glUniform1i(uCopies_, g.copies);
+        glUniform1i(uCopyVertices_, g.copyVertices);
+        // Whole instances of `copies` objects each, then the rest as the first copies of one more.
+        const int whole = count / g.copies, rest = count % g.copies;
+        if (whole > 0) {
+            glUniform1i(uFirst_, b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount * g.copies, GL_UNSIGNED_INT, nullptr, whole);
+        }
+        if (rest > 0) {
+            glUniform1i(uFirst_, b.first + whole * g.copies);
+            glDrawElements(GL_TRIANGLES, g.indexCount * rest, GL_UNSIGNED_INT, nullptr);
+        }
     }
 
     void drawSky(const GlFrame& f) {
@@ -540,9 +576,11 @@ private:
     GLuint mesh_ = 0, sky_ = 0, water_ = 0;
     Uniforms meshU_{}, waterU_{};
     GLint uColor_ = -1, uEmission_ = -1, uUnlit_ = -1, uHasMain_ = -1, uHasEmission_ = -1;
+    GLint uFlat_ = -1, uFirst_ = -1, uCopies_ = -1, uCopyVertices_ = -1;
     std::array<GpuMesh, kMeshKindCount> meshes_{};
     GpuMesh grid_;
-    GLuint instances_ = 0, emptyVao_ = 0, white_ = 0;
+    GLuint instances_ = 0, instanceTex_ = 0, emptyVao_ = 0, white_ = 0;
+    std::size_t maxItems_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     std::vector<float> instanceData_;
     TextureCache textures_;

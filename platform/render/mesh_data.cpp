@@ -1,9 +1,13 @@
 #include "platform/render/mesh_data.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pw {
 namespace {
+
+constexpr int kVerticesPerInstance = 2048, kMaxCopies = 64;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -123,6 +127,25 @@ MeshData plank() {
     return m;
 }
 
+MeshData farPlank() {
+    // Eight corners shared by all faces: a third of a plain box's vertices. With one normal per corner the
+    // faces cannot be lit from the vertices, so the shader takes each pixel's normal from the face itself.
+    // The top carries the board's texture as the near plank does; the sides take its edge rows.
+    MeshData m;
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 p((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        m.vertices.push_back({p, glm::normalize(p), {p.x + 0.5f, 0.5f - p.z}});
+    }
+    // counter-clockwise from outside (x right, y up, z forward)
+    m.indices = {0, 4, 6, 0, 6, 2,  // -x
+                 1, 3, 7, 1, 7, 5,  // +x
+                 0, 1, 5, 0, 5, 4,  // -y
+                 2, 6, 7, 2, 7, 3,  // +y
+                 0, 2, 3, 0, 3, 1,  // -z
+                 4, 5, 7, 4, 7, 6}; // +z
+    return m;
+}
+
 MeshData cylinder(int segments) {
     MeshData m;
     addLathe(m, {{0.5f, -0.5f}, {0.5f, 0.5f}}, {{1, 0}, {1, 0}}, segments);
@@ -156,6 +179,7 @@ MeshData buildRaw(MeshKind kind) {
     switch (kind) {
     case MeshKind::Box: { MeshData m; addBox(m, glm::vec3(-0.5f), glm::vec3(0.5f)); return m; }
     case MeshKind::Plank: return plank();
+    case MeshKind::FarPlank: return farPlank();
     case MeshKind::Capsule: return capsule(12);
     case MeshKind::Sphere: return sphere(8, 12);
     case MeshKind::Cylinder: return cylinder(14);
@@ -174,6 +198,35 @@ MeshData buildRaw(MeshKind kind) {
 } // namespace
 
 MeshData buildMesh(MeshKind kind) { return orient(buildRaw(kind)); }
+
+int meshCopiesPerInstance(MeshKind kind) {
+    static const auto copies = [] {
+        std::array<int, kMeshKindCount> c{};
+        for (int k = 0; k < kMeshKindCount; ++k) {
+            const auto vertices = static_cast<int>(buildRaw(static_cast<MeshKind>(k)).vertices.size());
+            c[k] = std::clamp(kVerticesPerInstance / std::max(vertices, 1), 1, kMaxCopies);
+        }
+        return c;
+    }();
+    return copies[static_cast<int>(kind)];
+}
+
+MeshData repeatMesh(const MeshData& m, int copies) {
+    MeshData r;
+    r.vertices.reserve(m.vertices.size() * copies);
+    r.indices.reserve(m.indices.size() * copies);
+    for (int c = 0; c < copies; ++c) {
+        const auto base = static_cast<std::uint32_t>(r.vertices.size());
+        r.vertices.insert(r.vertices.end(), m.vertices.begin(), m.vertices.end());
+        for (std::uint32_t i : m.indices) r.indices.push_back(base + i);
+    }
+    return r;
+}
+
+int drawCallsFor(MeshKind kind, int count) {
+    const int copies = meshCopiesPerInstance(kind);
+    return (count >= copies ? 1 : 0) + (count % copies ? 1 : 0);
+}
 
 // Cells grow from the middle outwards: the water is drawn centred under the camera, where waves need
 // vertices, while towards the horizon a cell covers only a few pixels however big it is.

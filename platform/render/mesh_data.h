@@ -22,6 +22,13 @@ struct MeshData {
 
 // Every kind fits in the unit cube centred on the origin (size 1 along each axis).
 MeshData buildMesh(MeshKind kind);
+// A software rasterizer pays for each GL instance about what forty vertices cost, which for a box of
+// 24 is most of its bill. So every mesh is uploaded as several copies in one buffer, and one GL instance
+// draws that many objects. Small meshes get many copies, large ones few.
+int meshCopiesPerInstance(MeshKind kind);
+MeshData repeatMesh(const MeshData& m, int copies);
+// The GL draw calls that `count` objects of one mesh take: one for the whole instances, one for the rest.
+int drawCallsFor(MeshKind kind, int count);
 // A flat grid in the xz plane, 1x1, with `cells` squares along each side (the water surface).
 MeshData buildGrid(int cells);
 

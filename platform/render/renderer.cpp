@@ -5,6 +5,7 @@
 
 #include "platform/render/character.h"
 #include "platform/render/gl_device.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/particles.h"
 #include "platform/render/text_raster.h"
 #include "platform/window/window.h"
@@ -253,8 +254,9 @@ void Renderer::walk(Object& o, Collector& c) {
             }
             if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
             const float depth = glm::length(centre - camPos_);
-            // Far away a plank's chamfer is smaller than a pixel: a plain box costs a third fewer vertices.
-            const MeshKind mesh = (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::Box : mr.mesh;
+            // Far away a plank's chamfer is smaller than a pixel: a box of shared corners does, with a
+            // fifth of the vertices.
+            const MeshKind mesh = (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::FarPlank : mr.mesh;
             items_.push_back({mat, model, Vec4(1), mesh, std::uint8_t(mat->blended() ? 1 : 0), depth});
             ++stats_.meshes;
             break;
@@ -361,7 +363,8 @@ void Renderer::buildBatches() {
         }
         batches_.push_back({it.material, it.mesh, it.pass, i, 1, it.depth});
     }
-    stats_.drawCalls = static_cast<int>(batches_.size()) + 1 /* sky */ + static_cast<int>(waters_.size());
+    stats_.drawCalls = 1 /* sky */ + static_cast<int>(waters_.size());
+    for (const DrawBatch& b : batches_) stats_.drawCalls += drawCallsFor(b.mesh, b.count);
 }
 
 const Material* Renderer::labelMaterial(const TextLabel3D& l, float& aspect) {

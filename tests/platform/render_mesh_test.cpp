@@ -16,7 +16,7 @@ TEST(UnitMeshes, FitTheUnitCubeAndFaceOutwards) {
     const Case cases[] = {{MeshKind::Box, "box", true},           {MeshKind::Plank, "plank", true},
                           {MeshKind::Capsule, "capsule", true},   {MeshKind::Sphere, "sphere", true},
                           {MeshKind::Cylinder, "cylinder", true}, {MeshKind::Cone, "cone", true},
-                          {MeshKind::Quad, "quad", false}};
+                          {MeshKind::FarPlank, "far plank", true}, {MeshKind::Quad, "quad", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeshData m = buildMesh(c.kind);
@@ -55,6 +55,37 @@ TEST(UnitMeshes, FitTheUnitCubeAndFaceOutwards) {
             if (edges.count({e.second, e.first}) == 0) ++open;
         EXPECT_EQ(open, 0) << "edges with a face on one side only";
     }
+}
+
+// One GL instance draws several objects: copy c of the mesh must use only its own vertices, in the same
+// order, so the shader can tell the object from the vertex number; and the draw calls the renderer
+// counts must be the ones the device makes (whole instances, then the rest).
+TEST(UnitMeshes, CopiesForOneInstanceAreWholeAndSeparate) {
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const auto kind = static_cast<MeshKind>(k);
+        SCOPED_TRACE(k);
+        const MeshData one = buildMesh(kind);
+        const int copies = meshCopiesPerInstance(kind);
+        ASSERT_GE(copies, 1);
+        const MeshData many = repeatMesh(one, copies);
+        ASSERT_EQ(many.vertices.size(), one.vertices.size() * copies);
+        ASSERT_EQ(many.indices.size(), one.indices.size() * copies);
+        const auto nv = static_cast<std::uint32_t>(one.vertices.size());
+        for (std::size_t i = 0; i < many.indices.size(); ++i) {
+            const std::size_t copy = i / one.indices.size();
+            ASSERT_EQ(many.indices[i], one.indices[i % one.indices.size()] + copy * nv);
+        }
+        EXPECT_EQ(many.vertices.back().position, one.vertices.back().position);
+
+        EXPECT_EQ(drawCallsFor(kind, 0), 0);
+        EXPECT_EQ(drawCallsFor(kind, 1), 1);
+        EXPECT_EQ(drawCallsFor(kind, copies), 1);
+        EXPECT_EQ(drawCallsFor(kind, copies * 3), 1);
+        EXPECT_EQ(drawCallsFor(kind, copies * 3 + 1), copies == 1 ? 1 : 2);
+    }
+    // Small meshes share an instance among many objects; that is the point of the copies.
+    EXPECT_GE(meshCopiesPerInstance(MeshKind::FarPlank), 32);
+    EXPECT_GE(meshCopiesPerInstance(MeshKind::Box), 32);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
 #include "platform/render/character.h"
+#include "platform/render/mesh_data.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
@@ -155,6 +156,50 @@ TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
     Rgb top = pixel(shot, shot.width / 2, 2);
     EXPECT_GT(top.r, 180);
     EXPECT_LT(top.g, 60);
+}
+
+// Many objects of one mesh share GL instances: every plank must still be drawn where it stands, the
+// distant ones (drawn as the far stand-in, more than one instance's worth) and the near ones (fewer).
+TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
+    Object& cam = world.create("cam");
+    cam.transform().setPosition(Vec3(0, 0, -6));
+    cam.addComponent<Camera>();
+    auto white = makeMaterial(Vec3(1, 1, 1));
+    white->unlit = true;
+    auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
+    sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1);
+    renderer->settings().sky = sky;
+    renderer->settings().fogStart = 1000;
+    renderer->settings().fogEnd = 2000;
+    std::vector<Vec3> planks;
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col) planks.emplace_back(-7.7f + col * 1.4f, -5.5f + row * 1.0f, 30.0f);
+    const std::size_t far = planks.size();
+    for (int i = 0; i < 5; ++i) planks.emplace_back(-2.0f + i * 1.0f, -3.5f, 4.0f);
+    for (const Vec3& p : planks) {
+        Object& o = world.create("plank");
+        o.transform().setPosition(p);
+        o.transform().setEuler(Vec3(90, 0, 0)); // the broad face towards the camera
+        o.addComponent<MeshRenderer>(MeshKind::Plank, white, p.z > 10 ? Vec3(1.2f, 0.16f, 0.42f) : Vec3(0.6f, 0.1f, 0.3f));
+    }
+    frames(2);
+    ASSERT_TRUE(renderer->screenshot(shotDir() / "render_planks.png"));
+    Image shot = renderer->readPixels();
+    auto at = [&](Vec3 p) {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
+        return pixel(shot, int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
+    };
+    int missing = 0;
+    for (const Vec3& p : planks) {
+        Rgb c = at(p);
+        if (c.r < 200 || c.g < 200 || c.b < 200) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "of " << planks.size() << " planks";
+    Rgb between = at(Vec3(-7.7f + 0.7f, -5.5f + 0.5f, 30.0f)); // between four distant planks: sky
+    EXPECT_GT(between.r, 180);
+    EXPECT_LT(between.g, 60);
+    EXPECT_EQ(renderer->stats().meshes, int(planks.size()));
+    EXPECT_EQ(renderer->drawCalls(), 1 + drawCallsFor(MeshKind::FarPlank, int(far)) + drawCallsFor(MeshKind::Plank, 5));
 }
 
 // A splash over the water shows as bright drops where it plays, and confetti in its colours.
