@@ -262,7 +262,8 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     pg.txtCountDown = ref(count);
     auto& rank = text(race, "Rank", Anchor::top(), {-30, -60}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
-    auto& suffix = text(race, "RankSuffix", Anchor::top(), {150, -60}, {140, 100}, "st", 64, kWhite);
+    // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
+    auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
     suffix.align = UiText::Align::Left;
     pg.txtRankPlayer = ref(rank);
     pg.txtRankExtraPlayer = ref(suffix);
