@@ -180,8 +180,8 @@ MeshData buildRaw(MeshKind kind) {
     case MeshKind::Box: { MeshData m; addBox(m, glm::vec3(-0.5f), glm::vec3(0.5f)); return m; }
     case MeshKind::Plank: return plank();
     case MeshKind::FarPlank: return farPlank();
-    case MeshKind::Capsule: return capsule(12);
-    case MeshKind::Sphere: return sphere(8, 12);
+    case MeshKind::Capsule: return capsule(10);
+    case MeshKind::Sphere: return sphere(6, 10);
     case MeshKind::Cylinder: return cylinder(14);
     case MeshKind::Cone: return cone(10);
     case MeshKind::Quad: {
