@@ -63,6 +63,31 @@ protected:
         }
     }
 
+    // A camera at `at` looking along +z.
+    void cameraAt(Vec3 at) {
+        Object& cam = world.create("cam");
+        cam.transform().setPosition(at);
+        cam.addComponent<Camera>();
+    }
+    // A plain red sky and no fog: whatever is drawn stands out against it.
+    void plainRedSky() {
+        auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
+        sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1); // horizon too
+        renderer->settings().sky = sky;
+        renderer->settings().fogStart = 1000;
+        renderer->settings().fogEnd = 2000;
+    }
+    static bool isSky(Rgb c) { return c.r > 180 && c.g < 60; }
+    // Where a world point lands in the last frame's picture.
+    glm::ivec2 project(const Image& shot, Vec3 p) const {
+        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
+        return {int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height)};
+    }
+    Rgb at(const Image& shot, Vec3 p) const {
+        glm::ivec2 q = project(shot, p);
+        return pixel(shot, q.x, q.y);
+    }
+
     int width = 540, height = 960;
     bool forceMsaa = false;
     std::unique_ptr<Window> window; // outlives the engine's renderer
@@ -115,9 +140,7 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
 // Materials are shared: a change after the first frame shows on every user; a texture by property name
 // colours what it is on; the sky can be replaced.
 TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
-    Object& cam = world.create("cam");
-    cam.transform().setPosition(Vec3(0, 0, -6));
-    cam.addComponent<Camera>();
+    cameraAt(Vec3(0, 0, -6));
     auto shared = makeMaterial(Vec3(1, 1, 1));
     shared->unlit = true;
     auto textured = makeMaterial(Vec3(1, 1, 1));
@@ -132,25 +155,17 @@ TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
         b.transform().setPosition(Vec3(xs[i], -1.5f, 0));
         b.addComponent<MeshRenderer>(MeshKind::Box, i == 1 ? textured : shared, Vec3(0.8f));
     }
-    auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
-    sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1); // horizon too
-    renderer->settings().sky = sky;
-    renderer->settings().fogStart = 1000;
-    renderer->settings().fogEnd = 2000;
+    plainRedSky();
     frames(2);
     shared->color = Vec4(0, 0, 1, 1); // after the objects were drawn once
     frames(2);
     Image shot = renderer->readPixels();
-    auto at = [&](Vec3 p) {
-        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
-        return pixel(shot, int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
-    };
     for (float x : {xs[0], xs[2]}) {
-        Rgb c = at(Vec3(x, -1.5f, 0));
+        Rgb c = at(shot, Vec3(x, -1.5f, 0));
         EXPECT_GT(c.b, 200);
         EXPECT_LT(c.r + c.g, 40);
     }
-    Rgb t = at(Vec3(0, -1.5f, 0));
+    Rgb t = at(shot, Vec3(0, -1.5f, 0));
     EXPECT_GT(t.g, 200);
     EXPECT_LT(t.r + t.b, 40);
     Rgb top = pixel(shot, shot.width / 2, 2);
@@ -161,16 +176,10 @@ TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
 // Many objects of one mesh share GL instances: every plank must still be drawn where it stands, the
 // distant ones (drawn as the far stand-in, more than one instance's worth) and the near ones (fewer).
 TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
-    Object& cam = world.create("cam");
-    cam.transform().setPosition(Vec3(0, 0, -6));
-    cam.addComponent<Camera>();
+    cameraAt(Vec3(0, 0, -6));
     auto white = makeMaterial(Vec3(1, 1, 1));
     white->unlit = true;
-    auto sky = makeMaterial(Vec4(0.9f, 0.1f, 0.1f, 1));
-    sky->emission = Vec4(0.9f, 0.1f, 0.1f, 1);
-    renderer->settings().sky = sky;
-    renderer->settings().fogStart = 1000;
-    renderer->settings().fogEnd = 2000;
+    plainRedSky();
     std::vector<Vec3> planks;
     for (int row = 0; row < 12; ++row)
         for (int col = 0; col < 12; ++col) planks.emplace_back(-7.7f + col * 1.4f, -5.5f + row * 1.0f, 30.0f);
@@ -185,19 +194,13 @@ TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
     frames(2);
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_planks.png"));
     Image shot = renderer->readPixels();
-    auto at = [&](Vec3 p) {
-        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
-        return pixel(shot, int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
-    };
     int missing = 0;
     for (const Vec3& p : planks) {
-        Rgb c = at(p);
+        Rgb c = at(shot, p);
         if (c.r < 200 || c.g < 200 || c.b < 200) ++missing;
     }
     EXPECT_EQ(missing, 0) << "of " << planks.size() << " planks";
-    Rgb between = at(Vec3(-7.7f + 0.7f, -5.5f + 0.5f, 30.0f)); // between four distant planks: sky
-    EXPECT_GT(between.r, 180);
-    EXPECT_LT(between.g, 60);
+    EXPECT_TRUE(isSky(at(shot, Vec3(-7.7f + 0.7f, -5.5f + 0.5f, 30.0f)))) << "between four distant planks";
     EXPECT_EQ(renderer->stats().meshes, int(planks.size()));
     EXPECT_EQ(renderer->drawCalls(), 1 + drawCallsFor(MeshKind::FarPlank, int(far)) + drawCallsFor(MeshKind::Plank, 5));
 }
@@ -219,13 +222,9 @@ TEST_F(RenderSmoke, SplashAndConfettiShowOverTheWater) {
     frames(15);
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_effects.png"));
     Image shot = renderer->readPixels();
-    auto project = [&](Vec3 p) {
-        glm::vec4 clip = renderer->viewProjection() * glm::vec4(p, 1);
-        return glm::ivec2(int((clip.x / clip.w * 0.5f + 0.5f) * shot.width), int((0.5f - clip.y / clip.w * 0.5f) * shot.height));
-    };
     // count bright (white) and strongly coloured pixels in a box over each effect
     auto count = [&](Vec3 centre, auto pred) {
-        glm::ivec2 lo = project(centre + Vec3(-1.2f, 2.5f, 0)), hi = project(centre + Vec3(1.2f, -0.2f, 0));
+        glm::ivec2 lo = project(shot, centre + Vec3(-1.2f, 2.5f, 0)), hi = project(shot, centre + Vec3(1.2f, -0.2f, 0));
         int n = 0;
         for (int y = std::max(0, lo.y); y < std::min(shot.height, hi.y); ++y)
             for (int x = std::max(0, lo.x); x < std::min(shot.width, hi.x); ++x) n += pred(pixel(shot, x, y)) ? 1 : 0;
@@ -298,9 +297,8 @@ TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
     Image shot = renderer->readPixels();
     int found = 0;
     for (const Vec3& t : torsos) {
-        glm::vec4 clip = renderer->viewProjection() * glm::vec4(t, 1);
-        int px = int((clip.x / clip.w * 0.5f + 0.5f) * shot.width);
-        int py = int((0.5f - clip.y / clip.w * 0.5f) * shot.height);
+        const glm::ivec2 q = project(shot, t);
+        const int px = q.x, py = q.y;
         // somewhere in a small box around the torso the red body shows
         bool red = false;
         for (int dy = -12; dy <= 12 && !red; dy += 3)
