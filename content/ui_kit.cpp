@@ -1,6 +1,7 @@
 #include "content/ui_kit.h"
 
 #include "platform/core/resources.h"
+#include "platform/ui/ui_build.h"
 
 using namespace pw;
 
@@ -12,10 +13,8 @@ ImagePtr sprite(const std::string& path) {
 }
 
 Object& rect(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size) {
-    Object& o = parent.engine().create(name, &parent.transform());
-    auto& rt = o.addComponent<RectTransform>();
-    rt.anchor(a.min, a.max, a.pivot);
-    rt.place(pos, size);
+    Object& o = uiElement(parent, name);
+    o.getComponent<RectTransform>()->anchor(a.min, a.max, a.pivot).place(pos, size);
     return o;
 }
 
@@ -48,14 +47,7 @@ UiImage& panel(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2
 
 UiText& text(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s, float fontSize,
              Vec4 color, bool outline) {
-    Object& o = rect(parent, name, a, pos, size);
-    auto& t = o.addComponent<UiText>();
-    t.text = s;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = true;
-    t.outline = outline;
-    return t;
+    return addText(rect(parent, name, a, pos, size), s, fontSize, color, outline);
 }
 
 UiButton& button(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr,

@@ -89,23 +89,6 @@ Ref<AdsScreen>& current() {
 // 2. Building the UI
 // ---------------------------------------------------------------------------------------------------
 
-Object& element(Engine& e, const std::string& name, Object& parent) {
-    Object& o = e.create(name, &parent.transform());
-    o.addComponent<RectTransform>();
-    return o;
-}
-
-UiText& text(Engine& e, Object& parent, const std::string& name, const std::string& s, float size, Vec4 colour) {
-    Object& o = element(e, name, parent);
-    o.getComponent<RectTransform>()->stretch();
-    auto& t = o.addComponent<UiText>();
-    t.text = s;
-    t.fontSize = size;
-    t.color = colour;
-    t.bold = true;
-    return t;
-}
-
 UiImage& panel(Object& o, Vec4 colour, float radius) {
     auto& img = o.addComponent<UiImage>();
     img.color = colour;
@@ -121,57 +104,57 @@ AdsScreen& build(Engine& e) {
     auto& ads = root.addComponent<AdsScreen>();
 
     // Banner: a full-width strip; it lets presses through so it never steals a steering touch.
-    Object& banner = element(e, "Banner", root);
+    Object& banner = uiElement(root, "Banner");
     banner.getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 0}, {0, 130});
     panel(banner, {0.07f, 0.23f, 0.36f, 0.94f}, 0).raycastTarget = false;
-    Object& tag = element(e, "Tag", banner);
+    Object& tag = uiElement(banner, "Tag");
     tag.getComponent<RectTransform>()->anchor({0, 0.5f}).place({70, 0}, {90, 56});
     panel(tag, {1, 0.78f, 0.2f, 1}, 14).raycastTarget = false;
-    text(e, tag, "Text", "AD", 34, {0.1f, 0.12f, 0.2f, 1});
-    auto& bt = text(e, banner, "Text", "Race the islands: new levels every week", 42, {1, 1, 1, 1});
+    fillText(tag, "Text", "AD", 34, {0.1f, 0.12f, 0.2f, 1});
+    auto& bt = fillText(banner, "Text", "Race the islands: new levels every week", 42, {1, 1, 1, 1});
     bt.object().getComponent<RectTransform>()->stretch(140, 20, 0, 0);
     banner.setActive(false);
 
     // The full-screen screen: an opaque backdrop that takes every press, a card, the countdown, close.
-    Object& screen = element(e, "Screen", root);
+    Object& screen = uiElement(root, "Screen");
     screen.getComponent<RectTransform>()->stretch();
     panel(screen, {0.03f, 0.06f, 0.12f, 0.97f}, 0);
 
-    Object& card = element(e, "Card", screen);
+    Object& card = uiElement(screen, "Card");
     card.getComponent<RectTransform>()->place({0, 80}, {860, 1000});
     auto& cardImg = panel(card, {0.22f, 0.62f, 0.9f, 1}, 60);
     cardImg.shadow = true;
     cardImg.raycastTarget = false;
-    auto& name = text(e, card, "Name", "PLANKWAY", 120, {1, 1, 1, 1});
+    auto& name = fillText(card, "Name", "PLANKWAY", 120, {1, 1, 1, 1});
     name.outline = true;
     name.object().getComponent<RectTransform>()->anchor({0, 1}, {1, 1}, {0.5f, 1}).place({0, -90}, {0, 160});
     // A little bridge of planks over the card's sea.
-    Object& sea = element(e, "Sea", card);
+    Object& sea = uiElement(card, "Sea");
     sea.getComponent<RectTransform>()->anchor({0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}).place({0, -20}, {-120, 150});
     panel(sea, {0.1f, 0.38f, 0.68f, 1}, 30).raycastTarget = false;
     for (int i = 0; i < 7; ++i) {
-        Object& plank = element(e, "Plank" + std::to_string(i), sea);
+        Object& plank = uiElement(sea, "Plank" + std::to_string(i));
         plank.getComponent<RectTransform>()->anchor({0, 0.5f}).place({70.0f + i * 100.0f, 10.0f + i * 6.0f}, {80, 34});
         panel(plank, {0.78f, 0.52f, 0.28f, 1}, 8).raycastTarget = false;
     }
-    auto& title = text(e, card, "Title", "", 56, {1, 1, 1, 1});
+    auto& title = fillText(card, "Title", "", 56, {1, 1, 1, 1});
     title.object().getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 250}, {-60, 100});
-    auto& countdown = text(e, card, "Countdown", "", 52, {1, 0.9f, 0.45f, 1});
+    auto& countdown = fillText(card, "Countdown", "", 52, {1, 0.9f, 0.45f, 1});
     countdown.object().getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 140}, {-60, 80});
-    Object& barBack = element(e, "TimeBar", card);
+    Object& barBack = uiElement(card, "TimeBar");
     barBack.getComponent<RectTransform>()->anchor({0.5f, 0}).place({0, 70}, {640, 36});
     panel(barBack, {0.05f, 0.15f, 0.3f, 0.7f}, 18).raycastTarget = false;
-    Object& barFill = element(e, "Fill", barBack);
+    Object& barFill = uiElement(barBack, "Fill");
     barFill.getComponent<RectTransform>()->stretch(5, 5, 5, 5);
     auto& fill = panel(barFill, {1, 0.78f, 0.2f, 1}, 13);
     fill.raycastTarget = false;
     fill.fill = UiImage::Fill::Horizontal;
 
-    Object& close = element(e, "Close", screen);
+    Object& close = uiElement(screen, "Close");
     close.getComponent<RectTransform>()->anchor({1, 1}).place({-100, -110}, {120, 120});
     panel(close, {1, 1, 1, 0.92f}, 60).shadow = true;
     auto& closeBtn = close.addComponent<UiButton>();
-    text(e, close, "Text", "X", 64, {0.1f, 0.12f, 0.2f, 1});
+    fillText(close, "Text", "X", 64, {0.1f, 0.12f, 0.2f, 1});
     screen.setActive(false);
 
     ads.banner = banner;
