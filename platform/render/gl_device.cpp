@@ -221,6 +221,16 @@ void main() {
 }
 )";
 
+// The info log of a shader or program that failed, as the error text; the object is deleted.
+template <class GetLog, class Delete>
+GLuint fail(GLuint id, const char* what, GetLog getLog, Delete del, std::string* err) {
+    char log[2048] = {};
+    getLog(id, GLsizei(sizeof log), nullptr, log);
+    if (err) *err = std::string(what) + ": " + log;
+    del(id);
+    return 0;
+}
+
 GLuint compile(GLenum type, const std::string& src, std::string* err) {
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
@@ -228,14 +238,7 @@ GLuint compile(GLenum type, const std::string& src, std::string* err) {
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (err) *err = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return ok ? s : fail(s, "shader", glGetShaderInfoLog, glDeleteShader, err);
 }
 
 GLuint link(const std::string& vs, const std::string& fs, std::string* err) {
@@ -251,14 +254,7 @@ GLuint link(const std::string& vs, const std::string& fs, std::string* err) {
     glDeleteShader(f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (err) *err = std::string("link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return ok ? p : fail(p, "link", glGetProgramInfoLog, glDeleteProgram, err);
 }
 
 struct GpuMesh {
