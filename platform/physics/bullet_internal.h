@@ -69,6 +69,9 @@ struct BodyRec {
     // Kinematic with no collider at all (a plank carried in a stack): nothing can meet it, so it has no
     // proxy either. A racer's stack of them moving every step was most of a late level's physics cost.
     bool parked = false;
+    // Parked and moved by code since its Bullet placement was last written. Nothing looks at a parked
+    // body's placement every step, so it is brought up to date only when something is about to read it.
+    bool stale = false;
     std::vector<ColliderRec*> members; // colliders owned, solids and triggers
     std::vector<ColliderRec*> solids;  // compound order
     std::unique_ptr<btCompoundShape> compound;
@@ -129,6 +132,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Contact> contacts; // touching after the last step
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
+    std::vector<Transform*> descendants; // scratch of the walk after the step, kept for its storage
 
     // --- Structure (physics_world.cpp)
     void flush();
@@ -148,6 +152,7 @@ struct PhysicsWorld::Impl {
     void syncTriggers(physics_detail::BodyRec& b);
     void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
     void teleportBody(physics_detail::BodyRec& b, const btTransform& frame);
+    void refreshParked(physics_detail::BodyRec& b); // writes a stale parked body's placement
     void followTransform(Transform& t);
 
     // --- Queries on Bullet objects

@@ -62,6 +62,7 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
         Rigidbody& rb = *b->rb;
         btRigidBody& body = *b->body;
         if (rb.moveTarget_) {
+            refreshParked(*b); // the move keeps the body's rotation
             btTransform f = body.getWorldTransform();
             f.setOrigin(toBt(*rb.moveTarget_));
             body.setWorldTransform(f);
@@ -108,7 +109,8 @@ void PhysicsWorld::Impl::afterStep() {
         syncTriggers(*b);
         // Bodies and static colliders nested below moved with the transform but heard nothing.
         if (t.childCount() == 0) continue;
-        std::vector<Transform*> stack(t.children().begin(), t.children().end());
+        std::vector<Transform*>& stack = descendants;
+        stack.assign(t.children().begin(), t.children().end());
         while (!stack.empty()) {
             Transform* d = stack.back();
             stack.pop_back();

@@ -89,6 +89,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : world(w) {}
 
 PhysicsWorld::Impl::~Impl() {
     for (auto& [rb, b] : bodies) {
+        b->stale = false; // going away: its placement is never read again
         removeBodyObject(*b);
         rb->rec_ = nullptr;
         rb->world_ = nullptr;
@@ -207,6 +208,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     if (it != impl_->bodies.end()) {
         BodyRec* b = it->second.get();
         if (b->body) rb.velocity_ = toVec(b->body->getLinearVelocity());
+        b->stale = false; // from now on the body's position is read from its transform
         impl_->removeBodyObject(*b);
         for (ColliderRec* m : b->members) {
             m->body = nullptr;
@@ -244,6 +246,7 @@ void PhysicsWorld::Impl::markCollider(ColliderRec& r) {
 
 void PhysicsWorld::Impl::markBody(BodyRec& b) {
     if (b.dirty) return;
+    refreshParked(b); // a body waiting for its rebuild follows no more moves
     b.dirty = true;
     dirtyBodies.push_back(&b);
 }
@@ -293,6 +296,7 @@ void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
 
 void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     if (!b.inWorld) return;
+    refreshParked(b); // a body out of the world follows no more moves
     if (b.hidden)
         removeHidden(*b.body);
     else if (!b.parked)
@@ -386,6 +390,7 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
 
 void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.dirty = false;
+    b.stale = false; // placed afresh from its transform below
     removeBodyObject(b);
     Rigidbody& rb = *b.rb;
     b.kinematic = rb.kinematic_;
@@ -473,16 +478,34 @@ void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
 }
 
 void PhysicsWorld::Impl::teleportBody(BodyRec& b, const btTransform& f) {
+    b.stale = false;
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
     if (!b.parked) dynamics.updateSingleAabb(b.body.get());
     syncTriggers(b);
 }
 
+void PhysicsWorld::Impl::refreshParked(BodyRec& b) {
+    if (!b.stale) return;
+    b.stale = false;
+    // Every move of the transform is heard and only marks the body stale, so this is the placement the
+    // last skipped teleport would have written.
+    const btTransform frame = frameOf(b.rb->transform());
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+}
+
 void PhysicsWorld::Impl::followTransform(Transform& t) {
     auto it = watched.find(&t);
     if (it == watched.end()) return;
     Watched& w = it->second;
+    // A carried plank rides on its racer, so every move of the racer reaches each plank of its stack;
+    // parked, it has nothing to place but the body itself, and that can wait until it is read. One moved
+    // in this step is still placed now: its own write-back after the step reads the Bullet placement.
+    if (w.body && w.body->parked && !w.body->movedThisStep && w.colliders.empty()) {
+        if (!w.body->dirty) w.body->stale = true;
+        return;
+    }
     // World placement walks the parent chain: work it out once per moved transform.
     const btTransform frame = frameOf(t);
     Vec3 scale{0, 0, 0};

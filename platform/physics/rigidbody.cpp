@@ -66,7 +66,9 @@ void Rigidbody::setConstraints(RigidbodyConstraints c) { constraints_ = c; }
 // chain moves from frame to frame, though frames outnumber physics steps.
 Vec3 Rigidbody::position() const {
     if (moveTarget_) return *moveTarget_;
-    if (rec_ && rec_->body) return toVec(rec_->body->getWorldTransform().getOrigin());
+    // A stale parked body was skipped by moves of its transform: the transform is where it would be.
+    if (rec_ && rec_->body)
+        return rec_->stale ? transform().position() : toVec(rec_->body->getWorldTransform().getOrigin());
     return transform().position();
 }
 

@@ -236,6 +236,36 @@ TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
     EXPECT_EQ(hit.collider, &looseBox);
 }
 
+// A plank in the stack has its collider switched off, so its body has nothing in the world to place and
+// only catches up when read: its position, the velocity of a move from there, and where its collider
+// turns up once switched on must all be where the racer carried it.
+TEST_F(PhysicsScene, PlanksCarriedWithoutColliderAreWhereTheRacerTookThem) {
+    Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
+    rb.setUseGravity(false);
+    Object& stack = w.create("stack", rb.object());
+    stack.transform().setLocalPosition({0, 0, -1});
+    Object& plank = w.create("plank", stack);
+    auto& plankBody = plank.addComponent<Rigidbody>();
+    plankBody.setKinematic(true);
+    auto& plankBox = plank.addComponent<BoxCollider>(Vec3(1, 0.2f, 0.4f));
+    plankBox.setEnabled(false);
+    rb.setVelocity({5, 0, 0});
+    w.step(10);
+    EXPECT_NEAR(glm::length(plankBody.position() - Vec3(1, 1, -1)), 0.0f, 1e-4f);
+
+    rb.setVelocity({0, 0, 0});
+    plankBody.movePosition(plankBody.position() + Vec3(0, 0.1f, 0));
+    w.step();
+    EXPECT_NEAR(glm::length(plankBody.velocity() - Vec3(0, 5, 0)), 0.0f, 1e-3f);
+
+    plankBox.setEnabled(true);
+    w.step();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({1, 3, -1}, {0, -1, 0}, 3, hit));
+    EXPECT_EQ(hit.collider, &plankBox);
+    EXPECT_NEAR(glm::length(hit.point - (plank.transform().position() + Vec3(0, 0.1f, 0))), 0.0f, 1e-3f);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Contacts
 // ---------------------------------------------------------------------------------------------------
