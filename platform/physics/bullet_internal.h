@@ -132,7 +132,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Contact> contacts; // touching after the last step
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
-    std::vector<Transform*> descendants; // scratch of the walk after the step, kept for its storage
+    // Scratch kept between steps so their storage is reused: the pairs being collected (swapped with the
+    // two above once compared) and the descendants of a body being walked after the step.
+    std::vector<physics_detail::Contact> nowContacts;
+    std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
+    std::vector<Transform*> descendants;
 
     // --- Structure (physics_world.cpp)
     void flush();

@@ -122,8 +122,9 @@ void PhysicsWorld::Impl::afterStep() {
 
 void PhysicsWorld::Impl::collectAndDeliver() {
     // --- Collect: every pair touching now, with its first contact.
-    std::vector<Contact> now;
-    std::unordered_map<ContactKey, std::size_t, ContactKeyHash> nowIndex;
+    std::vector<Contact>& now = nowContacts;
+    now.clear();
+    nowIndex.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -165,8 +166,9 @@ void PhysicsWorld::Impl::collectAndDeliver() {
         if (!nowIndex.count(c.key) && c.a && c.b)
             events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
                               c.normalIntoA});
-    contacts = std::move(now);
-    contactIndex = std::move(nowIndex);
+    contacts.swap(now);
+    contactIndex.swap(nowIndex);
+    now.clear(); // the last step's pairs: let go of them now rather than at the next step
     if (events.empty()) return;
 
     // --- Deliver. Callbacks may disable colliders or destroy objects: everything is re-checked per call.
