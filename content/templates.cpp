@@ -75,7 +75,9 @@ void buildCarriedPlank(Object& root, int skin) {
     body.setUseGravity(false);
     body.setConstraints(RigidbodyConstraints::FreezeAll);
     body.setMass(0.2f);
-    root.addComponent<BoxCollider>(kPlankSize);
+    // Off while carried, so a pickup never registers a collider only to drop it again; the racer turns it
+    // on when the plank is laid.
+    root.addComponent<BoxCollider>(kPlankSize).setEnabled(false);
     root.addComponent<MeshRenderer>(MeshKind::Plank, skinMaterial(skin), kPlankSize);
 }
 
