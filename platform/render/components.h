@@ -39,7 +39,6 @@ public:
     MaterialPtr material;   // null draws in a neutral grey
     Vec3 size{1};
     Vec3 offset{0};
-    bool castShadow = true; // a round contact shadow on what is below (characters always have one)
 };
 
 class Camera : public RenderComponent {
