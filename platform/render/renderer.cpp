@@ -238,9 +238,8 @@ void Renderer::collect() {
 void Renderer::walk(Object& o, Collector& c) {
     if (!o.activeSelf()) return;
     for (const auto& comp : o.components()) {
-        if (!comp->enabled()) continue;
-        auto* rc = dynamic_cast<RenderComponent*>(comp.get());
-        if (!rc) continue;
+        if (comp->family() != RenderComponent::kFamily || !comp->enabled()) continue;
+        auto* rc = static_cast<RenderComponent*>(comp.get());
         switch (rc->renderKind()) {
         case RenderComponent::Kind::Mesh: {
             auto& mr = static_cast<MeshRenderer&>(*rc);
