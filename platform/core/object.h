@@ -206,6 +206,10 @@ public:
     // Looks up a sibling component of the same object.
     template <class T> [[nodiscard]] T* getComponent() const;
 
+    // A small number a layer gives the base class of its own components (in that class's constructor),
+    // so a walk over every component of a scene picks out its kind without a cast per component. 0: none.
+    [[nodiscard]] unsigned char family() const noexcept { return family_; }
+
     // --- The engine's callbacks. Override only what the component needs: per-frame work is opt-in, the
     // engine only visits components whose class overrides update / lateUpdate / fixedUpdate.
     virtual void awake() {}                              // once, when the object first becomes active
@@ -250,6 +254,9 @@ private:
     const char* typeName_ = "Component";
     std::vector<std::shared_ptr<RoutineState>> routines_;
     unsigned char hooks_ = 0; // which per-frame callbacks the class overrides (Engine::Hook bits)
+
+protected:
+    unsigned char family_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // The scene's presentation components: meshes, camera, light, water, 3D labels and flat sprites.
 // Particles live in particles.h, characters in character.h, the renderer in renderer.h.
 //
-// Every one of them derives from RenderComponent so the renderer's scene walk tells them apart with one
-// virtual call instead of a chain of casts per component (a course has thousands of planks).
+// Every one of them derives from RenderComponent, whose family tells the renderer's scene walk which
+// components are its own without a cast per component (a course has thousands of planks, each with a
+// body and a collider besides its mesh).
 
 #include "platform/core/object.h"
 #include "platform/render/material.h"
@@ -22,7 +23,8 @@ inline constexpr int kMeshKindCount = 8;
 class RenderComponent : public Component {
 public:
     enum class Kind { Mesh, Camera, Light, Water, Particles, Label, Sprite, Character };
-    explicit RenderComponent(Kind k) : kind_(k) {}
+    static constexpr unsigned char kFamily = 1;
+    explicit RenderComponent(Kind k) : kind_(k) { family_ = kFamily; }
     [[nodiscard]] Kind renderKind() const noexcept { return kind_; }
 
 private:
@@ -39,7 +41,6 @@ public:
     MaterialPtr material;   // null draws in a neutral grey
     Vec3 size{1};
     Vec3 offset{0};
-    bool castShadow = true; // a round contact shadow on what is below (characters always have one)
 };
 
 class Camera : public RenderComponent {

@@ -43,11 +43,7 @@ float fogAt(vec3 world) {
     float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     return f * f * (3.0 - 2.0 * f);
 }
-vec3 fog(vec3 c, vec3 world) {
-    float d = length(uCamPos - world);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
-}
+vec3 fog(vec3 c, vec3 world) { return mix(c, uFogColor, fogAt(world)); }
 )";
 
 // The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
@@ -279,6 +275,30 @@ struct Uniforms {
     }
 };
 
+struct SkyUniforms {
+    GLint rayX, rayY, rayZ, top, horizon, sunDir, sunColor, hasTex;
+    void find(GLuint p) {
+        rayX = glGetUniformLocation(p, "uRayX");
+        rayY = glGetUniformLocation(p, "uRayY");
+        rayZ = glGetUniformLocation(p, "uRayZ");
+        top = glGetUniformLocation(p, "uTop");
+        horizon = glGetUniformLocation(p, "uHorizon");
+        sunDir = glGetUniformLocation(p, "uSunDir");
+        sunColor = glGetUniformLocation(p, "uSunColor");
+        hasTex = glGetUniformLocation(p, "uHasTex");
+    }
+};
+
+struct WaterUniforms {
+    GLint time, model, shallow, deep;
+    void find(GLuint p) {
+        time = glGetUniformLocation(p, "uTime");
+        model = glGetUniformLocation(p, "uModel");
+        shallow = glGetUniformLocation(p, "uShallow");
+        deep = glGetUniformLocation(p, "uDeep");
+    }
+};
+
 constexpr int kInstanceFloats = 16; // three matrix rows and the tint: four texels
 constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
 constexpr int kInstanceUnit = 2;    // texture unit of the instance buffer (0 and 1 hold the material's)
@@ -293,6 +313,8 @@ public:
         if (!mesh_ || !sky_ || !water_) return false;
         meshU_.find(mesh_);
         waterU_.find(water_);
+        waterLoc_.find(water_);
+        skyLoc_.find(sky_);
         uColor_ = glGetUniformLocation(mesh_, "uColor");
         uEmission_ = glGetUniformLocation(mesh_, "uEmission");
         uUnlit_ = glGetUniformLocation(mesh_, "uUnlit");
@@ -333,7 +355,7 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        return glGetError() == GL_NO_ERROR || true;
+        return true;
     }
 
     ~GlDeviceImpl() override {
@@ -527,14 +549,14 @@ private:
         const Mat4& v = f.view;
         Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]), fwd(v[0][2], v[1][2], v[2][2]);
         float ty = 1.0f / f.proj[1][1], tx = 1.0f / f.proj[0][0];
-        glUniform3fv(glGetUniformLocation(sky_, "uRayX"), 1, glm::value_ptr(right * tx));
-        glUniform3fv(glGetUniformLocation(sky_, "uRayY"), 1, glm::value_ptr(up * ty));
-        glUniform3fv(glGetUniformLocation(sky_, "uRayZ"), 1, glm::value_ptr(fwd));
-        glUniform3fv(glGetUniformLocation(sky_, "uTop"), 1, glm::value_ptr(top));
-        glUniform3fv(glGetUniformLocation(sky_, "uHorizon"), 1, glm::value_ptr(horizon));
-        glUniform3fv(glGetUniformLocation(sky_, "uSunDir"), 1, glm::value_ptr(f.lightDir));
-        glUniform3fv(glGetUniformLocation(sky_, "uSunColor"), 1, glm::value_ptr(f.lightColor));
-        glUniform1i(glGetUniformLocation(sky_, "uHasTex"), tex ? 1 : 0);
+        glUniform3fv(skyLoc_.rayX, 1, glm::value_ptr(right * tx));
+        glUniform3fv(skyLoc_.rayY, 1, glm::value_ptr(up * ty));
+        glUniform3fv(skyLoc_.rayZ, 1, glm::value_ptr(fwd));
+        glUniform3fv(skyLoc_.top, 1, glm::value_ptr(top));
+        glUniform3fv(skyLoc_.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(skyLoc_.sunDir, 1, glm::value_ptr(f.lightDir));
+        glUniform3fv(skyLoc_.sunColor, 1, glm::value_ptr(f.lightColor));
+        glUniform1i(skyLoc_.hasTex, tex ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(emptyVao_);
@@ -547,7 +569,7 @@ private:
         if (f.waters.empty()) return;
         glUseProgram(water_);
         setCommon(waterU_, f);
-        glUniform1f(glGetUniformLocation(water_, "uTime"), f.time);
+        glUniform1f(waterLoc_.time, f.time);
         glDisable(GL_CULL_FACE);
         glBindVertexArray(grid_.vao);
         for (const auto& w : f.waters) {
@@ -561,9 +583,9 @@ private:
             const float step = 4.0f;
             model[3].x = std::round(f.camPos.x / step) * step;
             model[3].z = std::round(f.camPos.z / step) * step;
-            glUniformMatrix4fv(glGetUniformLocation(water_, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
-            glUniform3fv(glGetUniformLocation(water_, "uShallow"), 1, glm::value_ptr(shallow));
-            glUniform3fv(glGetUniformLocation(water_, "uDeep"), 1, glm::value_ptr(deep));
+            glUniformMatrix4fv(waterLoc_.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniform3fv(waterLoc_.shallow, 1, glm::value_ptr(shallow));
+            glUniform3fv(waterLoc_.deep, 1, glm::value_ptr(deep));
             glDrawElements(GL_TRIANGLES, grid_.indexCount, GL_UNSIGNED_INT, nullptr);
         }
         glEnable(GL_CULL_FACE);
@@ -571,6 +593,8 @@ private:
 
     GLuint mesh_ = 0, sky_ = 0, water_ = 0;
     Uniforms meshU_{}, waterU_{};
+    SkyUniforms skyLoc_{};
+    WaterUniforms waterLoc_{};
     GLint uColor_ = -1, uEmission_ = -1, uUnlit_ = -1, uHasMain_ = -1, uHasEmission_ = -1;
     GLint uFlat_ = -1, uFirst_ = -1, uCopies_ = -1, uCopyVertices_ = -1;
     std::array<GpuMesh, kMeshKindCount> meshes_{};

@@ -238,9 +238,8 @@ void Renderer::collect() {
 void Renderer::walk(Object& o, Collector& c) {
     if (!o.activeSelf()) return;
     for (const auto& comp : o.components()) {
-        if (!comp->enabled()) continue;
-        auto* rc = dynamic_cast<RenderComponent*>(comp.get());
-        if (!rc) continue;
+        if (comp->family() != RenderComponent::kFamily || !comp->enabled()) continue;
+        auto* rc = static_cast<RenderComponent*>(comp.get());
         switch (rc->renderKind()) {
         case RenderComponent::Kind::Mesh: {
             auto& mr = static_cast<MeshRenderer&>(*rc);
@@ -248,11 +247,12 @@ void Renderer::walk(Object& o, Collector& c) {
                          glm::scale(Mat4(1.0f), mr.size);
             const Material* mat = mr.material ? mr.material.get() : defaultMaterial_.get();
             Vec3 centre(model[3]);
+            if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
+            // A contact shadow can only show on something in view.
             if (!mat->blended()) {
                 Vec3 half = 0.5f * (glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2])));
                 c.ground.emplace_back(centre - half, centre + half);
             }
-            if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
             const float depth = glm::length(centre - camPos_);
             // Far away a plank's chamfer is smaller than a pixel: a box of shared corners does, with a
             // fifth of the vertices.
