@@ -1,11 +1,7 @@
 #include "progression/allProductShop.h"
 
 void allProductShop::awake() {
-    if (Instance && Instance.get() != this) {
-        object().destroy();
-        return;
-    }
-    object().dontDestroyOnLoad("allProductShop");
+    if (!object().dontDestroyOnLoad("allProductShop")) return;
     Instance = pw::Ref<allProductShop>(this);
 }
 

@@ -8,12 +8,7 @@
 using pw::Preferences;
 
 void infoPlayer::awake() {
-    if (Instance) {
-        object().destroy();
-    } else {
-        object().dontDestroyOnLoad("infoPlayer");
-        Instance = pw::Ref<infoPlayer>(this);
-    }
+    if (object().dontDestroyOnLoad("infoPlayer")) Instance = pw::Ref<infoPlayer>(this);
     // Every creation refreshes the mirror, the surviving copy's included.
     loadMirror();
     loadFlags();

@@ -18,24 +18,12 @@ void setFill(const Ref<UiImage>& img, float fill) {
 } // namespace
 
 void loadingGame::awake() {
-    if (auto* other = Instance.get(); other && other != this) {
-        // The copy that came with a reloaded scene: the surviving one keeps the job.
-        duplicate_ = true;
-        object().destroy();
-        return;
-    }
-    if (!object().dontDestroyOnLoad("loadingGame")) {
-        duplicate_ = true;
-        return;
-    }
+    // The copy that came with a reloaded scene removes itself and never starts: the surviving one keeps the job.
+    if (!object().dontDestroyOnLoad("loadingGame")) return;
     Instance = Ref<loadingGame>(this);
 }
 
-void loadingGame::start() {
-    // A destroyed copy still reaches its start in the frame it was created; it must not load a scene.
-    if (duplicate_) return;
-    waitLoadingSecene("Lobly");
-}
+void loadingGame::start() { waitLoadingSecene("Lobly"); }
 
 float loadingGame::stepFill() const { return timeLoading > 0 ? kStepFill / timeLoading : 1.0f; }
 
@@ -57,7 +45,6 @@ void loadingGame::loadingResetGame(bool isLoadingFromWin) {
 }
 
 void loadingGame::fixedUpdate() {
-    if (duplicate_) return;
     // The reset bar first, then the scene bar; each completes in the step it reaches full.
     if (!finishLoadingReset) {
         if (fillAmountBoderLoadingReset < 1) {

@@ -45,5 +45,4 @@ public:
 
 private:
     [[nodiscard]] float stepFill() const;
-    bool duplicate_ = false;
 };

@@ -332,7 +332,8 @@ void Engine::runStarts() {
         pendingStart_.clear();
         for (auto& r : pending) {
             Component* c = r.get();
-            if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+            // An object destroyed before its first frame (a duplicate that removed itself in awake) never starts.
+            if (!c || c->started_ || c->object().isDestroyed() || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             guarded(*c, "start", [&] { c->start(); });
         }

@@ -216,6 +216,7 @@ public:
     virtual void onEnable() {}                           // after awake, and at every re-activation
     virtual void onDisable() {}                          // on deactivation and before destruction
     virtual void start() {}                              // once, before the first frame step it is active
+                                                         // (never on an object destroyed before then)
     virtual void update() {}                             // every frame
     virtual void lateUpdate() {}                         // every frame, after routines and tweens
     virtual void fixedUpdate() {}                        // every physics step, before the world steps

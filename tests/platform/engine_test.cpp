@@ -132,8 +132,11 @@ TEST(Destruction, IsDeferredToTheEndOfTheFrameAndRefsThenReadMissing) {
 
 TEST(Destruction, DuplicateOfASurvivingObjectDestroysItself) {
     WorldFixture w;
+    static int starts;
+    starts = 0;
     struct Keeper : Component {
         void awake() override { object().dontDestroyOnLoad("keeper"); }
+        void start() override { ++starts; }
     };
     w.engine.scenes().registerScene("A", [](Engine& e) { e.create("keeper").addComponent<Keeper>(); e.create("scenery"); });
     w.engine.scenes().loadNow("A");
@@ -154,6 +157,7 @@ TEST(Destruction, DuplicateOfASurvivingObjectDestroysItself) {
     keepers = 0;
     for (Object* r : w.engine.roots()) keepers += r->name() == "keeper";
     EXPECT_EQ(keepers, 1);
+    EXPECT_EQ(starts, 1) << "the copy that destroyed itself in awake never starts";
 }
 
 TEST(Transform, ReparentKeepsOrResetsWorldPlacement) {
