@@ -159,17 +159,33 @@ void Engine::componentsGone(const std::vector<std::unique_ptr<Component>>& list)
         }
 }
 
+void Engine::walkTree(Object& o, const std::function<void(Object&)>& fn) {
+    fn(o);
+    auto kids = o.transform_.children_;
+    for (Transform* ch : kids) walkTree(ch->object(), fn);
+}
+
+void Engine::sendOnDestroy(Object& root) {
+    walkTree(root, [&](Object& o) {
+        for (auto& c : o.components_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+    });
+}
+
+void Engine::forEachAwokenComponent(const std::function<void(Component&)>& fn) {
+    auto roots = roots_;
+    for (Object* r : roots)
+        walkTree(*r, [&](Object& o) {
+            for (auto& c : o.components_)
+                if (c->awoken_) fn(*c);
+        });
+}
+
 void Engine::clearScene() {
     auto roots = roots_;
     for (Object* r : roots) {
         if (r->survivesSceneLoad() && !r->isDestroyed()) continue;
         r->propagateActivation(false);
-        std::function<void(Object&)> farewell = [&](Object& o) {
-            for (auto& c : o.components_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-            for (auto& s : subsystems_) s->objectDestroyed(o);
-            for (Transform* ch : o.transform_.children_) farewell(ch->object());
-        };
-        farewell(*r);
+        sendOnDestroy(*r);
         removeRoot(*r);
         delete r;
     }
@@ -370,13 +386,7 @@ void Engine::runDestruction() {
                 if (t->object().destroyed_) ancestorAlsoGoing = true;
             if (ancestorAlsoGoing) continue;
             if (o->activeInHierarchy()) o->propagateActivation(false);
-            std::function<void(Object&)> farewell = [&](Object& x) {
-                for (auto& c : x.components_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
-                for (auto& s : subsystems_) s->objectDestroyed(x);
-                auto kids = x.transform_.children_;
-                for (Transform* ch : kids) farewell(ch->object());
-            };
-            farewell(*o);
+            sendOnDestroy(*o);
             o->transform_.detachFromParent();
             delete o;
         }
@@ -436,23 +446,11 @@ void Engine::step(float dt) {
 }
 
 void Engine::applicationPause(bool paused) {
-    std::function<void(Object&)> visit = [&](Object& o) {
-        for (auto& c : o.components_)
-            if (c->awoken_) guarded(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
-        for (Transform* ch : o.transform_.children_) visit(ch->object());
-    };
-    auto roots = roots_;
-    for (Object* r : roots) visit(*r);
+    forEachAwokenComponent([&](Component& c) { guarded(c, "onApplicationPause", [&] { c.onApplicationPause(paused); }); });
 }
 
 void Engine::quit() {
-    std::function<void(Object&)> visit = [&](Object& o) {
-        for (auto& c : o.components_)
-            if (c->awoken_) guarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
-        for (Transform* ch : o.transform_.children_) visit(ch->object());
-    };
-    auto roots = roots_;
-    for (Object* r : roots) visit(*r);
+    forEachAwokenComponent([&](Component& c) { guarded(c, "onApplicationQuit", [&] { c.onApplicationQuit(); }); });
     if (prefs_) prefs_->maintenance();
     quitRequested_ = true;
 }

@@ -45,7 +45,6 @@ public:
     virtual void beginFrame() {}           // after input is sampled, before physics
     virtual void physicsStep(float /*dt*/) {} // after every fixedUpdate of a step
     virtual void endFrame() {}             // after deferred destruction: draw, play, present
-    virtual void objectDestroyed(Object& /*o*/) {} // an object is about to be deleted
 };
 
 struct TimeState {
@@ -177,6 +176,13 @@ private:
     void runRoutines();
     void runDestruction();
     void compactHookLists();
+    // Calls fn on o, then on its subtree top-down. Each child list is copied before it is walked, so a
+    // callback that adds, removes or reparents children does not upset the walk.
+    void walkTree(Object& o, const std::function<void(Object&)>& fn);
+    // onDestroy for every component of the tree, just before it is deleted.
+    void sendOnDestroy(Object& root);
+    // fn for every awoken component of every object, roots in order, each tree top-down.
+    void forEachAwokenComponent(const std::function<void(Component&)>& fn);
 
     static Engine* current_;
     TimeState time_;
