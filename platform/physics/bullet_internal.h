@@ -133,10 +133,12 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Contact> contacts; // touching after the last step
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
     // Scratch kept between steps so their storage is reused: the pairs being collected (swapped with the
-    // two above once compared) and the descendants of a body being walked after the step.
+    // two above once compared), the descendants of a body being walked after the step, and the kinematic
+    // bodies written back in it.
     std::vector<physics_detail::Contact> nowContacts;
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
     std::vector<Transform*> descendants;
+    std::vector<physics_detail::BodyRec*> landed; // kinematic bodies moved to a target in this step
 
     // --- Structure (physics_world.cpp)
     void flush();

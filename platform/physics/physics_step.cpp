@@ -98,7 +98,12 @@ void PhysicsWorld::Impl::afterStep() {
     for (BodyRec* b : bodyList) {
         if (!b->inWorld) continue;
         if (b->kinematic && !b->movedThisStep) continue;
-        b->movedThisStep = false;
+        // A moved kinematic body keeps its mark to the end of the walk: an ancestor written back after it
+        // must not carry it off its target either (see followTransform).
+        if (b->kinematic)
+            landed.push_back(b);
+        else
+            b->movedThisStep = false;
         Transform& t = b->rb->transform();
         const btTransform& wt = b->body->getWorldTransform();
         t.setPosition(toVec(wt.getOrigin()));
@@ -118,6 +123,9 @@ void PhysicsWorld::Impl::afterStep() {
             stack.insert(stack.end(), d->children().begin(), d->children().end());
         }
     }
+    for (BodyRec* b : landed)
+        b->movedThisStep = false;
+    landed.clear();
 }
 
 void PhysicsWorld::Impl::collectAndDeliver() {

@@ -499,6 +499,11 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
     auto it = watched.find(&t);
     if (it == watched.end()) return;
     Watched& w = it->second;
+    // A kinematic body moved to a target in this step ends the step there, whether the write-back of a
+    // moving ancestor comes before its own or after it: the transform goes back to the target, and the
+    // body takes only the rotation the ancestor gave it.
+    if (w.body && w.body->kinematic && w.body->movedThisStep && w.body->inWorld && !w.body->dirty)
+        t.setPosition(toVec(w.body->body->getWorldTransform().getOrigin()));
     // A carried plank rides on its racer, so every move of the racer reaches each plank of its stack;
     // parked, it has nothing to place but the body itself, and that can wait until it is read. One moved
     // in this step is still placed now: its own write-back after the step reads the Bullet placement.

@@ -196,6 +196,48 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+// A kinematic body nested under a moving dynamic one and moved to a target ends the step there, whichever
+// of the two was registered first: the parent's write-back carries the child's transform, but must not
+// undo the move nor add its own motion on top. After that the child rides along again.
+TEST(Physics, KinematicMoveUnderAMovingDynamicBodyLandsOnItsTarget) {
+    struct Case {
+        bool parentFirst;
+        bool collider; // without one the child's body is parked
+    };
+    for (Case k : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "parentFirst " << k.parentFirst << " collider " << k.collider);
+        Scene s;
+        Object& parent = s.w.create("parent");
+        parent.transform().setPosition({0, 5, 0});
+        auto addParentBody = [&] {
+            auto& rb = parent.addComponent<Rigidbody>();
+            rb.setUseGravity(false);
+            rb.setVelocity({5, 0, 0}); // 0.1 a step
+            return &rb;
+        };
+        Rigidbody* parentBody = k.parentFirst ? addParentBody() : nullptr;
+        Object& child = s.w.create("child", parent);
+        child.transform().setLocalPosition({0, 0, -3}); // clear of the parent: nothing touches
+        if (k.collider) child.addComponent<BoxCollider>(Vec3(0.5f));
+        auto& childBody = child.addComponent<Rigidbody>();
+        childBody.setKinematic(true);
+        if (!parentBody) parentBody = addParentBody();
+        s.w.step();
+        ASSERT_NEAR(glm::length(childBody.position() - Vec3(0.1f, 5, -3)), 0.0f, 1e-4f);
+
+        const Vec3 target = childBody.position() + Vec3(0, 1, 0.5f);
+        childBody.movePosition(target);
+        s.w.step();
+        EXPECT_NEAR(parentBody->position().x, 0.2f, 1e-4f);
+        EXPECT_NEAR(glm::length(child.transform().position() - target), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(childBody.position() - target), 0.0f, 1e-4f);
+
+        s.w.step();
+        EXPECT_NEAR(glm::length(child.transform().position() - (target + Vec3(0.1f, 0, 0))), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(childBody.position() - (target + Vec3(0.1f, 0, 0))), 0.0f, 1e-4f);
+    }
+}
+
 TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
     Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
     rb.setUseGravity(false);
