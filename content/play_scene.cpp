@@ -3,6 +3,7 @@
 // reference screen.
 #include "content/catalog.h"
 #include "content/content.h"
+#include "content/lobby_panels.h"
 #include "content/ui_kit.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -387,9 +388,11 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildResult(root, ui, lv);
     buildLose(root, ui);
     buildPause(root, ui, pg);
-    // The bar sits on top of the lobby and the result panel.
+    // The bar sits on top of the lobby and the result panel; the lobby's popups and the coins above it.
     ui.progress->transform().setAsLastSibling();
+    buildLobbyEconomy(root, *ui.lobby, pg);
     ui.pause->transform().setAsLastSibling();
+    if (Object* coins = pg.cointHightLight.get()) coins->transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);
     ui.race->setActive(false);
