@@ -88,6 +88,11 @@ struct PlayScene {
         return p ? p->shownPanel() : -1;
     }
     void play() { start()->eventPlayGame(); }
+    // A first start opens the daily calendar over the lobby, where it takes every press; closes it.
+    void closeDaily() {
+        if (Object* ui = w.engine.findRoot("PlayUi"))
+            if (Transform* daily = ui->transform().find("PanelDaily")) daily->object().setActive(false);
+    }
     [[nodiscard]] std::string countdownText() const { return start()->txtCountDown->text; }
 
     bool lobbyReady = false;
