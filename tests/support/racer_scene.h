@@ -45,6 +45,8 @@ inline void resetProfileMirror() {
     infoPlayer::levelPlayer = infoPlayer::idPanelBridge = infoPlayer::idCharacterPlayer = 0;
     infoPlayer::cointPlayer = infoPlayer::cointWin = infoPlayer::muteSound = 0;
     infoPlayer::levelBonusPanel = infoPlayer::levelBonusTimeSpeed = 0;
+    infoPlayer::saveTimeItemSpeed = infoPlayer::processPanelNow = 0;
+    infoPlayer::indexPanelOpen = infoPlayer::indexImg7 = 0;
     infoPlayer::arlCharacter.clear();
 }
 
