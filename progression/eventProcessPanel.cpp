@@ -62,7 +62,8 @@ void eventProcessPanel::updateProcess() {
     infoPlayer::processPanelNow += rate;
     Preferences::setFloat("processPanelNow", infoPlayer::processPanelNow);
     setFill(infoPlayer::processPanelNow - rate);
-    startRoutine(countProcess(rate));
+    stopRoutine(countRoutine_);
+    countRoutine_ = startRoutine(countProcess(rate));
 }
 
 Routine eventProcessPanel::countProcess(float step) {
@@ -83,6 +84,7 @@ Routine eventProcessPanel::countProcess(float step) {
 }
 
 void eventProcessPanel::showAllOpen() {
+    stopRoutine(countRoutine_);
     isRunProcess = false;
     setFill(1);
     if (auto* t = txtProcess.get()) t->text = "100 %";

@@ -27,10 +27,15 @@ public:
 
     // Round half to even, as the count-up compares and shows percentages.
     [[nodiscard]] static int percent(float fraction);
-    // True when the panel has shown its last step (the count-up has ended).
-    [[nodiscard]] bool settled() const { return !isRunProcess; }
+    // True once the count-up has ended (and "use now" is up if the bar is full).
+    [[nodiscard]] bool settled() const {
+        auto s = countRoutine_.state.lock();
+        return !s || s->done;
+    }
 
 private:
+    // One count-up at a time: the routines share `count` and `isRunProcess`.
+    pw::RoutineHandle countRoutine_;
     void showAllOpen();
     void setFill(float f);
 };
