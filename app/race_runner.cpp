@@ -131,10 +131,14 @@ void RaceRunner::logEvent(const nlohmann::ordered_json& line) {
 }
 
 void RaceRunner::lobbyChores() {
+    const int before = infoPlayer::cointPlayer;
     skinProgress();
     dailyReward();
     onlineGift();
+    const bool paid = infoPlayer::cointPlayer != before;
     buyUpgrades();
+    // Coins paid out fly to the counter for 1.7 s; a player watches them land before pressing play.
+    if (paid) waitFor([] { return false; }, 105);
 }
 
 void RaceRunner::skinProgress() {
@@ -146,6 +150,7 @@ void RaceRunner::skinProgress() {
     const bool allOpen = shownUi(panel + "/Card/AllOpen");
     const double f = allOpen ? 1.0 : std::round(static_cast<double>(infoPlayer::processPanelNow) * 1000) / 1000;
     logEvent({{"event", "skin"}, {"progress", f}});
+    waitFor([] { return false; }, 30); // read before it is closed
     if (!tapAndWait(panel + "/Card/UseNow", 4)) tapAndWait(panel + "/Card/Continue", 4);
 }
 

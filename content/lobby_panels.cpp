@@ -58,16 +58,17 @@ struct Offer {
 
 Offer upgradeCard(Object& lobby, const std::string& name, float x, const std::string& iconSprite, const std::string& title,
                   std::function<void()> onBuy) {
-    auto& card = panel(lobby, name, Anchor::bottom(), {x, 790}, {420, 270}, kShade, 40);
+    // Narrow cards at the sides, so the racer stays in sight between them.
+    auto& card = panel(lobby, name, Anchor::bottom(), {x, 780}, {340, 250}, kShade, 40);
     Object& c = card.object();
-    image(c, "Icon", Anchor::topLeft(), {20, -20}, {100, 100}, iconSprite);
-    auto& t = text(c, "Title", Anchor::topLeft(), {130, -14}, {270, 60}, title, 46, kWhite);
+    image(c, "Icon", Anchor::topLeft(), {16, -16}, {84, 84}, iconSprite);
+    auto& t = text(c, "Title", Anchor::topLeft(), {108, -12}, {220, 56}, title, 42, kWhite);
     t.align = UiText::Align::Left;
-    auto& level = text(c, "Level", Anchor::topLeft(), {130, -70}, {270, 56}, "Level 1", 40, kGold);
+    auto& level = text(c, "Level", Anchor::topLeft(), {108, -64}, {220, 50}, "Level 1", 36, kGold);
     level.align = UiText::Align::Left;
-    auto& buy = button(c, "Buy", Anchor::bottom(), {0, 20}, {360, 120}, "ui/button_green", "", std::move(onBuy));
-    image(buy.object(), "Coin", Anchor::center(), {-90, 4}, {70, 70}, "ui/coin");
-    auto& price = text(buy.object(), "Price", Anchor::center(), {40, 6}, {200, 100}, "0", 56, kWhite);
+    auto& buy = button(c, "Buy", Anchor::bottom(), {0, 18}, {300, 112}, "ui/button_green", "", std::move(onBuy));
+    image(buy.object(), "Coin", Anchor::center(), {-80, 4}, {66, 66}, "ui/coin");
+    auto& price = text(buy.object(), "Price", Anchor::center(), {36, 6}, {180, 100}, "0", 52, kWhite);
     price.align = UiText::Align::Left;
     return {&level, &price, &buy};
 }
@@ -77,10 +78,10 @@ void buildUpgrades(Object& lobby) {
     auto& bonus = host.addComponent<eventCheckBonus>();
     bonus.bonusTime = tuning().bonusTime;
     bonus.bonusPanel = tuning().bonusPanel;
-    Offer speed = upgradeCard(host, "Speed", -225, "ui/icon_speed", "SPEED", [] {
+    Offer speed = upgradeCard(host, "Speed", -345, "ui/icon_speed", "SPEED", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusTimeSpeed();
     });
-    Offer planks = upgradeCard(host, "Planks", 225, "ui/icon_plank", "PLANKS", [] {
+    Offer planks = upgradeCard(host, "Planks", 345, "ui/icon_plank", "PLANKS", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusPanel();
     });
     bonus.txtLevelBonusTime = ref(*speed.level);
