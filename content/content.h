@@ -9,7 +9,7 @@
 
 namespace content {
 
-inline constexpr int kRacerLayer = 0;
+inline constexpr int kRacerLayer = 10;
 inline constexpr int kCarriedPlankLayer = 8;
 inline constexpr int kLaidPlankLayer = 9;
 

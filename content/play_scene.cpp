@@ -271,6 +271,7 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
     });
     icon(pause.object(), "ui/icon_pause", {84, 84});
+    pg.btnPause = Ref<Object>(pause.object());
 }
 
 void buildRankBoard(Object& parent, loadLevel& lv) {
@@ -305,6 +306,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& rate = shade.addComponent<eventRateGame>();
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
+    pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
     text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
