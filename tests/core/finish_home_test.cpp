@@ -3,6 +3,7 @@
 // and the racer's look left over in the lobby.
 #include "tests/support/play_scene.h"
 
+#include "platform/render/components.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelWin.h"
 #include "race/panelPause.h"
@@ -176,4 +177,26 @@ TEST(FinishAndHome, TheLobbyKeepsNothingOfTheRace) {
     EXPECT_FALSE(r->runfast->isEmitting());
     EXPECT_FALSE(r->jump->isEmitting());
     EXPECT_EQ(cam->offsetPosition, startOffset);
+}
+
+// Planks on the back are drawn smaller than laid ones, the high ones see-through; a laid plank is full size
+// and solid again, whichever it was.
+TEST(FinishAndHome, APlankLaidFromTheBackIsFullSizeAndSolid) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    PlayerScript* r = g.racer();
+    for (int i = 0; i < 15; ++i) r->bonusPanel();
+    Transform* stack = r->parentWoodPanel.get();
+    ASSERT_EQ(stack->childCount(), 15);
+    auto mesh = [](Transform* t) { return t->object().getComponent<MeshRenderer>(); };
+    EXPECT_LT(stack->child(0)->lossyScale().x, 0.9f);
+    EXPECT_FALSE(mesh(stack->child(0))->material->blended());
+    EXPECT_TRUE(mesh(stack->child(14))->material->blended());
+    for (int laid = 0; laid < 15; ++laid) {
+        Transform* top = stack->child(stack->childCount() - 1);
+        r->buildBridge();
+        EXPECT_NEAR(top->lossyScale().x, 1.0f, 1e-5f);
+        EXPECT_FALSE(mesh(top)->material->blended()) << "plank " << laid;
+        g.w.step();
+    }
 }
