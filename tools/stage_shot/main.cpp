@@ -137,7 +137,11 @@ int main(int argc, char** argv) {
             s.frames(90);
         }
     } else if (stage == "lose") {
-        ok = startRace() && s.until([] { return panelShown() == 3; }, 1500);
+        // Straight into the sea beside the start island.
+        ok = startRace();
+        s.frames(5);
+        PlayerScript::Instance->transform().setPosition(PlayerScript::Instance->transform().position() + Vec3(30, -2.5f, 0));
+        ok = ok && s.until([] { return panelShown() == 3; }, 600);
         s.frames(40);
     } else {
         std::fprintf(stderr, "stage_shot: unknown stage %s\n", stage.c_str());
