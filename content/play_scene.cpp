@@ -179,7 +179,11 @@ eventCamera& buildCameraRig(Engine& e) {
     auto& rig = rigObj.addComponent<eventCamera>();
     rig.offsetPosition = Vec3(0, 2.6f, -4.8f);
     Object& camera = child(rigObj, "Main Camera");
-    camera.addComponent<Camera>().fov = 55;
+    auto& lens = camera.addComponent<Camera>();
+    lens.fov = 55;
+    // Framed for the portrait phone screen; a landscape window keeps the racer as large across it.
+    lens.referenceAspect = 1080.0f / 1920.0f;
+    lens.minFov = 34; // enough of the course ahead stays in sight
     camera.addComponent<Animator>();
     Object& top = e.create("PosCameraPlayGame");
     top.transform().setPosition(Vec3(0, 7.4f, 0));
