@@ -352,6 +352,50 @@ TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
     }
 }
 
+// A level build after a race puts back what the race changed: the planks it laid, where the racer stands and
+// faces, its body, the lobby's coin count; the look follows the selected character.
+TEST(LevelBuild, ARebuildPutsBackWhatTheLastRaceChanged) {
+    PlayScene g([](Prefs& p) {
+        p.setInt("idCharacterPlayer", 2);
+        p.setInt("Character2", 1);
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    PlayerScript* r = g.racer();
+    Transform* looks = loadLevel::Instance->parentArtCharacter.get();
+    ASSERT_NE(looks, nullptr);
+    for (int i = 0; i < looks->childCount(); ++i)
+        EXPECT_EQ(looks->child(i)->object().activeSelf(), i == 2) << "look " << i;
+    EXPECT_EQ(r->character.get(), &looks->child(2)->object());
+
+    Transform* laid = g.start()->parentPanelWoodsBuild.get();
+    ASSERT_NE(laid, nullptr);
+    for (int i = 0; i < 4; ++i) r->carryWoodPanels();
+    r->buildBridge();
+    r->buildBridge();
+    ASSERT_EQ(laid->childCount(), 2);
+    r->transform().setPosition(Vec3(3, 1, 40));
+    r->transform().setRotation(glm::angleAxis(1.2f, Vec3(0, 1, 0)));
+    r->rb->setKinematic(true);
+    infoPlayer::payCoins(25);
+
+    Ref<GameManager> before(*g.level());
+    loadLevel::Instance->eventLoadLevel();
+    ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
+    g.w.step(2);
+    EXPECT_EQ(laid->childCount(), 0) << "the last race's bridges are gone";
+    EXPECT_LT(glm::distance(r->transform().position(), g.level()->posPlayer->position()), 1e-3f);
+    EXPECT_GT(std::abs(glm::dot(r->transform().rotation(), Quat(1, 0, 0, 0))), 1 - 1e-5f) << "faces the course again";
+    EXPECT_FALSE(r->rb->isKinematic());
+    EXPECT_EQ(g.start()->txtCoint->text, "25");
+
+    // A stray second controller in the new level does not take over from the one that built it.
+    GameManager* first = g.level();
+    Object& stray = g.w.engine.create("StrayManager");
+    stray.addComponent<GameManager>();
+    g.w.step();
+    EXPECT_EQ(GameManager::Instance.get(), first);
+}
+
 // Home in the pause menu during the countdown: no "GO!", the race stays unstarted, the racer stays put and
 // the game runs at full speed again.
 TEST(Pause, HomeDuringTheCountdownLeavesTheRaceUnstarted) {
