@@ -5,6 +5,7 @@
 
 #include "core/outer.h"
 #include "core/outerBridge.h"
+#include "race/PlatformSpawner.h"
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,98 @@ TEST(Probe, ARacerOnABridgeIsArmedOnceItRunsFast) {
     EXPECT_EQ(s.racer->speed, 9);
     EXPECT_TRUE(s.racer->isItemBoxing);
     EXPECT_GT(audioCount(s.w.engine, AudioEvent::Kind::Play, "RunBridge"), 0);
+}
+
+// --- The runner ------------------------------------------------------------------------------------------
+
+// A touch turns nothing in its first twentieth of a second; a drag held longer turns the racer.
+TEST(Steering, ATouchTurnsTheRacerOnlyOnceItIsHeldPastAFewFrames) {
+    RacerScene s(Vec3(0, 0, 0));
+    s.island(Vec3(0, 0, 20), Vec2(20, 60));
+    s.go();
+    s.w.step(2);
+    auto heading = [&] { return s.racer->transform().forward(); };
+    const Vec3 before = heading();
+    float x = 540;
+    s.w.press({x, 960});
+    for (int f = 1; f <= 3; ++f) {
+        s.w.hold({x += 40, 960});
+        s.w.step();
+        EXPECT_LT(glm::distance(heading(), before), 1e-5f) << "turned in drag frame " << f;
+    }
+    for (int f = 0; f < 6; ++f) {
+        s.w.hold({x += 40, 960});
+        s.w.step();
+    }
+    EXPECT_GT(glm::distance(heading(), before), 0.05f) << "a held drag turns the racer";
+    s.w.release();
+}
+
+// A plank spot under the probe is neither ground nor a gap: whatever the racer was doing goes on.
+TEST(Probe, APlankSpotUnderTheProbeChangesNothing) {
+    for (bool building : {false, true}) {
+        RacerScene s(Vec3(0, 0, 0));
+        const Vec3 probe = s.racer->rayPos->position();
+        // Its top just inside the probe's reach and clear of the racer's feet, so the racer does not take it.
+        Object& spot = brickAt(s, probe - Vec3(0, 0.33f + 0.4f, 0));
+        s.w.step();
+        ASSERT_TRUE(spot.activeSelf());
+        s.racer->isBulding = building;
+        s.racer->countPanelBuild = 7;
+        s.racer->rayMethod();
+        EXPECT_EQ(s.racer->isBulding, building) << "building " << building;
+        EXPECT_EQ(s.racer->countPanelBuild, 7) << "building " << building << ": not counted as ground";
+    }
+}
+
+// The run loop's clip follows the surface under the racer, and the bridge loop plays only on a bridge.
+TEST(Sound, TheRunLoopFollowsTheSurfaceUnderTheRacer) {
+    RacerScene s(Vec3(0, 0, 0));
+    s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));
+    s.island(Vec3(0, 0, 9), Vec2(6, 6), "bridge");
+    s.island(Vec3(0, 0, 26), Vec2(6, 28));
+    s.go();
+    AudioSource* run = s.sound->audioSourceRun.get();
+    AudioSource* bridgeLoop = s.sound->audioSourceRunBridge.get();
+    bool sawBridge = false, sawGroundAgain = false;
+    for (int i = 0; i < 300 && !sawGroundAgain; ++i) {
+        s.w.step();
+        if (s.racer->inBridge && !sawBridge) {
+            sawBridge = true;
+            EXPECT_EQ(run->clip, s.sound->audioRunBidge);
+            EXPECT_TRUE(bridgeLoop->isPlaying());
+        }
+        if (sawBridge && s.racer->inGround) {
+            sawGroundAgain = true;
+            EXPECT_EQ(run->clip, s.sound->audioRunNormal);
+            EXPECT_FALSE(bridgeLoop->isPlaying());
+        }
+    }
+    EXPECT_TRUE(sawBridge);
+    EXPECT_TRUE(sawGroundAgain);
+}
+
+// A plank taken from its spot is back there two seconds later, for the racers behind.
+TEST(PlankSpot, ATakenPlankComesBackAfterTwoSeconds) {
+    RacerScene s;
+    s.w.engine.resources().registerTemplate("Test/Brick", [](Object& root) {
+        root.setTag("brick");
+        root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f)).setTrigger(true);
+    });
+    s.level->_PlatFormSpawn = "Test/Brick";
+    Object& spot = s.w.create("Spot");
+    spot.transform().setPosition(Vec3(5, 0, 5));
+    spot.addComponent<PlatformSpawner>();
+    s.w.step();
+    ASSERT_EQ(spot.transform().childCount(), 1);
+    Object& plank = spot.transform().child(0)->object();
+    s.racer->onTriggerEnter(*plank.getComponent<BoxCollider>());
+    EXPECT_EQ(s.carried(), 1);
+    EXPECT_FALSE(plank.activeSelf());
+    s.w.stepSeconds(1.9f);
+    EXPECT_FALSE(plank.activeSelf()) << "back too early";
+    s.w.stepSeconds(0.2f);
+    EXPECT_TRUE(plank.activeSelf()) << "the spot never got its plank back";
 }
 
 // --- Climbing and falling --------------------------------------------------------------------------------
