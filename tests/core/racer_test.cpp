@@ -98,7 +98,7 @@ TEST(Bridge, OnePlankPerFrameWhileTheProbeMissesThenOneJump) {
     EXPECT_TRUE(s.racer->isJump);
     EXPECT_TRUE(s.anim->getBool("InJump"));
     EXPECT_TRUE(s.body->useGravity());
-    EXPECT_GT(s.body->velocity().y, 3.5f); // 12 / mass 3
+    EXPECT_NEAR(s.body->velocity().y, 12.0f / 3, 0.25f) << "an impulse of 12 on a body of mass 3";
     s.w.step(20);
     EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "jump"), 1);
     EXPECT_EQ(s.laidCount(), 4);
@@ -291,7 +291,10 @@ TEST(Climb, TheRacerRisesToTheTopAndEndsOneUnitPastTheContact) {
     EXPECT_EQ(o.posClimb, Vec3(3, 0.01f, 8));
     EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "climb"), 1);
 
-    s.w.step(30); // 0.5 s
+    s.w.step(23); // 0.38 s: still rising straight up; the slide waits 0.4 s
+    EXPECT_NEAR(s.racer->transform().position().z, 6.7f, 1e-3f);
+    EXPECT_LT(s.racer->transform().position().y, -0.01f);
+    s.w.step(7); // 0.5 s
     EXPECT_NEAR(s.racer->transform().position().y, 0, 0.05f);
     s.w.step(25); // past 0.9 s
     const Vec3 p = s.racer->transform().position();
@@ -320,10 +323,13 @@ TEST(Climb, WhoClimbsAndWhere) {
         {"island side along z", Island, true, {1, 0, 0}, true, {3, 0.01f, 5}},
         {"island slanted side", Island, true, {-0.7f, 0, 0.7f}, true, {1, 0.01f, 6}},
         {"landing on top of an island edge", Island, true, {0, -0.9f, 0.1f}, false, {}},
+        {"island edge met from a little above", Island, true, {0, -0.8f, 0.6f}, true, {2, 0.01f, 6}},
+        {"island edge met from just too high", Island, true, {0, -0.86f, 0.51f}, false, {}},
         {"walking into an island edge", Island, false, {0, 0, 1}, false, {}},
         {"bridge side without a jump", Bridge, false, {0, 0, 1}, true, {2, 0.01f, 5.5f}},
         {"bridge slanted side", Bridge, false, {-0.7f, 0, 0.7f}, true, {1.5f, 0.01f, 5.5f}},
         {"bridge edge from above", Bridge, true, {0, -0.5f, 0.5f}, false, {}},
+        {"bridge edge met from a little above", Bridge, false, {0, -0.25f, 0.97f}, true, {2, 0.01f, 5.5f}},
     };
     for (const Case& c : cases) {
         RacerScene s(Vec3(2, -0.8f, 4.5f));
