@@ -57,6 +57,7 @@ struct RaceWorld : pw::test::WorldFixture {
             auto& item = row.addComponent<ItemRank>();
             item.txtCoint = pw::Ref<pw::UiText>(create("Coins", row).addComponent<pw::UiText>());
             item.txtName = pw::Ref<pw::UiText>(create("Name", row).addComponent<pw::UiText>());
+            item.imgFlag = pw::Ref<pw::UiImage>(create("Flag", row).addComponent<pw::UiImage>());
         }
         auto& lv = o.addComponent<loadLevel>();
         lv.posLevel = pw::Ref<pw::Transform>(anchor.transform());
