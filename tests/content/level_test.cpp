@@ -343,12 +343,14 @@ TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
 struct PlankWalk {
     float lowest = 1e9f;    // fewest planks held after any step (negative: it ran dry over the water)
     float worstRatio = 1e9f; // over every gap: planks held on reaching it / planks the gap needs
+    float mostPerGap = 0;    // over every gap: planks picked up since the last one / planks the gap needs
 };
 PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
-    constexpr float kStep = 0.1f, kReach = 0.5f;
+    // A lying plank's trigger is 1.2 across and a racer 0.3 in radius: it takes what lies within 0.9.
+    constexpr float kStep = 0.1f, kReach = 0.9f;
     std::vector<char> taken(L.plankSpots.size(), 0);
     PlankWalk w;
-    float carried = 0;
+    float carried = 0, picked = 0;
     bool overWater = false;
     for (std::size_t i = 1; i < line.size(); ++i) {
         const Vec3 a(line[i - 1].x, 0, line[i - 1].z), b(line[i].x, 0, line[i].z);
@@ -358,8 +360,11 @@ PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
             if (L.islandAt(p) < 0) {
                 if (!overWater)
                     for (const Corridor& c : L.corridors)
-                        if (c.box.containsXZ(p, 0.2f))
+                        if (c.box.containsXZ(p, 0.2f)) {
                             w.worstRatio = std::min(w.worstRatio, carried / planksForGap(c.gapLength()));
+                            w.mostPerGap = std::max(w.mostPerGap, picked / planksForGap(c.gapLength()));
+                        }
+                picked = 0;
                 overWater = true;
                 carried -= glm::distance(a, b) / steps / kBridgePerPlank;
                 w.lowest = std::min(w.lowest, carried);
@@ -367,7 +372,7 @@ PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
             }
             overWater = false;
             for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
-                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1;
+                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1, picked += 1;
         }
     }
     return w;
@@ -382,36 +387,63 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
         const PlankWalk w = walkPlanks(L, line);
         EXPECT_GE(w.worstRatio, 1.25f) << "Level" << n;
         EXPECT_GE(w.lowest, 0.0f) << "Level" << n;
+        // ... and picks up no more than about twice what each gap needs on the way to it: a field that
+        // gives two planks a row grows the stack into a pillar.
+        EXPECT_LE(w.mostPerGap, 2.2f) << "Level" << n;
     }
 }
 
-TEST(LevelNavigation, OpponentsFindEnoughPlanksOnTheirWay) {
-    // A path-finding opponent only picks up the planks its navigation path runs through, and a spline-path
-    // opponent those its waypoints lead through; either must reach the finish without running dry.
+TEST(ShippedLevels, LyingPlanksNeverLieOverEachOther) {
+    // A lying plank covers 1.15 across and 0.56 along the run (yaw 0), or the other way round.
     for (int n = 1; n <= 50; ++n) {
         const LevelData L = loadShipped(n);
-        std::string error;
-        auto mesh = NavMesh::load(navFileFor(kLevelDir / ("Level" + std::to_string(n) + ".json")), &error);
-        ASSERT_TRUE(mesh) << error;
-        for (const PathChangeBox& b : L.pathChangeBoxes) mesh->setBlocked({b.obstacle.center, b.obstacle.size}, true);
-        for (std::size_t i = 0; i < L.opponents.slots.size(); ++i) {
-            std::vector<Vec3> corners;
-            ASSERT_TRUE(mesh->findPath(L.opponents.slots[i].position, L.marks.posTaget, corners));
-            EXPECT_GE(walkPlanks(L, corners).lowest, 0.0f) << "Level" << n << " slot " << i << " (navigation path)";
-        }
-        const Opponents& o = L.opponents;
-        for (std::size_t k = 0; k < o.splinePaths.size(); ++k) {
-            const auto& own = L.paths[o.splinePaths[k]].points;
-            EXPECT_GE(walkPlanks(L, own).lowest, 0.0f) << "Level" << n << " spline " << k;
-            // After a switch: its own path up to the switch waypoint, then the other path.
-            for (const PathSwitch& sw : o.switches[k]) {
-                std::vector<Vec3> line(own.begin(), own.begin() + sw.waypoint);
-                line.insert(line.end(), L.paths[sw.path].points.begin(), L.paths[sw.path].points.end());
-                EXPECT_GE(walkPlanks(L, line).lowest, 0.0f) << "Level" << n << " " << L.paths[sw.path].name;
+        auto half = [](const PlankSpot& s) {
+            const bool turned = std::fmod(std::fabs(s.yaw), 180.0f) > 45.0f;
+            return turned ? Vec3(0.28f, 0, 0.575f) : Vec3(0.575f, 0, 0.28f);
+        };
+        int overlaps = 0;
+        for (std::size_t i = 0; i < L.plankSpots.size(); ++i)
+            for (std::size_t k = i + 1; k < L.plankSpots.size(); ++k) {
+                const Vec3 d = glm::abs(L.plankSpots[i].position - L.plankSpots[k].position);
+                const Vec3 reach = half(L.plankSpots[i]) + half(L.plankSpots[k]);
+                overlaps += d.x < reach.x && d.z < reach.z;
             }
+        EXPECT_EQ(overlaps, 0) << "Level" << n;
+    }
+}
+
+// One case per level, so the runner spreads the fifty path searches over its workers.
+class OpponentPlanks : public ::testing::TestWithParam<int> {};
+
+TEST_P(OpponentPlanks, EveryOpponentFindsEnoughPlanksOnItsWay) {
+    // A path-finding opponent only picks up the planks its navigation path runs through, and a spline-path
+    // opponent those its waypoints lead through; either must reach the finish without running dry.
+    const int n = GetParam();
+    const LevelData L = loadShipped(n);
+    std::string error;
+    auto mesh = NavMesh::load(navFileFor(kLevelDir / ("Level" + std::to_string(n) + ".json")), &error);
+    ASSERT_TRUE(mesh) << error;
+    for (const PathChangeBox& b : L.pathChangeBoxes) mesh->setBlocked({b.obstacle.center, b.obstacle.size}, true);
+    for (std::size_t i = 0; i < L.opponents.slots.size(); ++i) {
+        std::vector<Vec3> corners;
+        ASSERT_TRUE(mesh->findPath(L.opponents.slots[i].position, L.marks.posTaget, corners));
+        EXPECT_GE(walkPlanks(L, corners).lowest, 0.0f) << "Level" << n << " slot " << i << " (navigation path)";
+    }
+    const Opponents& o = L.opponents;
+    for (std::size_t k = 0; k < o.splinePaths.size(); ++k) {
+        const auto& own = L.paths[o.splinePaths[k]].points;
+        EXPECT_GE(walkPlanks(L, own).lowest, 0.0f) << "Level" << n << " spline " << k;
+        // After a switch: its own path up to the switch waypoint, then the other path.
+        for (const PathSwitch& sw : o.switches[k]) {
+            std::vector<Vec3> line(own.begin(), own.begin() + sw.waypoint);
+            line.insert(line.end(), L.paths[sw.path].points.begin(), L.paths[sw.path].points.end());
+            EXPECT_GE(walkPlanks(L, line).lowest, 0.0f) << "Level" << n << " " << L.paths[sw.path].name;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelNavigation, OpponentPlanks, ::testing::Range(1, 51),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
     // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.

@@ -7,7 +7,8 @@
 //   e.coins(100);
 //   e.start->eventBonusTimeSpeed();
 
-#include "tests/support/racer_scene.h" // resetProfileMirror
+#include "tests/support/profile_mirror.h"
+#include "tests/support/racer_scene.h" // audioCount, RacerScene
 #include "tests/support/world_fixture.h"
 
 #include "core/playGame.h"
