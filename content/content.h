@@ -31,12 +31,12 @@ struct Tuning {
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
 
-    // The economy. A first win pays about 100 coins, so the first upgrade is in reach after two or three
-    // races; later rows grow faster than a race pays, so upgrades stay a goal for a while.
+    // The economy. An early win pays 40 to 70 coins and the first day's reward 50, so the first upgrade is
+    // in reach after two or three races; later rows grow faster than a race pays, so upgrades stay a goal.
     // Speed rows: the seconds the purchase reaching that level adds to the speed boost, and the price at
     // that level (row 0's seconds are never added: a purchase always reaches level 1 or more).
-    std::vector<priceBonusTimeSpeed> bonusTime{{0, 250}, {1.0f, 400}, {0.75f, 650}, {0.5f, 1000}, {0.5f, 1500}};
-    std::vector<priceBonusPanel> bonusPanel{{200}, {350}, {600}, {900}, {1300}, {1800}};
+    std::vector<priceBonusTimeSpeed> bonusTime{{0, 180}, {1.0f, 350}, {0.75f, 550}, {0.5f, 850}, {0.5f, 1250}};
+    std::vector<priceBonusPanel> bonusPanel{{140}, {300}, {500}, {800}, {1200}, {1700}};
     // Days 1 to 6 of the calendar; day 7 is a character.
     std::vector<int> rewardCointDaily{50, 75, 100, 150, 200, 300};
     float giftWait = 180;  // seconds of play until the online gift
