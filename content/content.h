@@ -5,7 +5,9 @@
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace content {
 
@@ -28,8 +30,16 @@ struct Tuning {
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // The location service of the player's flag. Empty: the flag follows the system's locale and nobody
+    // is asked where the player is. PLANKWAY_LOCATION_URL replaces it.
+    const char* locationUrl = "";
 };
 const Tuning& tuning();
+
+// The address the player's flag asks: PLANKWAY_LOCATION_URL when set, else the tuning's.
+std::string locationUrl();
+// Our flag image name for each locale territory we have a flag for ("GB" -> "united kingdom").
+const std::map<std::string, std::string>& territoryFlags();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot

@@ -5,6 +5,8 @@
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
 #include "progression/infoPlayer.h"
+#include "race/AdsManager.h"
+#include "race/init.h"
 #include "race/loadingGame.h"
 
 using namespace pw;
@@ -71,6 +73,8 @@ void buildFirstScene(Engine& e) {
     profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
+    e.create("AdsManager").addComponent<AdsManager>();
+    e.create("Init").addComponent<init>();
 }
 
 void buildShopScene(Engine& e) {
