@@ -114,16 +114,21 @@ soundManager& buildSound(Engine& e) {
 
 // --- The racer -------------------------------------------------------------------------------------
 
-// The country flag on a pole over the racer's right shoulder, its cloth facing the chase camera behind.
+// The country flag on a pole over the racer's right shoulder, high enough to fly over a tall stack. The
+// cloth faces the chase camera; a back face sharing its material shows it when the racer turns round.
 void buildFlag(Object& racer) {
     static MaterialPtr pole = makeMaterial(Vec3(0.32f, 0.22f, 0.14f));
     Object& o = child(racer, "Flag", Vec3(0.3f, 0, -0.2f));
-    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.3f, 0.035f)).offset = Vec3(0, 1.25f, 0);
-    Object& cloth = child(o, "Cloth", Vec3(0.27f, 1.72f, 0));
+    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.7f, 0.035f)).offset = Vec3(0, 1.45f, 0);
+    Object& cloth = child(o, "Cloth", Vec3(0.3f, 2.1f, 0));
     // A material of its own: the flag's texture must not repaint anything else.
     auto material = makeMaterial(Vec4(1));
     material->setTexture("_MainTex", Engine::current().resources().image("flag/default"));
-    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, Vec3(0.5f, 0.31f, 1));
+    const Vec3 size(0.56f, 0.35f, 1);
+    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    Object& back = child(cloth, "Back");
+    back.transform().setLocalEuler(Vec3(0, 180, 0));
+    back.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
     auto& flag = o.addComponent<setFlagCharacter>();
     flag.url = locationUrl();
     flag.flagOfTerritory = territoryFlags();
