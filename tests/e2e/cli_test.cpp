@@ -2,13 +2,16 @@
 // and the profile it leaves behind.
 #include "app/app.h"
 #include "platform/core/log.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -110,4 +113,46 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
     EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
+    auto dir = freshDir("analytics");
+    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto file = dir / pw::AnalyticsClient::kFileName;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_LE(std::filesystem::file_size(file), pw::AnalyticsClient::kDefaultMaxBytes);
+
+    std::ifstream in(file);
+    int starts = 0, ends = 0, finished = 0, coins = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(event.is_object()) << line;
+        ASSERT_TRUE(event["time"].is_string()) << line;
+        const std::string name = event["event"];
+        starts += name == "race_start";
+        ends += name == "race_finish" || name == "race_fall";
+        if (name == "race_finish") {
+            ++finished;
+            coins += event["coins"].get<int>();
+            EXPECT_GE(event["place"].get<int>(), 1) << line;
+        }
+    }
+    EXPECT_EQ(starts, 5);
+    EXPECT_EQ(ends, 5);
+    // The events agree with the race lines.
+    int reportedCoins = 0, reportedFinished = 0;
+    std::regex raceLine(R"(race \d+ level \d+ finished place \d+ coins (\d+))");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), raceLine), end; it != end; ++it, ++reportedFinished)
+        reportedCoins += std::stoi((*it)[1]);
+    EXPECT_EQ(finished, reportedFinished);
+    EXPECT_EQ(coins, reportedCoins);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, HelpNamesTheEnvironment) {
+    GameRun r = runGame("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("PLANKWAY_LOCATION_URL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PLANKWAY_ASSETS"), std::string::npos) << r.out;
 }
