@@ -23,8 +23,9 @@ struct GameRun {
 };
 
 // Runs the built game with arguments; stdout and stderr together.
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
+// `env` goes before the command ("LANG=C").
+GameRun runGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -86,15 +87,29 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
 
 TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto dir = freshDir("races");
-    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string());
+    std::filesystem::create_directories(dir);
+    const auto logFile = dir / "races.jsonl";
+    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
+                        " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+))");
     std::smatch m;
     int races = 0, coins = 0, finished = 0;
     std::string rest = r.out;
+    std::ifstream logIn(logFile);
     while (std::regex_search(rest, m, line)) {
         ++races;
         EXPECT_EQ(std::stoi(m[1]), races);
+        // The race log's line for the same race says the same.
+        std::string json;
+        ASSERT_TRUE(std::getline(logIn, json)) << "no race-log line for race " << races;
+        auto entry = nlohmann::json::parse(json);
+        EXPECT_EQ(entry["race"], races);
+        EXPECT_EQ(entry["level"], std::stoi(m[2]));
+        EXPECT_EQ(entry["frames"], std::stol(m[6]));
+        EXPECT_EQ(entry["player"]["outcome"], m[3].str());
+        EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
+        EXPECT_TRUE(entry["opponents"].is_array());
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
@@ -117,8 +132,18 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
 
 TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
     auto dir = freshDir("analytics");
-    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string());
+    std::filesystem::create_directories(dir);
+    const auto raceLog = dir / "races.jsonl";
+    // A Japanese desktop and no location service: the flag comes from the locale.
+    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string() + " --race-log " + raceLog.string(),
+                        "env -u PLANKWAY_LOCATION_URL LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8");
     ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream races(raceLog);
+    int raceLines = 0;
+    for (std::string line; std::getline(races, line); ++raceLines)
+        EXPECT_EQ(nlohmann::json::parse(line)["player"]["flag"], "japan") << line;
+    EXPECT_EQ(raceLines, 5);
+
     const auto file = dir / pw::AnalyticsClient::kFileName;
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_LE(std::filesystem::file_size(file), pw::AnalyticsClient::kDefaultMaxBytes);
