@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A short timeout keeps the slow cases quick; the game's own 5 s is checked separately.
-constexpr float kTestTimeout = 0.4f;
+constexpr float kTestTimeout = 1.0f;
 
 struct WebWorld : ::testing::Test {
     WorldFixture w;

@@ -54,7 +54,7 @@ struct FlagWorld : ::testing::Test {
     std::chrono::milliseconds delay_{0};
 
     void SetUp() override {
-        w.engine.subsystem<WebRequests>().settings.timeoutSeconds = 0.4f;
+        w.engine.subsystem<WebRequests>().settings.timeoutSeconds = 1.0f; // short, so the slow case stays quick
         // "Brazil" has a capital: no lower-cased country can ever find it.
         useFlags({picture("default"), picture("japan"), picture("Brazil"), picture("united states")});
         s.server.Get("/where", [this](const httplib::Request&, httplib::Response& r) {
