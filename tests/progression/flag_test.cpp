@@ -8,7 +8,9 @@
 #include "progression/PlayerInfoAds.h"
 #include "progression/infoPlayer.h"
 #include "progression/setFlagCharacter.h"
+#include "race/loadLevel.h"
 #include "tests/support/local_server.h"
+#include "tests/support/play_scene.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +234,7 @@ public:
         if (value.empty()) ::unsetenv(name);
         else ::setenv(name, value.c_str(), 1);
     }
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG", "PLANKWAY_LOCATION_URL"};
 
 private:
     std::vector<std::optional<std::string>> saved_;
@@ -301,6 +303,44 @@ TEST(LocationSetting, EveryTerritoryNamesOneOfOurFlags) {
         EXPECT_NE(std::find(names.begin(), names.end(), flag), names.end()) << territory << " -> " << flag;
     }
     EXPECT_EQ(content::territoryFlags().size() + 1, names.size()) << "every country flag has its territory";
+}
+
+// --- In the game: the racer's flag on the rank board ---------------------------------------------------
+
+// The flag the player's row of the rank board shows once the racer has written it.
+std::string boardFlag(PlayScene& g) {
+    g.racer()->setRank();
+    Transform* board = loadLevel::Instance->listRank.get();
+    auto* item = board->child(0)->object().getComponent<ItemRank>();
+    return item->imgFlag->sprite->name;
+}
+
+TEST(FlagInTheGame, TheRankBoardShowsTheLocaleFlag) {
+    Environment env;
+    ::unsetenv("PLANKWAY_LOCATION_URL");
+    Environment::set("LC_ALL", "");
+    Environment::set("LC_MESSAGES", "");
+    Environment::set("LANG", "de_DE.UTF-8");
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_EQ(boardFlag(g), "germany");
+}
+
+TEST(FlagInTheGame, WithoutNetworkTheRankBoardShowsTheDefaultFlag) {
+    Environment env;
+    LocalServer gone;
+    ASSERT_TRUE(gone.start());
+    ::setenv("PLANKWAY_LOCATION_URL", gone.url("/where").c_str(), 1);
+    gone.stop();
+    Environment::set("LANG", "de_DE.UTF-8"); // a service is set: the locale is not asked
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    for (int i = 0; i < 2000 && !g.w.logged("URL ERROR"); ++i) {
+        g.w.step();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(g.w.logged("URL ERROR"));
+    EXPECT_EQ(boardFlag(g), "default");
 }
 
 } // namespace
