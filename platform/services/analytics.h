@@ -67,7 +67,8 @@ private:
 struct Analytics {
     static void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
     static void setAnalyticsCollectionEnabled(bool on);
-    static void logEvent(const std::string& name, const nlohmann::ordered_json& params = nlohmann::ordered_json::object());
+    static void logEvent(const std::string& name,
+                         const nlohmann::ordered_json& params = nlohmann::ordered_json::object());
 };
 
 } // namespace pw

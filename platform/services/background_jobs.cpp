@@ -6,7 +6,8 @@
 namespace pw {
 
 BackgroundJobs::~BackgroundJobs() {
-    for (auto& j : jobs_) j->cancel->store(true);
+    for (auto& j : jobs_)
+        j->cancel->store(true);
     for (auto& j : jobs_)
         if (j->thread.joinable()) j->thread.join();
 }

@@ -48,7 +48,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-WebResponse WebRequest::perform(const std::string& url, const WebSettings& settings, const std::function<bool()>& shouldStop) {
+WebResponse WebRequest::perform(const std::string& url, const WebSettings& settings,
+                                const std::function<bool()>& shouldStop) {
     globalInit();
     WebResponse r;
     CURL* curl = curl_easy_init();

@@ -26,15 +26,15 @@
 namespace pw {
 
 struct WebSettings {
-    float timeoutSeconds = 5.0f;         // the whole transfer, connection included
-    std::size_t maxBytes = 64 * 1024;    // of the body
+    float timeoutSeconds = 5.0f;      // the whole transfer, connection included
+    std::size_t maxBytes = 64 * 1024; // of the body
 };
 
 struct WebResponse {
     bool ok = false;
-    long status = 0;      // HTTP status; 0 when none came
-    std::string text;     // the body (ok only)
-    std::string error;    // what went wrong (failures only)
+    long status = 0;   // HTTP status; 0 when none came
+    std::string text;  // the body (ok only)
+    std::string error; // what went wrong (failures only)
 };
 
 // The per-engine settings every request of that engine starts with.

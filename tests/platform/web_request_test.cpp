@@ -25,11 +25,20 @@ struct WebWorld : ::testing::Test {
     LocalServer s;
     void SetUp() override {
         w.engine.subsystem<WebRequests>().settings.timeoutSeconds = kTestTimeout;
-        s.server.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("{\"country\":\"Japan\"}", "application/json"); });
-        s.server.Get("/error", [](const httplib::Request&, httplib::Response& r) { r.status = 500; r.set_content("oops", "text/plain"); });
+        s.server.Get("/ok", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("{\"country\":\"Japan\"}", "application/json");
+        });
+        s.server.Get("/error", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 500;
+            r.set_content("oops", "text/plain");
+        });
         s.server.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
-        s.server.Get("/huge", [](const httplib::Request&, httplib::Response& r) { r.set_content(std::string(100 * 1024, 'x'), "text/plain"); });
-        s.server.Get("/exact", [](const httplib::Request&, httplib::Response& r) { r.set_content(std::string(64 * 1024, 'x'), "text/plain"); });
+        s.server.Get("/huge", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(100 * 1024, 'x'), "text/plain");
+        });
+        s.server.Get("/exact", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(64 * 1024, 'x'), "text/plain");
+        });
         // No length given: the cap must hold while the body streams in.
         s.server.Get("/endless", [](const httplib::Request&, httplib::Response& r) {
             r.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
@@ -41,8 +50,11 @@ struct WebWorld : ::testing::Test {
             s.slowFor(3s);
             r.set_content("{}", "application/json");
         });
-        s.server.Get("/hop", [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/ok")); });
-        s.server.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
+        s.server.Get("/hop",
+                     [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/ok")); });
+        s.server.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
+            r.set_redirect("file:///etc/hostname");
+        });
         ASSERT_TRUE(s.start());
     }
 
@@ -68,19 +80,20 @@ TEST_F(WebWorld, AnswersAndFailuresComeBackOnTheMainThread) {
     };
     const Case cases[] = {
         {"/ok", true, ""},
-        {"/hop", true, ""},          // a redirect within the web is followed
-        {"/exact", true, ""},        // exactly the cap is still an answer
+        {"/hop", true, ""},   // a redirect within the web is followed
+        {"/exact", true, ""}, // exactly the cap is still an answer
         {"/error", false, "HTTP status 500"},
         {"/missing", false, "HTTP status 404"},
         {"/huge", false, "larger than 65536 bytes"},
         {"/endless", false, "larger than 65536 bytes"},
-        {"/to-file", false, ""},     // a redirect out of the web is refused
+        {"/to-file", false, ""}, // a redirect out of the web is refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const WebResponse r = fetch(s.url(c.path));
         EXPECT_EQ(r.ok, c.ok) << r.error;
-        if (c.ok) EXPECT_FALSE(r.text.empty());
+        if (c.ok)
+            EXPECT_FALSE(r.text.empty());
         else {
             EXPECT_TRUE(r.text.empty());
             EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
@@ -90,7 +103,8 @@ TEST_F(WebWorld, AnswersAndFailuresComeBackOnTheMainThread) {
 }
 
 TEST_F(WebWorld, OnlyWebAddressesAreAsked) {
-    for (const std::string url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "not a url"}) {
+    for (const std::string url :
+         {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "", "not a url"}) {
         SCOPED_TRACE(url);
         const WebResponse r = fetch(url);
         EXPECT_FALSE(r.ok);

@@ -48,7 +48,8 @@ TEST_F(StartUp, AFailedCheckIsLoggedAsAnErrorAndCollectionStillGoesOn) {
     std::ofstream(dir / "file") << "x";
     start(dir / "file" / "profile");
     EXPECT_TRUE(w.engine.subsystem<AnalyticsClient>().collectionEnabled());
-    EXPECT_TRUE(w.engine.log().contains("Could not resolve all analytics dependencies: UnavailablePermission", LogLevel::Error));
+    EXPECT_TRUE(w.engine.log().contains("Could not resolve all analytics dependencies: UnavailablePermission",
+                                        LogLevel::Error));
 }
 
 TEST_F(StartUp, AdsManagerSurvivesOnceAndShowsAnInterstitial) {

@@ -3,9 +3,8 @@
 // the life of the object. Handlers go on `server` before start().
 //
 //   LocalServer s;
-//   s.server.Get("/where", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); });
-//   s.start();
-//   WebRequest::get(s.url("/where"));
+//   s.server.Get("/where", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}",
+//   "application/json"); }); s.start(); WebRequest::get(s.url("/where"));
 //
 // A slow handler waits with slowFor(), which gives up as soon as the server is going down, so no test ever
 // waits for a handler's full delay.
@@ -32,7 +31,8 @@ public:
         if (port_ <= 0) return false;
         thread_ = std::thread([this] { server.listen_after_bind(); });
         // stop() only reaches a server that is running: wait for it (bounded), or a stop could be missed.
-        for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return server.is_running();
     }
     void stop() {
@@ -46,7 +46,8 @@ public:
     // Sleeps up to `limit` in small steps, ending early when the server stops.
     void slowFor(std::chrono::milliseconds limit) const {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (!stopping_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!stopping_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     httplib::Server server;
