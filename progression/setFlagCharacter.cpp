@@ -49,7 +49,7 @@ Routine setFlagCharacter::WaitCreatJson() {
         showFlag();
         putFlag(flagIndex(lowerCase("Default")));
         Log::info("URL ERROR");
-        Log::info("location service " + url + ": " + www.error());
+        Log::info("location service: " + www.error()); // not the address: it may carry a key
         co_return;
     }
     json = www.text();
