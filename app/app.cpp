@@ -58,7 +58,10 @@ int runHeadless(const Options& opts) {
 int runWindowed(const Options& opts) {
     std::string error;
     pw::WindowOptions wo;
-    if (!opts.screenshot.empty()) wo.vsync = false;
+    if (!opts.screenshot.empty()) {
+        wo.vsync = false;
+        wo.fixedMode = true;
+    }
     auto window = pw::Window::open(wo, &error);
     if (!window) {
         std::cerr << "plankway: cannot open a window: " << error << "\n"
@@ -73,6 +76,8 @@ int runWindowed(const Options& opts) {
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDevice();
+    // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
+    window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     const bool shooting = !opts.screenshot.empty();
     int frame = 0;
     int rc = 0;

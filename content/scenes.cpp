@@ -4,6 +4,7 @@
 #include "content/ui_kit.h"
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
 #include "race/loadingGame.h"
 
@@ -69,6 +70,7 @@ void buildLoadingScreen(Engine& e) {
 void buildFirstScene(Engine& e) {
     Object& profile = e.create("Profile");
     profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
+    profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
 }

@@ -1,0 +1,63 @@
+#include "race/panelSettings.h"
+
+#include "progression/gameSettings.h"
+#include "race/soundManager.h"
+
+using namespace pw;
+
+void panelSettings::awake() { Instance = Ref<panelSettings>(this); }
+
+void panelSettings::onEnable() { refresh(); }
+
+void panelSettings::eventOpen() {
+    playClick();
+    object().setActive(true);
+    object().transform().setAsLastSibling();
+}
+
+void panelSettings::eventClose() {
+    playClick();
+    object().setActive(false);
+}
+
+void panelSettings::eventEffectsVolume(int direction) {
+    gameSettings::changeEffectsVolume(direction * gameSettings::kVolumeStep);
+    playClick(); // after the change, so the click is heard at the new level
+    refresh();
+}
+
+void panelSettings::eventMusicVolume(int direction) {
+    playClick();
+    gameSettings::changeMusicVolume(direction * gameSettings::kVolumeStep);
+    refresh();
+}
+
+void panelSettings::eventSteering(int direction) {
+    playClick();
+    gameSettings::changeSteering(direction * gameSettings::kSteeringStep);
+    refresh();
+}
+
+void panelSettings::eventFullscreen() {
+    playClick();
+    gameSettings::toggleFullscreen();
+    refresh();
+}
+
+void panelSettings::eventVsync() {
+    playClick();
+    gameSettings::toggleVsync();
+    refresh();
+}
+
+void panelSettings::refresh() {
+    const auto& v = gameSettings::values;
+    auto put = [](const Ref<UiText>& t, const std::string& s) {
+        if (auto* text = t.get()) text->text = s;
+    };
+    put(txtEffectsVolume, std::to_string(v.effectsVolume));
+    put(txtMusicVolume, std::to_string(v.musicVolume));
+    put(txtSteering, std::to_string(v.steering) + "%");
+    put(txtFullscreen, v.fullscreen ? "ON" : "OFF");
+    put(txtVsync, v.vsync ? "ON" : "OFF");
+}
