@@ -139,7 +139,9 @@ int runApp(int argc, char** argv) {
         return 0;
     }
     if (opts->version) {
-        std::cout << "plankway " << PLANKWAY_VERSION << "\n";
+        pw::Engine engine;
+        std::cout << "plankway " << PLANKWAY_VERSION << "\n"
+                  << "assets: " << engine.resources().assetDir().string() << "\n";
         return 0;
     }
     if (opts->checkLevels) {

@@ -420,7 +420,8 @@ Object& buildSettings(Object& root) {
     auto& dim = shade.addComponent<UiImage>();
     dim.color = kShade;
     dim.raycastTarget = true;
-    auto& ps = shade.addComponent<panelSettings>();
+    auto& ps = root.addComponent<panelSettings>();
+    ps.panel = Ref<Object>(shade);
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1120}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
     auto with = [](auto fn) { return [fn](int d) { if (auto* p = panelSettings::Instance.get()) (p->*fn)(d); }; };

@@ -13,7 +13,7 @@ bool desktopPause::racePanelShown() {
 
 bool desktopPause::panelOverPause() {
     auto* settings = panelSettings::Instance.get();
-    return settings && settings->object().activeInHierarchy();
+    return settings && settings->isOpen();
 }
 
 void desktopPause::update() {

@@ -7,17 +7,23 @@ using namespace pw;
 
 void panelSettings::awake() { Instance = Ref<panelSettings>(this); }
 
-void panelSettings::onEnable() { refresh(); }
+bool panelSettings::isOpen() const {
+    const Object* p = panel.get();
+    return p && p->activeSelf();
+}
 
 void panelSettings::eventOpen() {
     playClick();
-    object().setActive(true);
-    object().transform().setAsLastSibling();
+    refresh();
+    if (Object* p = panel.get()) {
+        p->setActive(true);
+        p->transform().setAsLastSibling();
+    }
 }
 
 void panelSettings::eventClose() {
     playClick();
-    object().setActive(false);
+    if (Object* p = panel.get()) p->setActive(false);
 }
 
 void panelSettings::eventEffectsVolume(int direction) {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
 // fullscreen, vertical sync and steering sensitivity. Each press changes the setting at once (see
-// gameSettings) and the panel shows the new value.
+// gameSettings) and the panel shows the new value. The component sits on the always-shown UI root.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
@@ -10,10 +10,11 @@ class panelSettings : public pw::Component {
 public:
     static inline pw::Ref<panelSettings> Instance;
 
+    pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
     pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync;
 
     void awake() override;
-    void onEnable() override;
+    [[nodiscard]] bool isOpen() const;
 
     void eventOpen();
     void eventClose();
