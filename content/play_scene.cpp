@@ -237,7 +237,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
-    auto& gear = button(lobby, "Settings", Anchor::topLeft(), {36, -180}, {120, 120}, "ui/button_blue", "", [] {
+    auto& gear = button(lobby, "Settings", Anchor::topLeft(), {36, -320}, {120, 120}, "ui/button_blue", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventOpen();
     });
     icon(gear.object(), "ui/icon_gear", {80, 80});
@@ -400,9 +400,9 @@ UiText& settingsRow(Object& card, const char* name, float y, const char* iconSpr
     auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
     t.align = UiText::Align::Left;
     if (step) {
-        button(row, "Less", Anchor::center(), {110, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
-        button(row, "More", Anchor::center(), {370, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
-        return text(row, "Value", Anchor::center(), {240, 0}, {150, 100}, "", 56, kInk, false);
+        button(row, "Less", Anchor::center(), {90, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
+        button(row, "More", Anchor::center(), {390, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
+        return text(row, "Value", Anchor::center(), {240, 0}, {180, 100}, "", 56, kInk, false);
     }
     return t;
 }
@@ -422,15 +422,16 @@ Object& buildSettings(Object& root) {
     dim.raycastTarget = true;
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1120}, kPanel, 48);
+    // Opaque: the lobby's texts would read through a see-through card between the rows.
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
     auto with = [](auto fn) { return [fn](int d) { if (auto* p = panelSettings::Instance.get()) (p->*fn)(d); }; };
     auto tap = [](auto fn) { return [fn] { if (auto* p = panelSettings::Instance.get()) (p->*fn)(); }; };
-    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 300, "ui/icon_sound_on", "Effects", with(&panelSettings::eventEffectsVolume)));
-    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", 150, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
-    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", 0, "ui/icon_fullscreen", "Fullscreen", tap(&panelSettings::eventFullscreen)));
-    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", -150, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
-    ps.txtSteering = ref(settingsRow(card.object(), "Steering", -300, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects", with(&panelSettings::eventEffectsVolume)));
+    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen", tap(&panelSettings::eventFullscreen)));
+    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });
