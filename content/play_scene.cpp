@@ -107,7 +107,7 @@ soundManager& buildSound(Engine& e) {
     sm.audioSourceRun = source("Run", sm.audioRunNormal, true, 0.5f);
     sm.audioSourceAll = source("All", nullptr, false, 0.9f);
     sm.audioSourceRunBridge = source("RunBridge", clip("bridge_loop"), true, 0.45f);
-    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.9f);
+    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.6f);
     sm.audioSourceMusic = source("Music", clip("music"), true, sm.musicVolume);
     sm.audioSourceMusic->group = AudioSource::Group::Music;
     sm.sprSoundOn = sprite("ui/icon_sound_on");

@@ -2,6 +2,7 @@
 #include "content/catalog.h"
 #include "content/content.h"
 #include "content/ui_kit.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
 #include "progression/gameSettings.h"
@@ -103,6 +104,7 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
     e.input().axisScale = tuning().axisScale;
+    e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);
 }
 
 } // namespace content

@@ -17,7 +17,7 @@ public:
         audioCoint;
     pw::Ref<pw::AudioSource> audioSourceRun, audioSourceAll, audioSourceRunBridge, audioSourceCountTime;
     pw::Ref<pw::AudioSource> audioSourceMusic;
-    float musicVolume = 0.5f;   // the music source's own level under the effects
+    float musicVolume = 0.55f;   // the music source's own level under the effects
     float musicDucked = 0.3f;   // share of it left while the result jingle plays
     pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;
     pw::ImagePtr sprSoundOn, sprSoundOff;

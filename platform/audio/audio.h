@@ -33,6 +33,7 @@ public:
     float length = 0; // seconds
     int frequency = 0;
     int channels = 0;
+    float peak = 0;   // largest sample, 0..1 of full scale
 
     // Reads a WAV file (any rate, 8 or 16 bit, mono or stereo). Null, with a warning in the current
     // engine's log, when the file cannot be read.

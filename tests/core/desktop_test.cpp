@@ -91,9 +91,10 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Effects), 0.7f);
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Music), 0.2f);
     ASSERT_NE(soundManager::Instance.get(), nullptr);
-    EXPECT_FLOAT_EQ(musicVolume(w.engine), soundManager::Instance->musicVolume * 0.2f);
+    const float master = audio.masterVolume();
+    EXPECT_FLOAT_EQ(musicVolume(w.engine), soundManager::Instance->musicVolume * 0.2f * master);
     EXPECT_FLOAT_EQ(audio.effectiveVolume(*soundManager::Instance->audioSourceAll),
-                    soundManager::Instance->audioSourceAll->volume * 0.7f);
+                    soundManager::Instance->audioSourceAll->volume * 0.7f * master);
     EXPECT_FLOAT_EQ(w.engine.input().axisScale, content::tuning().axisScale * 1.5f);
     std::filesystem::remove_all(dir);
 }
@@ -279,4 +280,33 @@ TEST(Music, LoopsOnItsOwnSourceAndIsLoweredWhileTheResultJinglePlays) {
     g.w.step();
     EXPECT_FLOAT_EQ(musicVolume(g.w.engine), full);
     EXPECT_TRUE(music->isPlaying());
+}
+
+// At every setting's top the layers that can sound together (the one-shot source, the countdown or the
+// bridge loop, the run loop and the music) add up below full scale: the mix never clips.
+TEST(Mix, TheLoudestLayersThatCanSoundTogetherStayBelowFullScale) {
+    PlayScene g([](Prefs& p) {
+        p.setInt("settings.effectsVolume", 100);
+        p.setInt("settings.musicVolume", 100);
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    auto& audio = g.w.engine.subsystem<AudioSystem>();
+    float loudestOneShot = 0;
+    for (const AudioClipPtr& c : {sm->audioEnemyShow, sm->audioClick, sm->audioJump, sm->audioBrick, sm->audioFailWater,
+                                  sm->audioClimb, sm->audioCollisionEnemy, sm->audioStepWin, sm->audioWin, sm->audioSpeed,
+                                  sm->audioCoint}) {
+        ASSERT_TRUE(c);
+        loudestOneShot = std::max(loudestOneShot, c->peak);
+    }
+    auto level = [&](const Ref<AudioSource>& s, float clipPeak) { return clipPeak * audio.effectiveVolume(*s); };
+    const float oneShot = loudestOneShot * audio.effectiveVolume(*sm->audioSourceAll);
+    const float run = std::max(sm->audioRunNormal->peak, sm->audioRunBidge->peak) * audio.effectiveVolume(*sm->audioSourceRun);
+    const float music = level(sm->audioSourceMusic, sm->audioSourceMusic->clip->peak);
+    const float atTheStart = oneShot + run + music + level(sm->audioSourceCountTime, sm->audioSourceCountTime->clip->peak);
+    const float onABridge = oneShot + run + music + level(sm->audioSourceRunBridge, sm->audioSourceRunBridge->clip->peak);
+    EXPECT_GT(music, 0.05f);
+    EXPECT_LT(music, oneShot) << "the music sits under the effects";
+    EXPECT_LE(atTheStart, 1.0f);
+    EXPECT_LE(onABridge, 1.0f);
 }
