@@ -38,44 +38,56 @@ gameSettings::Values gameSettings::read() {
 }
 
 void gameSettings::apply() {
-    Engine& e = Engine::current();
-    auto& audio = e.subsystem<AudioSystem>();
-    audio.setGroupVolume(AudioSource::Group::Effects, static_cast<float>(values.effectsVolume) / 100.0f);
-    audio.setGroupVolume(AudioSource::Group::Music, static_cast<float>(values.musicVolume) / 100.0f);
-    e.input().axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
-    if (auto* r = e.findSubsystem<Renderer>())
-        if (Window* w = r->window()) {
-            w->setFullscreen(values.fullscreen);
-            w->setVsync(values.vsync);
-        }
+    applySound();
+    applySteering();
+    if (Window* w = window()) {
+        w->setFullscreen(values.fullscreen);
+        w->setVsync(values.vsync);
+    }
 }
 
-void gameSettings::store(const std::string& key, int value) {
-    Preferences::setInt(key, value);
-    apply();
+void gameSettings::applySound() {
+    auto& audio = Engine::current().subsystem<AudioSystem>();
+    audio.setGroupVolume(AudioSource::Group::Effects, static_cast<float>(values.effectsVolume) / 100.0f);
+    audio.setGroupVolume(AudioSource::Group::Music, static_cast<float>(values.musicVolume) / 100.0f);
+}
+
+void gameSettings::applySteering() {
+    Engine::current().input().axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+}
+
+// The window is set at start and then only in what the player switches: F11 may have changed it since.
+Window* gameSettings::window() {
+    auto* r = Engine::current().findSubsystem<Renderer>();
+    return r ? r->window() : nullptr;
 }
 
 void gameSettings::changeEffectsVolume(int delta) {
     values.effectsVolume = std::clamp(values.effectsVolume + delta, 0, 100);
-    store(kEffects, values.effectsVolume);
+    Preferences::setInt(kEffects, values.effectsVolume);
+    applySound();
 }
 
 void gameSettings::changeMusicVolume(int delta) {
     values.musicVolume = std::clamp(values.musicVolume + delta, 0, 100);
-    store(kMusic, values.musicVolume);
+    Preferences::setInt(kMusic, values.musicVolume);
+    applySound();
 }
 
 void gameSettings::changeSteering(int delta) {
     values.steering = std::clamp(values.steering + delta, kSteeringMin, kSteeringMax);
-    store(kSteering, values.steering);
+    Preferences::setInt(kSteering, values.steering);
+    applySteering();
 }
 
 void gameSettings::toggleFullscreen() {
     values.fullscreen = !values.fullscreen;
-    store(kFullscreen, values.fullscreen ? 1 : 0);
+    Preferences::setInt(kFullscreen, values.fullscreen ? 1 : 0);
+    if (Window* w = window()) w->setFullscreen(values.fullscreen);
 }
 
 void gameSettings::toggleVsync() {
     values.vsync = !values.vsync;
-    store(kVsync, values.vsync ? 1 : 0);
+    Preferences::setInt(kVsync, values.vsync ? 1 : 0);
+    if (Window* w = window()) w->setVsync(values.vsync);
 }

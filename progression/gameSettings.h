@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace pw {
+class Window;
+}
+
 struct SettingsValues {
     int effectsVolume = 100; // percent
     int musicVolume = 60;    // percent
@@ -39,5 +43,7 @@ public:
     static void toggleVsync();
 
 private:
-    static void store(const std::string& key, int value);
+    static void applySound();
+    static void applySteering();
+    static pw::Window* window();
 };
