@@ -8,6 +8,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "progression/gameSettings.h"
+#include "race/eventPanelWin.h"
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
 
@@ -167,6 +168,22 @@ TEST(MainButtonKey, PressesThePanelsMainButtonOnlyWhereAClickWouldReachIt) {
         g.w.step();
         EXPECT_EQ(g.panel(), 0);
         EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "click"), before + 1);
+    }
+    { // Result panel: NEXT, but not while the rate prompt covers it.
+        for (bool prompt : {true, false}) {
+            SCOPED_TRACE(prompt ? "under the rate prompt" : "shown");
+            PlayScene g;
+            ASSERT_TRUE(g.lobbyReady);
+            hideShowPanel::Instance->eventHideShowPanel(2);
+            g.w.step();
+            auto* win = g.w.engine.findRoot("PlayUi")->getComponentInChildren<eventPanelWin>();
+            ASSERT_NE(win, nullptr);
+            if (prompt) win->showRate();
+            g.w.step();
+            g.w.input->pressKey(Key::Main);
+            g.w.step();
+            EXPECT_EQ(win->btnNext->interactable, prompt) << "NEXT greys itself once pressed";
+        }
     }
     { // Typing the name: Space and Enter belong to the field, PLAY stays where it is.
         PlayScene g;
