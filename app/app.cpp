@@ -77,9 +77,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDevice();
-    // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
-    window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     const bool shooting = !opts.screenshot.empty();
+    // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
+    // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
+    if (!opts.autoplay && !shooting)
+        window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;

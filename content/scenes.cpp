@@ -104,6 +104,7 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
     e.input().axisScale = tuning().axisScale;
+    e.input().keyDragSpeed = tuning().keyDragSpeed;
     e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);
 }
 
