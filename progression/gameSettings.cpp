@@ -62,6 +62,11 @@ Window* gameSettings::window() {
     return r ? r->window() : nullptr;
 }
 
+bool gameSettings::fullscreenNow() {
+    Window* w = window();
+    return w ? w->fullscreen() : values.fullscreen;
+}
+
 void gameSettings::changeEffectsVolume(int delta) {
     values.effectsVolume = std::clamp(values.effectsVolume + delta, 0, 100);
     Preferences::setInt(kEffects, values.effectsVolume);
@@ -81,7 +86,8 @@ void gameSettings::changeSteering(int delta) {
 }
 
 void gameSettings::toggleFullscreen() {
-    values.fullscreen = !values.fullscreen;
+    // From what the window shows: F11 switches it for the session without touching the setting.
+    values.fullscreen = !fullscreenNow();
     Preferences::setInt(kFullscreen, values.fullscreen ? 1 : 0);
     if (Window* w = window()) w->setFullscreen(values.fullscreen);
 }

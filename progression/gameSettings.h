@@ -40,6 +40,8 @@ public:
     static void changeMusicVolume(int delta);
     static void changeSteering(int delta);
     static void toggleFullscreen();
+    // The window's state when there is one (F11 may have switched it), else the setting.
+    [[nodiscard]] static bool fullscreenNow();
     static void toggleVsync();
 
 private:

@@ -64,6 +64,6 @@ void panelSettings::refresh() {
     put(txtEffectsVolume, std::to_string(v.effectsVolume));
     put(txtMusicVolume, std::to_string(v.musicVolume));
     put(txtSteering, std::to_string(v.steering) + "%");
-    put(txtFullscreen, v.fullscreen ? "ON" : "OFF");
+    put(txtFullscreen, gameSettings::fullscreenNow() ? "ON" : "OFF");
     put(txtVsync, v.vsync ? "ON" : "OFF");
 }

@@ -84,3 +84,40 @@ TEST(SettingsPanel, OpensOverTheLobbyDimmingItWithItsCardOnTop) {
     EXPECT_LT(brightness(*after, 0, 100, 25, 860), brightness(*before, 0, 100, 25, 860) * 0.8f);
     EXPECT_GT(brightness(*after, 60, 220, 480, 740), 0.6f);
 }
+
+// The stored fullscreen setting reaches the window at start; the panel's switch goes from what the window
+// shows, so after F11 one press does what the player sees it should.
+TEST(SettingsPanel, FullscreenReachesTheWindowAtStartAndTheSwitchFollowsF11) {
+    WindowOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.vsync = false;
+    std::string err;
+    auto window = Window::open(o, &err);
+    if (!window) GTEST_SKIP() << "no GL window on this machine: " << err;
+    {
+        test::WorldFixture w;
+        test::resetProfileMirror();
+        w.engine.prefs().setInt("settings.fullscreen", 1);
+        w.engine.setHeadless(false);
+        auto& renderer = w.engine.subsystem<Renderer>();
+        renderer.attach(window.get());
+        content::registerContent(w.engine);
+        w.engine.scenes().loadNow(content::kFirstScene);
+        window->pollEvents();
+        w.step();
+        EXPECT_TRUE(window->fullscreen());
+        window->toggleFullscreen(); // F11
+        ASSERT_FALSE(window->fullscreen());
+        w.step(120);
+        auto* panel = panelSettings::Instance.get();
+        ASSERT_NE(panel, nullptr);
+        panel->eventOpen();
+        EXPECT_EQ(panel->txtFullscreen->text, "OFF");
+        panel->eventFullscreen();
+        EXPECT_TRUE(window->fullscreen());
+        EXPECT_EQ(panel->txtFullscreen->text, "ON");
+        EXPECT_EQ(w.engine.prefs().getInt("settings.fullscreen", 0), 1);
+        renderer.attach(nullptr);
+    }
+}
