@@ -135,7 +135,25 @@ TEST_F(WindowInput, F11TogglesFullscreen) {
     EXPECT_FALSE(full());
 }
 
-TEST_F(WindowInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
+// Keys, focus and gamepads on SDL's offscreen driver: no X server around, so no other program's window takes
+// the focus in the middle of a test and sends real focus events among the test's own.
+class DesktopInput : public WindowInput {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // An offscreen window never has the keyboard focus, and SDL holds back controller input from a
+        // program without it (as the game wants when the player is in another window).
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        WindowInput::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    }
+};
+
+TEST_F(DesktopInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
     auto key = [&](SDL_Keycode k, bool down, bool repeat = false) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -167,7 +185,7 @@ TEST_F(WindowInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
     }
 }
 
-TEST_F(WindowInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
+TEST_F(DesktopInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
     std::vector<bool> reported;
     window->setPauseListener([&](bool paused) { reported.push_back(paused); });
     auto windowEvent = [&](SDL_WindowEventID id) {
@@ -190,7 +208,7 @@ TEST_F(WindowInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
 }
 
 // A controller plugged in while the game runs is opened and steers; unplugged, its stick lets go.
-TEST_F(WindowInput, AGamepadPluggedInLaterSteersWithItsStickAndPressesWithItsButtons) {
+TEST_F(DesktopInput, AGamepadPluggedInLaterSteersWithItsStickAndPressesWithItsButtons) {
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     if (index < 0) GTEST_SKIP() << "no virtual controllers here: " << SDL_GetError();
