@@ -87,11 +87,15 @@ void playGame::pauseGame() {
         Time::setTimeScale(0);
         isPause = true;
         if (auto* p = panelPause.get()) p->setActive(true);
-        if (auto* sm = soundManager::Instance.get()) sm->soundPauseGame(true);
+        if (auto* sm = soundManager::Instance.get()) {
+            sm->soundPauseGame(true);
+            sm->pauseMusic(true);
+        }
     } else {
         Time::setTimeScale(1);
         isPause = false;
         if (auto* p = panelPause.get()) p->setActive(false);
+        if (auto* sm = soundManager::Instance.get()) sm->pauseMusic(false);
     }
 }
 
