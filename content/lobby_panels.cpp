@@ -46,6 +46,7 @@ Object& modal(Object& root, const std::string& name, Vec2 cardSize, const std::s
 void closeButton(Object& card, std::function<void()> onClick) {
     auto& close = button(card, "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", std::move(onClick));
     icon(close.object(), "ui/icon_close", {70, 70});
+    close.shortcut = UiButton::Shortcut::Back;
 }
 
 // --- Upgrades --------------------------------------------------------------------------------------
@@ -141,7 +142,7 @@ eventDaily& buildCalendar(Object& root) {
     Ref<eventDaily> self(daily);
     button(give, "Claim", Anchor::center(), {-220, 0}, {400, 160}, "ui/button_green", "CLAIM", [self] {
         if (auto* d = self.get()) d->eventGif(false);
-    }, 64);
+    }, 64).shortcut = UiButton::Shortcut::Main;
     auto& x2 = button(give, "ClaimX2", Anchor::center(), {220, 0}, {400, 160}, "ui/button_orange", "  x2", [self] {
         if (auto* d = self.get()) d->eventGif(true);
     }, 64);
@@ -189,6 +190,7 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
         if (auto* b = self.get()) b->eventGiveGiftOnline();
     }, 64);
     collect.interactable = false;
+    collect.shortcut = UiButton::Shortcut::Main;
     box.btnGiveGif = ref(collect);
     closeButton(*card, [self] {
         if (auto* b = self.get()) b->eventOpenBoxGift();
@@ -232,7 +234,7 @@ void buildSkinProgress(Object& root, playGame& pg) {
     progress.btnUseNow = Ref<Object>(use.object());
     button(*card, "Continue", Anchor::bottom(), {200, 60}, {360, 150}, "ui/button_green", "CONTINUE", [self] {
         if (auto* p = self.get()) p->eventContinue();
-    }, 54);
+    }, 54).shortcut = UiButton::Shortcut::Main;
     shade.setActive(false);
     pg.processPanel = Ref<Object>(shade);
 }

@@ -62,8 +62,6 @@ TEST(Level1, TheRacerCrossesTheFirstGapOnABridgeItLays) {
     ASSERT_TRUE(g.lobbyReady);
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();
-    // A first start opens the daily calendar over the lobby; a player closes it before pressing play.
-    ASSERT_TRUE(pilot.tap("PlayUi", "PanelDaily/Card/Close"));
     ASSERT_TRUE(pilot.tap("PlayUi", "PanelLobby/Play"));
     pilot.setSteering(true);
 
@@ -104,7 +102,6 @@ TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     auto finger = std::make_shared<SteeringFinger>();
     finger->waypoints = {Vec3(5, 0, 2.5f), Vec3(5, 0, 40)};
     g.w.input->provider = [finger](const InputBackend::Sample& last) { return finger->sample(last); };
-    g.closeDaily();
     g.play();
 
     PlayerScript* r = g.racer();
@@ -171,7 +168,6 @@ TEST(Level1, AWonRaceFromTheLobbyToTheNextLobby) {
 
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();
-    ASSERT_TRUE(pilot.tap("PlayUi", "PanelDaily/Card/Close")) << "a first start opens the calendar";
     ASSERT_TRUE(pilot.tap("PlayUi", "PanelLobby/Play"));
     pilot.setSteering(true);
     PlayerScript* r = g.racer();
