@@ -1,6 +1,6 @@
 // The lobby's economy panels, laid out for the 1080 x 1920 portrait reference screen around the lobby of
 // play_scene.cpp: the two upgrade cards above the steering hint, the calendar and gift buttons down the left
-// edge under the level bar, and the popups as dimmed cards over the whole screen.
+// edge under the settings button, and the popups as dimmed cards over the whole screen.
 #include "content/lobby_panels.h"
 
 #include "content/content.h"
@@ -163,7 +163,7 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     Object& shade = modal(root, "PopupGift", {820, 820}, "GIFT", card);
     card->transform().setLocalScale(Vec3(0.5f)); // the popup's first child grows in when it opens
 
-    auto& boxBtn = button(lobby, "Gift", Anchor::topLeft(), {40, -510}, {150, 150}, "ui/button_blue", "", nullptr);
+    auto& boxBtn = button(lobby, "Gift", Anchor::topLeft(), {36, -640}, {130, 130}, "ui/button_blue", "", nullptr);
     auto& box = boxBtn.object().addComponent<eventGifOnline>();
     Ref<eventGifOnline> self(box);
     boxBtn.onClick = [self] {
@@ -173,12 +173,12 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     box.popupGiftOnline = Ref<Object>(shade);
     box.cointGiveGift = tuning().giftCoins;
     box.countTimeOnline = tuning().giftWait;
-    auto& glow = panel(boxBtn.object(), "Light", Anchor::center(), {0, 0}, {190, 190}, Vec4(kGold.r, kGold.g, kGold.b, 0.8f), 50);
+    auto& glow = panel(boxBtn.object(), "Light", Anchor::center(), {0, 0}, {170, 170}, Vec4(kGold.r, kGold.g, kGold.b, 0.8f), 46);
     glow.shadow = false;
     glow.object().setActive(false);
     box.light = Ref<Object>(glow.object());
-    box.imgBox = Ref<Object>(icon(boxBtn.object(), "ui/icon_gift", {104, 104}).object());
-    box.txtTimeOnline = ref(text(boxBtn.object(), "Time", Anchor::bottom(), {0, -62}, {220, 60},
+    box.imgBox = Ref<Object>(icon(boxBtn.object(), "ui/icon_gift", {90, 90}).object());
+    box.txtTimeOnline = ref(text(boxBtn.object(), "Time", Anchor::bottom(), {0, -58}, {220, 56},
                                  countDowntTimeGiftOnline::timeText(tuning().giftWait), 44, kWhite));
 
     image(*card, "Gift", Anchor::center(), {0, 90}, {260, 260}, "ui/icon_gift");
@@ -201,10 +201,10 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
 
 void buildCalendarButton(Object& lobby, eventDaily& daily) {
     Ref<eventDaily> calendar(daily);
-    auto& cal = button(lobby, "Daily", Anchor::topLeft(), {40, -330}, {150, 150}, "ui/button_orange", "", [calendar] {
+    auto& cal = button(lobby, "Daily", Anchor::topLeft(), {36, -480}, {130, 130}, "ui/button_orange", "", [calendar] {
         if (auto* d = calendar.get()) d->openPanelDaily();
     });
-    icon(cal.object(), "ui/icon_calendar", {100, 100});
+    icon(cal.object(), "ui/icon_calendar", {88, 88});
 }
 
 // --- Plank-skin progress ---------------------------------------------------------------------------
