@@ -6,7 +6,6 @@
 using namespace pw;
 
 void autoShowDaily::awake() {
-    if (Preferences::getString("timeDailySave", "") == eventDaily::dateText(Clock::now()))
-        return;
+    if (Preferences::getString("timeDailySave", "") == eventDaily::dateText(Clock::now())) return;
     if (Object* p = panelDaily.get()) p->setActive(true);
 }

@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 
 class autoShowDaily : public pw::Component {
-public:
+  public:
     pw::Ref<pw::Object> panelDaily;
 
     void awake() override;

@@ -7,7 +7,7 @@
 #include <string>
 
 class countDowntTimeGiftOnline : public pw::Component {
-public:
+  public:
     static inline pw::Ref<countDowntTimeGiftOnline> Instance;
 
     float timeRemaining = 0;
@@ -25,6 +25,6 @@ public:
     // "mm:ss" of the time shown for t seconds left.
     [[nodiscard]] static std::string timeText(float t);
 
-private:
+  private:
     void saveRemaining();
 };

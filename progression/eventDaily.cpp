@@ -153,7 +153,8 @@ void eventDaily::eventGif(bool isX2) {
     std::vector<int> notOwned;
     const int all = infoPlayer::Instance ? infoPlayer::Instance->allCharacter : 0;
     for (int id = 0; id < all; ++id)
-        if (std::find(infoPlayer::arlCharacter.begin(), infoPlayer::arlCharacter.end(), id) == infoPlayer::arlCharacter.end())
+        if (std::find(infoPlayer::arlCharacter.begin(), infoPlayer::arlCharacter.end(), id) ==
+            infoPlayer::arlCharacter.end())
             notOwned.push_back(id);
     if (notOwned.empty()) {
         // Every character is owned already: nothing is left to draw, so the day pays coins instead.
@@ -163,7 +164,8 @@ void eventDaily::eventGif(bool isX2) {
         return;
     }
     int a = Random::range(0, all);
-    while (std::find(notOwned.begin(), notOwned.end(), a) == notOwned.end()) a = Random::range(0, all);
+    while (std::find(notOwned.begin(), notOwned.end(), a) == notOwned.end())
+        a = Random::range(0, all);
     if (auto* icon = imgIconDay7.get())
         if (ImagePtr picture = characterIcon(a)) icon->sprite = picture;
     Preferences::setInt("Character" + std::to_string(a), 1);

@@ -31,7 +31,8 @@ void eventGifOnline::start() {
     Instance = Ref<eventGifOnline>(this);
     checkGiftOnline();
     // The countdown's first step may have run before the box was there to show it.
-    if (auto* timer = countDowntTimeGiftOnline::Instance.get(); timer && !ready()) timer->DisplayTime(timer->timeRemaining);
+    if (auto* timer = countDowntTimeGiftOnline::Instance.get(); timer && !ready())
+        timer->DisplayTime(timer->timeRemaining);
 }
 
 // The box at rest: upright, its own size, no glow, the time showing.

@@ -6,10 +6,11 @@
 #include "platform/ui/widgets.h"
 
 class eventGifOnline : public pw::Component {
-public:
+  public:
     static inline pw::Ref<eventGifOnline> Instance;
 
-    // Declared for the scene; the countdown and the ready flag live in countDowntTimeGiftOnline and the store.
+    // Declared for the scene; the countdown and the ready flag live in countDowntTimeGiftOnline and the
+    // store.
     float countTimeOnline = 0;
     float timeRemaining = 0;
     int isGiveGif = 0;
@@ -31,6 +32,6 @@ public:
 
     [[nodiscard]] static bool ready();
 
-private:
+  private:
     void restLook();
 };

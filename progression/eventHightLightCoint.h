@@ -6,7 +6,7 @@
 #include "platform/core/routine.h"
 
 class eventHightLightCoint : public pw::Component {
-public:
+  public:
     static inline pw::Ref<eventHightLightCoint> Instance;
 
     void start() override;
@@ -17,6 +17,6 @@ public:
     // group or a start point.
     static void playFrom(const pw::Ref<pw::Transform>& from);
 
-private:
+  private:
     pw::Routine showBalance();
 };

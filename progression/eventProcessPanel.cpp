@@ -37,8 +37,10 @@ void eventProcessPanel::onEnable() {
     if (Object* all = txtAllOpen.get()) all->setActive(false);
     // A full bar left with "continue" must not offer the next skin before it is reached.
     if (Object* b = btnUseNow.get()) b->setActive(false);
-    if (infoPlayer::indexPanelOpen < skinCount()) updateProcess();
-    else showAllOpen();
+    if (infoPlayer::indexPanelOpen < skinCount())
+        updateProcess();
+    else
+        showAllOpen();
 }
 
 void eventProcessPanel::updateProcess() {
@@ -57,7 +59,8 @@ void eventProcessPanel::updateProcess() {
         showAllOpen();
         return;
     }
-    if (auto* icon = imgIconPanel.get()) icon->sprite = allProductShop::Instance->allPanelWoods[static_cast<std::size_t>(k + 1)].iconItemPanel;
+    if (auto* icon = imgIconPanel.get())
+        icon->sprite = allProductShop::Instance->allPanelWoods[static_cast<std::size_t>(k + 1)].iconItemPanel;
     rate = 1.0f / static_cast<float>(steps);
     infoPlayer::processPanelNow += rate;
     Preferences::setFloat("processPanelNow", infoPlayer::processPanelNow);
@@ -69,11 +72,14 @@ void eventProcessPanel::updateProcess() {
 Routine eventProcessPanel::countProcess(float step) {
     isRunProcess = true;
     count = 0;
-    if (auto* bar = imgProcess.get(); bar && bar->fillAmount == 0) bar->fillAmount = infoPlayer::processPanelNow - step;
+    if (auto* bar = imgProcess.get(); bar && bar->fillAmount == 0)
+        bar->fillAmount = infoPlayer::processPanelNow - step;
     while (isRunProcess) {
         co_await wait(0.02f);
-        if (percent(count) < percent(step)) count += 0.01f;
-        else isRunProcess = false;
+        if (percent(count) < percent(step))
+            count += 0.01f;
+        else
+            isRunProcess = false;
         const float shown = infoPlayer::processPanelNow - step + count;
         setFill(shown);
         if (auto* t = txtProcess.get()) t->text = std::to_string(percent(shown)) + " %";

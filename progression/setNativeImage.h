@@ -5,7 +5,7 @@
 #include "platform/core/engine.h"
 
 class setNativeImage : public pw::Component {
-public:
+  public:
     static inline pw::Ref<setNativeImage> Instance;
 
     void awake() override;

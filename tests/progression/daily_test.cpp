@@ -38,10 +38,12 @@ struct Calendar : Economy {
     std::vector<UiText*> amounts;
 
     explicit Calendar(int characters = 4, const std::vector<int>& owned = {}) {
-        for (int id : owned) Preferences::setInt("Character" + std::to_string(id), 1);
+        for (int id : owned)
+            Preferences::setInt("Character" + std::to_string(id), 1);
         w.create("Profile").addComponent<infoPlayer>().allCharacter = characters;
         auto& shop = add<allProductShop>("Catalogue");
-        for (int i = 0; i < characters; ++i) shop.allCharacterShop.push_back(character{picture("character" + std::to_string(i))});
+        for (int i = 0; i < characters; ++i)
+            shop.allCharacterShop.push_back(character{picture("character" + std::to_string(i))});
         w.setClock(kMonday);
 
         panel = &w.create("PanelDaily");
@@ -112,7 +114,8 @@ TEST(Daily, AFirstStartOpensTheCalendarOnDayOneUntilItIsClaimed) {
     lobby.setActive(true);
     ASSERT_TRUE(c.panel->activeSelf());
     EXPECT_EQ(c.tiles[0]->sprite->name, "select");
-    for (int k = 1; k < 6; ++k) EXPECT_EQ(c.tiles[k]->sprite->name, "normal") << k;
+    for (int k = 1; k < 6; ++k)
+        EXPECT_EQ(c.tiles[k]->sprite->name, "normal") << k;
     EXPECT_EQ(c.tiles[6]->sprite->name, "day7normal");
     EXPECT_EQ(c.amounts[2]->text, "+30");
     EXPECT_EQ(c.lightOn(), 0);
@@ -145,10 +148,8 @@ TEST(Daily, ClaimsMustFallOnConsecutiveDates) {
         bool claimable;
     };
     const Case cases[] = {
-        {"the same date", 0, 23, 1, false},
-        {"the next date, early", 1, 0, 1, true},
-        {"the next date, late", 1, 23, 1, true},
-        {"two dates later", 2, 0, 0, true},
+        {"the same date", 0, 23, 1, false},      {"the next date, early", 1, 0, 1, true},
+        {"the next date, late", 1, 23, 1, true}, {"two dates later", 2, 0, 0, true},
         {"a week later", 7, 12, 0, true},
     };
     for (const Case& k : cases) {
@@ -157,7 +158,9 @@ TEST(Daily, ClaimsMustFallOnConsecutiveDates) {
         c.openOn(dayAfter(kMonday, k.daysLater, k.hour));
         EXPECT_EQ(c.day(), k.dayAfterOpening) << k.what;
         EXPECT_EQ(c.canClaim(), k.claimable) << k.what;
-        if (k.claimable) EXPECT_EQ(c.lightOn(), k.dayAfterOpening) << k.what;
+        if (k.claimable) {
+            EXPECT_EQ(c.lightOn(), k.dayAfterOpening) << k.what;
+        }
     }
 }
 

@@ -14,11 +14,11 @@ const Vec4 kWhite(1, 1, 1, 1);
 
 TEST(Upgrades, RowForALevelStopsAtTheLastRow) {
     const std::vector<priceBonusPanel> table{{10}, {20}, {30}};
-    const struct {
-        int level, price;
-    } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 30}, {40, 30}, {-2, 10}};
-    for (auto c : cases) EXPECT_EQ(eventCheckBonus::rowFor(table, c.level).price, c.price) << "level " << c.level;
-    EXPECT_EQ(eventCheckBonus::rowFor(std::vector<priceBonusPanel>{}, 3).price, 0) << "an empty table prices nothing";
+    const struct { int level, price; } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 30}, {40, 30}, {-2, 10}};
+    for (auto c : cases)
+        EXPECT_EQ(eventCheckBonus::rowFor(table, c.level).price, c.price) << "level " << c.level;
+    EXPECT_EQ(eventCheckBonus::rowFor(std::vector<priceBonusPanel>{}, 3).price, 0)
+        << "an empty table prices nothing";
 }
 
 TEST(Upgrades, PanelAtLevelZeroAndAtABalanceExactlyEqualToThePrice) {
@@ -49,29 +49,29 @@ TEST(Upgrades, PanelAtLevelZeroAndAtABalanceExactlyEqualToThePrice) {
 }
 
 TEST(Upgrades, SpeedPurchasesPastTheTableUseTheLastRowAndAddItsTime) {
-  {
-    Economy e;
-    e.coins(10000);
-    auto& b = e.upgrades({{0.5f, 100}, {1.0f, 200}, {2.0f, 300}}, {{50}});
-    int spent = 0;
-    float added = 0;
-    const struct {
-        int price;
-        float time; // of the row of the level reached
-    } buys[] = {{100, 1.0f}, {200, 2.0f}, {300, 2.0f}, {300, 2.0f}, {300, 2.0f}};
-    for (auto buy : buys) {
-        e.start->eventBonusTimeSpeed();
-        spent += buy.price;
-        added += buy.time;
-        EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent);
-        EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, added);
+    {
+        Economy e;
+        e.coins(10000);
+        auto& b = e.upgrades({{0.5f, 100}, {1.0f, 200}, {2.0f, 300}}, {{50}});
+        int spent = 0;
+        float added = 0;
+        const struct {
+            int price;
+            float time; // of the row of the level reached
+        } buys[] = {{100, 1.0f}, {200, 2.0f}, {300, 2.0f}, {300, 2.0f}, {300, 2.0f}};
+        for (auto buy : buys) {
+            e.start->eventBonusTimeSpeed();
+            spent += buy.price;
+            added += buy.time;
+            EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent);
+            EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, added);
+        }
+        EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 5);
+        EXPECT_EQ(Preferences::getInt("levelBonusTimeSpeed", 0), 5);
+        EXPECT_FLOAT_EQ(Preferences::getFloat("saveTimeItemSpeed", 0), added);
+        EXPECT_EQ(b.txtLevelBonusTime->text, "Level 6");
+        EXPECT_EQ(b.txtCointBonusTime->text, "300");
     }
-    EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 5);
-    EXPECT_EQ(Preferences::getInt("levelBonusTimeSpeed", 0), 5);
-    EXPECT_FLOAT_EQ(Preferences::getFloat("saveTimeItemSpeed", 0), added);
-    EXPECT_EQ(b.txtLevelBonusTime->text, "Level 6");
-    EXPECT_EQ(b.txtCointBonusTime->text, "300");
-  }
     // One row only: the first purchase pays and adds row 0.
     Economy single;
     single.coins(100);
