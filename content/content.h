@@ -6,12 +6,17 @@
 #include "platform/render/material.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace content {
 
-inline constexpr int kRacerLayer = 0;
+// Racers have a layer of their own: islands and win steps stay on the default layer, so planks thrown on
+// the win run land on the staircase while racers still pass through every laid and carried plank.
+inline constexpr int kRacerLayer = 10;
 inline constexpr int kCarriedPlankLayer = 8;
 inline constexpr int kLaidPlankLayer = 9;
+inline constexpr int kKnockedOutLayer = 13; // the parts of a knocked-out opponent fall through everything
 
 // The shared materials the theme changes: island tops, island sides, water.
 struct ThemeMaterials {
@@ -36,6 +41,12 @@ void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 // reuse it. Null, with the problems logged as errors, when the file cannot be read.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
+// The opponent templates ("AI/Opponent0", ...), the list the level builder draws from.
+void registerOpponentTemplates(pw::Engine& e);
+std::vector<std::string> opponentTemplates();
+// The level's opponent slots under `slots`, its authored paths, the roster with its naming step, and the
+// live standings.
+void buildRoster(pw::Object& root, pw::Transform& slots, const pw::level::LevelData& level);
 void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
 void registerContent(pw::Engine& e);
