@@ -163,7 +163,8 @@ void aiScript::buildBridge() {
     }
     if (auto* a = playerAnim.get()) a->setFloat("LastDropDelay", 0);
     Transform* plank = topPlank(*stack);
-    if (count > 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
+    // From a stack of two as well, so the next plank collected sits on the one left without a gap.
+    if (count >= 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
     plank->object().setLayer(kLaidPlankLayer);
