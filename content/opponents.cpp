@@ -84,7 +84,10 @@ void buildOpponent(Object& root, int lookIndex) {
     name.size = 0.2f;
     // Its own material: the flag component paints the drawn flag onto it.
     Object& flagObj = child(label, "Flag", Vec3(0, 0.26f, 0));
-    flagObj.addComponent<MeshRenderer>(MeshKind::Box, makeMaterial(Vec3(1)), Vec3(0.33f, 0.22f, 0.01f));
+    auto flagLook = makeMaterial(Vec3(1));
+    // The neutral flag until the opponent starts and draws its own.
+    flagLook->setTexture("_MainTex", root.engine().resources().image("flag/default"));
+    flagObj.addComponent<MeshRenderer>(MeshKind::Box, flagLook, Vec3(0.33f, 0.22f, 0.01f));
     flagObj.addComponent<flag>();
 
     Transform& rayPos = child(root, "RayPos", Vec3(0, 0.25f, 0.3f)).transform();
