@@ -5,6 +5,7 @@
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ struct Tuning {
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // Running and bridge speeds of the opponent templates, one per look: most of the field is a little
+    // slower than the player on the ground, so a clean run wins, and a few match it, so a big field is a
+    // contest.
+    std::array<int, 6> opponentSpeedNormal{5, 5, 5, 5, 6, 5};
+    std::array<int, 6> opponentSpeedFast{8, 9, 8, 9, 9, 8};
 };
 const Tuning& tuning();
 

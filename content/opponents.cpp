@@ -26,11 +26,7 @@ namespace content {
 
 namespace {
 
-constexpr int kOpponentLooks = 6;
-// Running and bridge speeds of each template: most of the field is a little slower than the player on the
-// ground, so a clean run wins, and a few match it, so a big field is a contest.
-constexpr int kSpeedNormal[kOpponentLooks] = {5, 5, 5, 5, 6, 5};
-constexpr int kSpeedFast[kOpponentLooks] = {8, 9, 8, 9, 9, 8};
+constexpr int kOpponentLooks = static_cast<int>(std::tuple_size_v<decltype(Tuning::opponentSpeedNormal)>);
 
 template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
 
@@ -99,8 +95,8 @@ void buildOpponent(Object& root, int lookIndex) {
     ai.coliderAi = ref(sphere);
     ai.playerAnim = ref(anim);
     ai.parentWoodPanel = Ref<Transform>(stack);
-    ai.speedNormal = kSpeedNormal[lookIndex];
-    ai.speedFast = kSpeedFast[lookIndex];
+    ai.speedNormal = tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)];
+    ai.speedFast = tune.opponentSpeedFast[static_cast<std::size_t>(lookIndex)];
     ai.rayPos = Ref<Transform>(rayPos);
     ai.posBuildBridge = Ref<Transform>(buildAt);
     ai.jump = ref(jumpFx);
@@ -114,7 +110,7 @@ void buildOpponent(Object& root, int lookIndex) {
     ai.setEnabled(false);
 
     auto& mover = root.addComponent<SplineMover>();
-    mover.setSpeed(static_cast<float>(kSpeedNormal[lookIndex]));
+    mover.setSpeed(static_cast<float>(tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)]));
     mover.setEnabled(false);
     auto& ai2 = root.addComponent<aiScript2>();
     ai2.rb = ref(body);
@@ -122,8 +118,8 @@ void buildOpponent(Object& root, int lookIndex) {
     ai2.pathMover = ref(mover);
     ai2.playerAnim = ref(anim);
     ai2.parentWoodPanel = Ref<Transform>(stack);
-    ai2.speedNormal = kSpeedNormal[lookIndex];
-    ai2.speedFast = kSpeedFast[lookIndex];
+    ai2.speedNormal = tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)];
+    ai2.speedFast = tune.opponentSpeedFast[static_cast<std::size_t>(lookIndex)];
     ai2.rayPos = Ref<Transform>(rayPos);
     ai2.posBuildBridge = Ref<Transform>(buildAt);
     ai2.jump = ref(jumpFx);
