@@ -59,7 +59,10 @@ int runHeadless(const Options& opts, RaceLog& raceLog) {
 int runWindowed(const Options& opts, RaceLog& raceLog) {
     std::string error;
     pw::WindowOptions wo;
-    if (!opts.screenshot.empty()) wo.vsync = false;
+    if (!opts.screenshot.empty()) {
+        wo.vsync = false;
+        wo.fixedMode = true;
+    }
     auto window = pw::Window::open(wo, &error);
     if (!window) {
         std::cerr << "plankway: cannot open a window: " << error << "\n"
@@ -75,6 +78,10 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDevice();
     const bool shooting = !opts.screenshot.empty();
+    // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
+    // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
+    if (!opts.autoplay && !shooting)
+        window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
@@ -136,7 +143,9 @@ int runApp(int argc, char** argv) {
         return 0;
     }
     if (opts->version) {
-        std::cout << "plankway " << PLANKWAY_VERSION << "\n";
+        pw::Engine engine;
+        std::cout << "plankway " << PLANKWAY_VERSION << "\n"
+                  << "assets: " << engine.resources().assetDir().string() << "\n";
         return 0;
     }
     if (opts->checkLevels) {

@@ -31,6 +31,7 @@ struct Tuning {
     int speedFast = 9;
     float rotationCameraSpeed = 2;
     float axisScale = 45.0f / 540.0f; // a drag over half the window turns the racer about 90 degrees
+    float keyDragSpeed = 540;         // a steering key held for a second drags half the window: 90 degrees
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
@@ -39,10 +40,14 @@ struct Tuning {
     // contest.
     std::array<int, 6> opponentSpeedNormal{5, 5, 5, 5, 6, 5};
     std::array<int, 6> opponentSpeedFast{8, 9, 8, 9, 9, 8};
+    // Headroom of the whole mix: the loudest layers that can sound at once (a one-shot, the countdown, the
+    // run loop and the music, every setting at full) add up to just under full scale, so nothing clips.
+    float masterVolume = 0.63f;
 };
 const Tuning& tuning();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
+void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with the problems logged as errors, when the file cannot be read.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);

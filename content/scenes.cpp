@@ -2,8 +2,10 @@
 #include "content/catalog.h"
 #include "content/content.h"
 #include "content/ui_kit.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
 #include "race/loadingGame.h"
 
@@ -69,6 +71,7 @@ void buildLoadingScreen(Engine& e) {
 void buildFirstScene(Engine& e) {
     Object& profile = e.create("Profile");
     profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
+    profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
 }
@@ -102,6 +105,8 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
     for (int layer = 0; layer < 32; ++layer) physics.setLayerCollision(kKnockedOutLayer, layer, false);
     e.input().axisScale = tuning().axisScale;
+    e.input().keyDragSpeed = tuning().keyDragSpeed;
+    e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);
 }
 
 } // namespace content

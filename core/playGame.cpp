@@ -80,14 +80,20 @@ Routine playGame::countDownStart() {
 void playGame::pauseGame() {
     playClick();
     if (!isPause) {
+        // A finished racer is on its way to the result panel; no other way in to the pause menu either.
+        if (auto* racer = PlayerScript::Instance.get(); racer && racer->isFinish) return;
         Time::setTimeScale(0);
         isPause = true;
         if (auto* p = panelPause.get()) p->setActive(true);
-        if (auto* sm = soundManager::Instance.get()) sm->soundPauseGame(true);
+        if (auto* sm = soundManager::Instance.get()) {
+            sm->soundPauseGame(true);
+            sm->pauseMusic(true);
+        }
     } else {
         Time::setTimeScale(1);
         isPause = false;
         if (auto* p = panelPause.get()) p->setActive(false);
+        if (auto* sm = soundManager::Instance.get()) sm->pauseMusic(false);
     }
 }
 

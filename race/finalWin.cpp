@@ -1,6 +1,7 @@
 #include "race/finalWin.h"
 
 #include "core/PlayerScript.h"
+#include "core/playGame.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "platform/nav/spline_mover.h"
@@ -30,6 +31,10 @@ void finalWin::arrivePlayer() {
     if (!racer || racer->isFinish) return;
     racer->isFinish = true;
     arrivals_.emplace_back(racer->object());
+    // From here the race always reaches its result panel: Home in the middle of the finish would pay
+    // nothing, raise the level anyway, or leave the racer on the staircase in the lobby.
+    if (auto* pg = playGame::Instance.get())
+        if (Object* pause = pg->btnPause.get()) pause->setActive(false);
     const Vec3 place = endPlace(indexPeople);
     if (indexPeople == 0) {
         racer->movePosEndWin();
