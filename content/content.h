@@ -38,8 +38,8 @@ struct Tuning {
     // Running and bridge speeds of the opponent templates, one per look: most of the field is a little
     // slower than the player on the ground, so a clean run wins, and a few match it, so a big field is a
     // contest.
-    std::array<int, 6> opponentSpeedNormal{5, 5, 5, 5, 6, 5};
-    std::array<int, 6> opponentSpeedFast{8, 9, 8, 9, 9, 8};
+    std::array<int, 8> opponentSpeedNormal{5, 5, 5, 5, 6, 5, 5, 5};
+    std::array<int, 8> opponentSpeedFast{8, 9, 8, 9, 9, 8, 9, 8};
     // Headroom of the whole mix: the loudest layers that can sound at once (a one-shot, the countdown, the
     // run loop and the music, every setting at full) add up to just under full scale, so nothing clips.
     float masterVolume = 0.63f;
