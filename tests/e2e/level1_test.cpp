@@ -167,6 +167,7 @@ TEST(Level1, AWonRaceFromTheLobbyToTheNextLobby) {
     EXPECT_EQ(renderer.settings().sky, first.sky);
     ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
     g.w.step(10);
+    g.clearField(); // a race the player wins, whatever the field draws
 
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();
