@@ -8,6 +8,7 @@
 #include "platform/core/resources.h"
 #include "platform/level/level_data.h"
 #include "platform/render/renderer.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
@@ -27,6 +28,8 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
     auto dir = opts.profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts.profileDir);
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
+    // The game's events stay beside the profile, where the player can read them.
+    engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
     if (opts.level > 0) engine.prefs().setInt("levelPlayer", opts.level - 1);
     content::registerContent(engine);
 }

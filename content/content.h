@@ -6,6 +6,7 @@
 #include "platform/render/material.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,19 @@ struct Tuning {
     // contest.
     std::array<int, 8> opponentSpeedNormal{5, 5, 5, 5, 6, 5, 5, 5};
     std::array<int, 8> opponentSpeedFast{8, 9, 8, 9, 9, 8, 9, 8};
+    // The location service of the player's flag. Empty: the flag follows the system's locale and nobody
+    // is asked where the player is. PLANKWAY_LOCATION_URL replaces it.
+    const char* locationUrl = "";
     // Headroom of the whole mix: the loudest layers that can sound at once (a one-shot, the countdown, the
     // run loop and the music, every setting at full) add up to just under full scale, so nothing clips.
     float masterVolume = 0.63f;
 };
 const Tuning& tuning();
+
+// The address the player's flag asks: PLANKWAY_LOCATION_URL when set, else the tuning's.
+std::string locationUrl();
+// Our flag image name for each locale territory we have a flag for ("GB" -> "united kingdom").
+const std::map<std::string, std::string>& territoryFlags();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);

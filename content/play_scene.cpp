@@ -15,6 +15,7 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
+#include "progression/setFlagCharacter.h"
 #include "race/changeColorMap.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
@@ -119,6 +120,27 @@ soundManager& buildSound(Engine& e) {
 
 // --- The racer -------------------------------------------------------------------------------------
 
+// The country flag on a pole over the racer's right shoulder, high enough to fly over a tall stack. The
+// cloth faces the chase camera; a back face sharing its material shows it when the racer turns round.
+void buildFlag(Object& racer) {
+    static MaterialPtr pole = makeMaterial(Vec3(0.32f, 0.22f, 0.14f));
+    Object& o = child(racer, "Flag", Vec3(0.3f, 0, -0.2f));
+    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.7f, 0.035f)).offset = Vec3(0, 1.45f, 0);
+    Object& cloth = child(o, "Cloth", Vec3(0.3f, 2.1f, 0));
+    // A material of its own: the flag's texture must not repaint anything else.
+    auto material = makeMaterial(Vec4(1));
+    material->setTexture("_MainTex", Engine::current().resources().image("flag/default"));
+    const Vec3 size(0.56f, 0.35f, 1);
+    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    Object& back = child(cloth, "Back");
+    back.transform().setLocalEuler(Vec3(0, 180, 0));
+    back.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    auto& flag = o.addComponent<setFlagCharacter>();
+    flag.url = locationUrl();
+    flag.flagOfTerritory = territoryFlags();
+    flag.rendererFlag = ref(clothRenderer);
+}
+
 PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
     Object& o = e.create("Player");
@@ -156,6 +178,7 @@ PlayerScript& buildRacer(Engine& e) {
     name.size = 0.2f;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
+    buildFlag(o);
     return racer;
 }
 

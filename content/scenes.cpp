@@ -7,6 +7,8 @@
 #include "progression/allProductShop.h"
 #include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
+#include "race/AdsManager.h"
+#include "race/init.h"
 #include "race/loadingGame.h"
 
 using namespace pw;
@@ -74,6 +76,8 @@ void buildFirstScene(Engine& e) {
     profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
+    e.create("AdsManager").addComponent<AdsManager>();
+    e.create("Init").addComponent<init>();
 }
 
 void buildShopScene(Engine& e) {

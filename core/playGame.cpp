@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "platform/core/tween.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
@@ -25,6 +26,7 @@ void playGame::start() {
 
 void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
+    Analytics::logEvent("race_start", {{"level", infoPlayer::levelPlayer + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
     auto* gm = GameManager::Instance.get();
     if (gm) {
