@@ -12,6 +12,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/profile_keys.h"
 
 #include <SDL2/SDL.h>
 
@@ -30,7 +31,7 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
     // The game's events stay beside the profile, where the player can read them.
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
-    if (opts.level > 0) engine.prefs().setInt("levelPlayer", opts.level - 1);
+    if (opts.level > 0) engine.prefs().setInt(key::levelPlayer, opts.level - 1);
     content::registerContent(engine);
 }
 

@@ -6,6 +6,7 @@
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "opponents/eventLoadAi.h"
+#include "progression/profile_keys.h"
 #include "race/finalWin.h"
 #include "progression/eventCheckBonus.h"
 #include "progression/eventGifOnline.h"
@@ -218,9 +219,9 @@ void RaceRunner::dailyReward() {
     if (!shownUi(panel)) return;
     if (shownUi(panel + "/Card/Give")) {
         const int before = infoPlayer::cointPlayer;
-        const int dayBefore = Preferences::getInt("countDayDaily", 0);
+        const int dayBefore = Preferences::getInt(key::countDayDaily, 0);
         tapAndWait(panel + "/Card/Give/Claim", 4);
-        const int day = Preferences::getInt("countDayDaily", 0);
+        const int day = Preferences::getInt(key::countDayDaily, 0);
         if (day != dayBefore) logEvent({{"event", "daily"}, {"day", day}, {"coins", infoPlayer::cointPlayer - before}});
     }
     tapAndWait(panel + "/Card/Close", 4);

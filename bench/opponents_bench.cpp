@@ -7,6 +7,7 @@
 #include "opponents/aiScript.h"
 #include "opponents/eventLoadAi.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/loadLevel.h"
 #include "tests/support/world_fixture.h"
 
@@ -22,7 +23,7 @@ struct Game {
     pw::test::WorldFixture w;
     plankway::Autopilot pilot{w.engine};
     explicit Game(int level) {
-        w.engine.prefs().setInt("levelPlayer", level - 1);
+        w.engine.prefs().setInt(key::levelPlayer, level - 1);
         content::registerContent(w.engine);
         pilot.install();
         w.engine.scenes().loadNow(content::kFirstScene);

@@ -2,6 +2,7 @@
 // 40 trigger pickups, and a few hundred to a few thousand laid planks. Reports the median cost of one
 // physics step, of one ground probe (a 0.35-unit downward ray), and of laying one plank.
 
+#include "content/tags.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/world_fixture.h"
 
@@ -28,13 +29,13 @@ struct Level {
         for (int ix = 0; ix < kIslandsX; ++ix)
             for (int iz = 0; iz < kIslandsZ; ++iz) {
                 Object& o = w.create("island");
-                o.setTag("Ground");
+                o.setTag(tag::Ground);
                 o.transform().setPosition({ix * kSpacing, -2.5f, iz * kSpacing});
                 o.addComponent<BoxCollider>(Vec3(kIsland, 5, kIsland));
             }
         for (int i = 0; i < 40; ++i) {
             Object& o = w.create("pickup");
-            o.setTag(i % 2 ? "itemSpeed" : "itemBoxing");
+            o.setTag(i % 2 ? tag::itemSpeed : tag::itemBoxing);
             o.transform().setPosition({(i % kIslandsX) * kSpacing + 3, 0.5f, (i / kIslandsX) * kSpacing + 3});
             o.addComponent<BoxCollider>(Vec3(1, 1, 1)).setTrigger(true);
         }
@@ -42,7 +43,7 @@ struct Level {
             layPlank();
         for (int i = 0; i < 8; ++i) {
             Object& o = w.create("racer");
-            o.setTag(i == 0 ? "Player" : "ai");
+            o.setTag(i == 0 ? tag::Player : tag::ai);
             // Each racer runs up and down its lane, over island and bridge.
             o.transform().setPosition({i * 1.5f, 1, i * kLaneGap});
             o.addComponent<CapsuleCollider>(0.5f, 2.0f);
@@ -62,8 +63,8 @@ struct Level {
     // same work under the racers and the figures show what the idle planks cost.
     void layPlank() {
         Object& o = w.create("plank");
-        o.setTag("bridge");
-        o.setLayer(9);
+        o.setTag(tag::bridge);
+        o.setLayer(content::kLaidPlankLayer);
         const int p = plankCount++;
         if (p < kLanes * kLanePlanks)
             o.transform().setPosition({(p % kLanePlanks) * 0.4f, -0.1f, (p / kLanePlanks) * kLaneGap});

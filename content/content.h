@@ -1,6 +1,7 @@
 #pragma once
 // The authored content: templates, level templates and scenes, registered with the engine by name.
 
+#include "content/tags.h"
 #include "platform/core/engine.h"
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace content {
-
-// Racers have a layer of their own: islands and win steps stay on the default layer, so planks thrown on
-// the win run land on the staircase while racers still pass through every laid and carried plank.
-inline constexpr int kRacerLayer = 10;
-inline constexpr int kCarriedPlankLayer = 8;
-inline constexpr int kLaidPlankLayer = 9;
-inline constexpr int kKnockedOutLayer = 13; // the parts of a knocked-out opponent fall through everything
 
 // The shared materials the theme changes: island tops, island sides, water.
 struct ThemeMaterials {

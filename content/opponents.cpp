@@ -56,7 +56,7 @@ void buildOpponent(Object& root, int lookIndex) {
 
     // A trigger: racers meet (pickups, knock-outs, the finish line) without ever shoving one another.
     Object& hit = child(root, "Collider");
-    hit.setTag("ai");
+    hit.setTag(tag::ai);
     hit.setLayer(kRacerLayer);
     auto& sphere = hit.addComponent<SphereCollider>(0.4f);
     sphere.setCenter(Vec3(0, 0.5f, 0));

@@ -145,7 +145,7 @@ void buildFlag(Object& racer) {
 PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
     Object& o = e.create("Player");
-    o.setTag("Player");
+    o.setTag(tag::Player);
     o.setLayer(kRacerLayer);
     auto& body = o.addComponent<Rigidbody>();
     body.setMass(tune.racerMass);

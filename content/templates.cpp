@@ -56,7 +56,7 @@ MaterialPtr skinMaterial(int i) {
 }
 
 void buildBrick(Object& root) {
-    root.setTag("brick");
+    root.setTag(tag::brick);
     auto& box = root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f));
     box.setCenter(Vec3(0, 0.35f, 0));
     box.setTrigger(true);
@@ -70,7 +70,7 @@ void buildBrick(Object& root) {
 }
 
 void buildCarriedPlank(Object& root, int skin) {
-    root.setTag("bridge");
+    root.setTag(tag::bridge);
     root.setLayer(kCarriedPlankLayer);
     auto& body = root.addComponent<Rigidbody>();
     body.setKinematic(true);
@@ -110,7 +110,7 @@ void buildHammer(Object& parent, const level::Hammer& h) {
     child(o, "Drop", Vec3(h.armLength, kArmHeight - dropLength * 0.5f, 0))
         .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(0.12f, dropLength, 0.12f));
     Object& hit = child(parent, "HammerHead");
-    hit.setTag("spinnyHammer");
+    hit.setTag(tag::spinnyHammer);
     auto& body = hit.addComponent<Rigidbody>();
     body.setKinematic(true);
     body.setUseGravity(false);
@@ -128,7 +128,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     for (std::size_t i = 0; i < lv.islands.size(); ++i) {
         const auto& is = lv.islands[i];
         Object& o = mark(islands, "Island" + std::to_string(i), is.box.center);
-        o.setTag("Ground");
+        o.setTag(tag::Ground);
         o.addComponent<BoxCollider>(is.box.size);
         o.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().side, is.box.size);
         Object& top = child(o, "Top", Vec3(0, is.box.size.y * 0.5f - 0.06f, 0));
@@ -146,7 +146,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         o.addComponent<outerBridge>();
     }
     Object& water = mark(root, "Water", lv.water.trigger.center);
-    water.setTag("water");
+    water.setTag(tag::water);
     water.addComponent<BoxCollider>(lv.water.trigger.size).setTrigger(true);
     Object& surface = mark(root, "WaterSurface", Vec3(lv.water.surface.center.x, lv.water.surfaceHeight, lv.water.surface.center.z));
     auto& ws = surface.addComponent<WaterSurface>();
@@ -166,7 +166,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     for (auto& b : lv.pathChangeBoxes) {
         Object& holder = child(boxes, "PathChange");
         Object& trigger = mark(holder, "Box", b.trigger.center);
-        trigger.setTag("boxChangePath");
+        trigger.setTag(tag::boxChangePath);
         trigger.addComponent<BoxCollider>(b.trigger.size).setTrigger(true);
         auto& block = mark(holder, "Obstacle", b.obstacle.center).addComponent<NavObstacle>();
         block.size = b.obstacle.size;
@@ -200,7 +200,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
                                          makeMaterial(Vec3(0.98f, 0.55f, 0.25f))};
     for (auto& w : lv.winSteps) {
         Object& o = mark(steps, "Step" + std::to_string(w.number), w.box.center);
-        o.setTag("stepWin");
+        o.setTag(tag::stepWin);
         o.addComponent<BoxCollider>(w.box.size);
         o.addComponent<MeshRenderer>(MeshKind::Box, stepColours[w.number % 3], w.box.size);
         Object& label = child(o, "Number", Vec3(0, w.box.size.y * 0.5f + 0.02f, -w.box.size.z * 0.5f - 0.02f));

@@ -1,5 +1,6 @@
 #include "core/PlayerScript.h"
 
+#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/playGame.h"
 #include "platform/core/tween.h"
@@ -127,10 +128,10 @@ void PlayerScript::rayMethod() {
         if (bridge || !isItemSpeed) invoke("runFast", 0.5f, [this] { runFast(); });
     };
     auto groundTest = [&] {
-        if (hit.tag == "Ground") enterSurface(false);
+        if (hit.tag == tag::Ground) enterSurface(false);
     };
     auto bridgeTest = [&] {
-        if (hit.tag == "bridge") enterSurface(true);
+        if (hit.tag == tag::bridge) enterSurface(true);
     };
     if (inGround && !inBridge) bridgeTest();
     else if (inBridge && !inGround) groundTest();

@@ -1,6 +1,7 @@
 // The plank stack on the racer's back and the bridge it lays, one plank per frame.
 #include "core/PlayerScript.h"
 
+#include "content/tags.h"
 #include "core/playGame.h"
 #include <glm/gtc/quaternion.hpp>
 #include "platform/render/components.h"
@@ -17,7 +18,6 @@
 using namespace pw;
 
 namespace {
-constexpr int kLaidPlankLayer = 9;
 // The camera steps back one notch per plank only inside this band of stack heights.
 bool inCameraBand(int count) { return count > 10 && count < 150; }
 
@@ -108,7 +108,7 @@ void PlayerScript::buildBridge() {
     if (count >= 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
-    plank->object().setLayer(kLaidPlankLayer);
+    plank->object().setLayer(content::kLaidPlankLayer);
     if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
@@ -180,7 +180,7 @@ void PlayerScript::bonusPanel() {
 // The plank part of the contact step.
 void PlayerScript::onTriggerEnter(Collider& other) {
     Object& o = other.object();
-    if (o.compareTag("brick") && !isJump) {
+    if (o.compareTag(tag::brick) && !isJump) {
         o.setActive(false);
         carryWoodPanels();
         if (Transform* spot = o.transform().parent())
@@ -194,7 +194,7 @@ void PlayerScript::onTriggerEnter(Collider& other) {
             if (auto* cam = eventCamera::Instance.get()) cam->moveToTaget(true);
         return;
     }
-    if (o.compareTag("stepWin") && endGameWin) {
+    if (o.compareTag(tag::stepWin) && endGameWin) {
         // The step is the trigger's parent when that carries the step's box, else the trigger itself.
         Transform* parent = o.transform().parent();
         Object* step = parent && parent->object().getComponent<BoxCollider>() ? &parent->object() : &o;

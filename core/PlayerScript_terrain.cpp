@@ -1,6 +1,7 @@
 // Climbing onto an island edge, falling into the water, and the contacts that lead there.
 #include "core/PlayerScript.h"
 
+#include "content/tags.h"
 #include "platform/services/analytics.h"
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
@@ -55,10 +56,10 @@ void PlayerScript::fallIntoWater() {
 
 void PlayerScript::onCollisionEnter(const Collision& c) {
     if (!c.object) return;
-    if (c.object->compareTag("spinnyHammer")) isCollisionBoxEnemy = true;
-    if (c.object->compareTag("stepWin") && endGameWin) landOnWinStep(*c.object, 1 + c.object->transform().siblingIndex());
+    if (c.object->compareTag(tag::spinnyHammer)) isCollisionBoxEnemy = true;
+    if (c.object->compareTag(tag::stepWin) && endGameWin) landOnWinStep(*c.object, 1 + c.object->transform().siblingIndex());
 }
 
 void PlayerScript::onCollisionExit(const Collision& c) {
-    if (c.object && c.object->compareTag("spinnyHammer")) isCollisionBoxEnemy = false;
+    if (c.object && c.object->compareTag(tag::spinnyHammer)) isCollisionBoxEnemy = false;
 }

@@ -1,5 +1,6 @@
 #include "core/outer.h"
 
+#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "platform/core/tween.h"
 
@@ -25,7 +26,7 @@ void liftOntoEdge(PlayerScript& racer, const Collision& c, float step, Vec3& pos
 }
 
 void outer::onCollisionEnter(const Collision& c) {
-    if (!c.collider || !c.collider->object().compareTag("Player")) return;
+    if (!c.collider || !c.collider->object().compareTag(tag::Player)) return;
     auto* racer = PlayerScript::Instance.get();
     if (!racer || racer->isDie) return;
     // Only a racer in a jump climbs, and never one landing on top of the edge.

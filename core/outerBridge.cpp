@@ -1,12 +1,13 @@
 #include "core/outerBridge.h"
 
+#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "core/outer.h"
 
 using namespace pw;
 
 void outerBridge::onCollisionEnter(const Collision& c) {
-    if (!c.collider || !c.collider->object().compareTag("Player")) return;
+    if (!c.collider || !c.collider->object().compareTag(tag::Player)) return;
     auto* racer = PlayerScript::Instance.get();
     if (!racer || racer->isDie) return;
     if (!(c.normal.y > -0.3f)) return;

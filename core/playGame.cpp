@@ -7,6 +7,7 @@
 #include "platform/storage/prefs.h"
 #include "progression/eventCheckBonus.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/eventCamera.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
@@ -107,7 +108,7 @@ void playGame::callBackInput(const std::string&) {
     std::string entered = mainInputField ? mainInputField->text : std::string();
     if (entered == infoPlayer::namePlayer || entered.empty()) return;
     if (auto* label = txtNamePlayer.get()) label->text = entered;
-    Preferences::setString("namePlayer", entered);
+    Preferences::setString(key::namePlayer, entered);
     infoPlayer::namePlayer = entered;
     if (auto* racer = PlayerScript::Instance.get()) racer->nameCharacter = entered;
 }
@@ -127,12 +128,12 @@ void playGame::eventBonusTimeSpeed() {
     const int price = bonus->timeRow(level).price;
     if (infoPlayer::cointPlayer < price) return;
     infoPlayer::payCoins(-price);
-    Preferences::setInt("levelBonusTimeSpeed", level + 1);
+    Preferences::setInt(key::levelBonusTimeSpeed, level + 1);
     infoPlayer::levelBonusTimeSpeed = level + 1;
     // The speed pickup's timer reads this total when a race starts.
     const float added = bonus->timeRow(level + 1).time;
     infoPlayer::saveTimeItemSpeed += added;
-    Preferences::setFloat("saveTimeItemSpeed", infoPlayer::saveTimeItemSpeed);
+    Preferences::setFloat(key::saveTimeItemSpeed, infoPlayer::saveTimeItemSpeed);
     if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
     bonus->updateBonus();
 }
@@ -145,7 +146,7 @@ void playGame::eventBonusPanel() {
     const int price = bonus->panelRow(level).price;
     if (infoPlayer::cointPlayer < price) return;
     infoPlayer::payCoins(-price);
-    Preferences::setInt("levelBonusPanel", level + 1);
+    Preferences::setInt(key::levelBonusPanel, level + 1);
     infoPlayer::levelBonusPanel = level + 1;
     if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
     if (auto* racer = PlayerScript::Instance.get()) racer->bonusPanel();

@@ -1,5 +1,6 @@
 #include "opponents/aiScript.h"
 
+#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -17,7 +18,6 @@
 using namespace pw;
 
 namespace {
-constexpr int kLaidPlankLayer = 9;
 constexpr float kSinkHeight = -1.8f;
 constexpr float kProbeLength = 0.35f;
 
@@ -96,7 +96,7 @@ void aiScript::rayMethod() {
         if (transform().position().y < kSinkHeight && !isClimb && !isDie) fallIntoWater();
         return;
     }
-    if (hit.tag == "ai") return;
+    if (hit.tag == tag::ai) return;
     isBulding = false;
     waitBuiding = false;
     if (auto* body = rb.get()) body->setUseGravity(false);
@@ -114,7 +114,7 @@ void aiScript::rayMethod() {
 }
 
 void aiScript::groundTest(const RaycastHit& hit) {
-    if (hit.tag != "Ground") return;
+    if (hit.tag != tag::Ground) return;
     if (auto* body = rb.get()) body->setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
     inGround = true;
     inBridge = isJump = isRunningFast = false;
@@ -122,7 +122,7 @@ void aiScript::groundTest(const RaycastHit& hit) {
 }
 
 void aiScript::bridgeTest(const RaycastHit& hit) {
-    if (hit.tag != "bridge") return;
+    if (hit.tag != tag::bridge) return;
     if (auto* body = rb.get()) body->setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
     inGround = false;
     inBridge = isRunningFast = true;
@@ -167,7 +167,7 @@ void aiScript::buildBridge() {
     if (count >= 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
-    plank->object().setLayer(kLaidPlankLayer);
+    plank->object().setLayer(content::kLaidPlankLayer);
     if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
@@ -234,7 +234,7 @@ Routine aiScript::hideParticle(Ref<Object> objParticle, float timeHide) {
 void aiScript::onTriggerEnter(Collider& other) {
     if (!isAiScipt) return;
     Object& o = other.object();
-    if (o.compareTag("brick") && !isJump) {
+    if (o.compareTag(tag::brick) && !isJump) {
         o.setActive(false);
         carryWoodPanels();
         if (Transform* spot = o.transform().parent())
@@ -245,10 +245,10 @@ void aiScript::onTriggerEnter(Collider& other) {
         }
         Log::info("BRICK");
     }
-    if (o.compareTag("itemSpeed")) startSpeedPickup(o);
-    if (o.compareTag("itemBoxing")) startBoxingPickup(o);
-    if (o.compareTag("ai")) touchOpponent(other);
-    if (o.compareTag("boxChangePath")) changePath(o);
+    if (o.compareTag(tag::itemSpeed)) startSpeedPickup(o);
+    if (o.compareTag(tag::itemBoxing)) startBoxingPickup(o);
+    if (o.compareTag(tag::ai)) touchOpponent(other);
+    if (o.compareTag(tag::boxChangePath)) changePath(o);
 }
 
 // Only a leader gets the shortcut: while the player is nearer the finish the box stays where it is.

@@ -1,6 +1,7 @@
 // The opponent's pickups, its knock-outs (given and taken) and its two finish sequences.
 #include "opponents/aiScript.h"
 
+#include "content/tags.h"
 #include "core/GameManager.h"
 #include "opponents/aiScript2.h"
 #include "platform/core/tween.h"
@@ -11,8 +12,6 @@
 using namespace pw;
 
 namespace {
-constexpr int kKnockedOutLayer = 13;
-
 Quat lookRotation(Vec3 dir) {
     dir.y = 0;
     if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
@@ -93,7 +92,7 @@ void aiScript::eventBoxing(Vec3 posPlayer) {
     }
     isDie = true;
     setStopped(true);
-    for (Transform* part : transform().children()) part->object().setLayer(kKnockedOutLayer);
+    for (Transform* part : transform().children()) part->object().setLayer(content::kKnockedOutLayer);
     if (auto* a = playerAnim.get()) a->setTrigger("Die");
     if (Transform* stack = parentWoodPanel.get()) stack->object().setActive(false);
     Vec3 d = transform().position() - posPlayer;

@@ -2,10 +2,11 @@
 
 #include "platform/storage/prefs.h"
 #include "progression/eventDaily.h"
+#include "progression/profile_keys.h"
 
 using namespace pw;
 
 void autoShowDaily::awake() {
-    if (Preferences::getString("timeDailySave", "") == eventDaily::dateText(Clock::now())) return;
+    if (Preferences::getString(key::timeDailySave, "") == eventDaily::dateText(Clock::now())) return;
     if (Object* p = panelDaily.get()) p->setActive(true);
 }

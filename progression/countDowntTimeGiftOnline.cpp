@@ -2,6 +2,7 @@
 
 #include "platform/storage/prefs.h"
 #include "progression/eventGifOnline.h"
+#include "progression/profile_keys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,17 +11,17 @@ using namespace pw;
 
 void countDowntTimeGiftOnline::awake() {
     Instance = Ref<countDowntTimeGiftOnline>(this);
-    if (Preferences::getInt("isGiveGif", 0) == 0) startCountDown();
+    if (Preferences::getInt(key::isGiveGif, 0) == 0) startCountDown();
 }
 
 void countDowntTimeGiftOnline::startCountDown() {
-    timeRemaining = Preferences::getFloat("timeRemaining", countTimeOnline);
+    timeRemaining = Preferences::getFloat(key::timeRemaining, countTimeOnline);
     // The stored time is outside input: no gift waits longer than the full wait, and a value that is no
     // number at all starts the full wait.
     if (std::isnan(timeRemaining) || timeRemaining > countTimeOnline) timeRemaining = countTimeOnline;
     cancelInvoke("countDownTimeOnline");
     countDownTimeOnline();
-    if (Preferences::getInt("isGiveGif", 0) == 0)
+    if (Preferences::getInt(key::isGiveGif, 0) == 0)
         invokeRepeating("countDownTimeOnline", 1, 1, [this] { countDownTimeOnline(); });
 }
 
@@ -30,7 +31,7 @@ void countDowntTimeGiftOnline::countDownTimeOnline() {
         DisplayTime(timeRemaining);
         return;
     }
-    Preferences::setInt("isGiveGif", 1);
+    Preferences::setInt(key::isGiveGif, 1);
     if (auto* box = eventGifOnline::Instance.get()) box->checkGiftOnline();
     cancelInvoke("countDownTimeOnline");
 }
@@ -50,7 +51,7 @@ void countDowntTimeGiftOnline::DisplayTime(float timeToDisplay) {
 }
 
 void countDowntTimeGiftOnline::saveRemaining() {
-    if (Preferences::getInt("isGiveGif", 0) == 0) Preferences::setFloat("timeRemaining", timeRemaining);
+    if (Preferences::getInt(key::isGiveGif, 0) == 0) Preferences::setFloat(key::timeRemaining, timeRemaining);
 }
 
 void countDowntTimeGiftOnline::onApplicationPause(bool paused) {
@@ -60,7 +61,7 @@ void countDowntTimeGiftOnline::onApplicationPause(bool paused) {
 void countDowntTimeGiftOnline::onApplicationQuit() { saveRemaining(); }
 
 void countDowntTimeGiftOnline::resetTimeOnline() {
-    Preferences::setFloat("timeRemaining", countTimeOnline);
-    Preferences::setInt("isGiveGif", 0);
+    Preferences::setFloat(key::timeRemaining, countTimeOnline);
+    Preferences::setInt(key::isGiveGif, 0);
     startCountDown();
 }

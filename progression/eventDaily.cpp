@@ -7,6 +7,7 @@
 #include "progression/eventCheckBonus.h"
 #include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "progression/scrDayDaily.h"
 #include "race/soundManager.h"
 
@@ -51,8 +52,8 @@ UiImage* eventDaily::tileImage(int k) const {
 // --- The opening check -----------------------------------------------------------------------------
 
 void eventDaily::onEnable() {
-    isFinishWaitTimeDaily = Preferences::getInt("isFinishWaitTimeDaily", 0);
-    countDayDaily = Preferences::getInt("countDayDaily", 0);
+    isFinishWaitTimeDaily = Preferences::getInt(key::isFinishWaitTimeDaily, 0);
+    countDayDaily = Preferences::getInt(key::countDayDaily, 0);
     // A count the cycle cannot reach (an edited or damaged profile) would index past the tables: the cycle
     // starts again instead.
     if (countDayDaily < 0 || countDayDaily > countDay) resetDaily();
@@ -62,17 +63,17 @@ void eventDaily::onEnable() {
 
 void eventDaily::limitTime() {
     DateTime saved;
-    saved.year = Preferences::getInt("yearSave", 0);
-    saved.month = Preferences::getInt("monthSave", 0);
-    saved.day = Preferences::getInt("daySave", 0);
+    saved.year = Preferences::getInt(key::yearSave, 0);
+    saved.month = Preferences::getInt(key::monthSave, 0);
+    saved.day = Preferences::getInt(key::daySave, 0);
     // Whole days since the claim date's midnight: a claim on D opened on D + 1 at any hour is 1.
     const std::int64_t days = (Clock::now().secondsSinceEpoch() - saved.secondsSinceEpoch()) / 86400;
     if (days > 1) resetDaily();
 }
 
 void eventDaily::checkFinishTimeDaily() {
-    if (Preferences::getString("timeDailySave", "") != dateText(Clock::now())) {
-        Preferences::setInt("isFinishWaitTimeDaily", 0);
+    if (Preferences::getString(key::timeDailySave, "") != dateText(Clock::now())) {
+        Preferences::setInt(key::isFinishWaitTimeDaily, 0);
         isFinishWaitTimeDaily = 0;
         if (countDayDaily == 7) resetDaily();
     }
@@ -81,9 +82,9 @@ void eventDaily::checkFinishTimeDaily() {
 }
 
 void eventDaily::resetDaily() {
-    Preferences::setInt("countDayDaily", 0);
+    Preferences::setInt(key::countDayDaily, 0);
     countDayDaily = 0;
-    Preferences::setInt("indexImg7", 0);
+    Preferences::setInt(key::indexImg7, 0);
     infoPlayer::indexImg7 = 0;
     if (Transform* days = parentDay.get())
         for (int k = 0; k < days->childCount(); ++k)
@@ -168,9 +169,9 @@ void eventDaily::eventGif(bool isX2) {
         a = Random::range(0, all);
     if (auto* icon = imgIconDay7.get())
         if (ImagePtr picture = characterIcon(a)) icon->sprite = picture;
-    Preferences::setInt("Character" + std::to_string(a), 1);
-    Preferences::setInt("indexImg7", a);
-    infoPlayer::indexImg7 = Preferences::getInt("indexImg7", 0);
+    Preferences::setInt(key::Character(a), 1);
+    Preferences::setInt(key::indexImg7, a);
+    infoPlayer::indexImg7 = Preferences::getInt(key::indexImg7, 0);
     infoPlayer::arlCharacter.push_back(a);
     giveGif();
 }
@@ -196,13 +197,13 @@ void eventDaily::giveGif() {
     playClick();
     show(allBtnGive, false);
     const DateTime today = Clock::now();
-    Preferences::setInt("yearSave", today.year);
-    Preferences::setInt("monthSave", today.month);
-    Preferences::setInt("daySave", today.day);
-    Preferences::setString("timeDailySave", dateText(today));
-    Preferences::setInt("isFinishWaitTimeDaily", 1);
+    Preferences::setInt(key::yearSave, today.year);
+    Preferences::setInt(key::monthSave, today.month);
+    Preferences::setInt(key::daySave, today.day);
+    Preferences::setString(key::timeDailySave, dateText(today));
+    Preferences::setInt(key::isFinishWaitTimeDaily, 1);
     isFinishWaitTimeDaily = 1;
-    Preferences::setInt("countDayDaily", countDayDaily + 1);
+    Preferences::setInt(key::countDayDaily, countDayDaily + 1);
     countDayDaily = countDayDaily + 1;
     show(light, false);
 }

@@ -6,6 +6,7 @@
 #include "progression/eventCheckBonus.h"
 #include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/soundManager.h"
 
 #include <string>
@@ -25,7 +26,7 @@ Transform* scaledPart(const Ref<Object>& popup) {
 }
 } // namespace
 
-bool eventGifOnline::ready() { return Preferences::getInt("isGiveGif", 0) == 1; }
+bool eventGifOnline::ready() { return Preferences::getInt(key::isGiveGif, 0) == 1; }
 
 void eventGifOnline::start() {
     Instance = Ref<eventGifOnline>(this);

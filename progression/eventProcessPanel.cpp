@@ -4,6 +4,7 @@
 #include "platform/storage/prefs.h"
 #include "progression/allProductShop.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/soundManager.h"
 
 #include <cmath>
@@ -47,9 +48,9 @@ void eventProcessPanel::updateProcess() {
     // A stored progress that is no fraction (damaged profile) starts the skin over.
     if (!(infoPlayer::processPanelNow >= 0)) infoPlayer::processPanelNow = 0;
     if (infoPlayer::processPanelNow >= 0.99f) {
-        Preferences::setFloat("processPanelNow", 0);
+        Preferences::setFloat(key::processPanelNow, 0);
         infoPlayer::processPanelNow = 0;
-        Preferences::setInt("indexPanelOpen", infoPlayer::indexPanelOpen + 1);
+        Preferences::setInt(key::indexPanelOpen, infoPlayer::indexPanelOpen + 1);
         infoPlayer::indexPanelOpen = infoPlayer::indexPanelOpen + 1;
     }
     const int k = infoPlayer::indexPanelOpen;
@@ -63,7 +64,7 @@ void eventProcessPanel::updateProcess() {
         icon->sprite = allProductShop::Instance->allPanelWoods[static_cast<std::size_t>(k + 1)].iconItemPanel;
     rate = 1.0f / static_cast<float>(steps);
     infoPlayer::processPanelNow += rate;
-    Preferences::setFloat("processPanelNow", infoPlayer::processPanelNow);
+    Preferences::setFloat(key::processPanelNow, infoPlayer::processPanelNow);
     setFill(infoPlayer::processPanelNow - rate);
     stopRoutine(countRoutine_);
     countRoutine_ = startRoutine(countProcess(rate));
@@ -104,7 +105,7 @@ void eventProcessPanel::showAllOpen() {
 
 void eventProcessPanel::eventUseNow() {
     playClick();
-    Preferences::setInt("idPanelBridge", infoPlayer::indexPanelOpen + 1);
+    Preferences::setInt(key::idPanelBridge, infoPlayer::indexPanelOpen + 1);
     infoPlayer::idPanelBridge = infoPlayer::indexPanelOpen + 1;
     if (Object* b = btnUseNow.get()) b->setActive(false);
     object().setActive(false);

@@ -5,18 +5,13 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
 #include "platform/window/window.h"
+#include "progression/profile_keys.h"
 
 #include <algorithm>
 
 using namespace pw;
 
 namespace {
-constexpr const char* kEffects = "settings.effectsVolume";
-constexpr const char* kMusic = "settings.musicVolume";
-constexpr const char* kFullscreen = "settings.fullscreen";
-constexpr const char* kVsync = "settings.vsync";
-constexpr const char* kSteering = "settings.steering";
-
 int percent(const char* key, int def, int min, int max) { return std::clamp(Preferences::getInt(key, def), min, max); }
 } // namespace
 
@@ -29,11 +24,11 @@ void gameSettings::awake() {
 gameSettings::Values gameSettings::read() {
     const Values def;
     Values v;
-    v.effectsVolume = percent(kEffects, def.effectsVolume, 0, 100);
-    v.musicVolume = percent(kMusic, def.musicVolume, 0, 100);
-    v.fullscreen = Preferences::getInt(kFullscreen, def.fullscreen ? 1 : 0) != 0;
-    v.vsync = Preferences::getInt(kVsync, def.vsync ? 1 : 0) != 0;
-    v.steering = percent(kSteering, def.steering, kSteeringMin, kSteeringMax);
+    v.effectsVolume = percent(key::settingsEffectsVolume, def.effectsVolume, 0, 100);
+    v.musicVolume = percent(key::settingsMusicVolume, def.musicVolume, 0, 100);
+    v.fullscreen = Preferences::getInt(key::settingsFullscreen, def.fullscreen ? 1 : 0) != 0;
+    v.vsync = Preferences::getInt(key::settingsVsync, def.vsync ? 1 : 0) != 0;
+    v.steering = percent(key::settingsSteering, def.steering, kSteeringMin, kSteeringMax);
     return v;
 }
 
@@ -69,31 +64,31 @@ bool gameSettings::fullscreenNow() {
 
 void gameSettings::changeEffectsVolume(int delta) {
     values.effectsVolume = std::clamp(values.effectsVolume + delta, 0, 100);
-    Preferences::setInt(kEffects, values.effectsVolume);
+    Preferences::setInt(key::settingsEffectsVolume, values.effectsVolume);
     applySound();
 }
 
 void gameSettings::changeMusicVolume(int delta) {
     values.musicVolume = std::clamp(values.musicVolume + delta, 0, 100);
-    Preferences::setInt(kMusic, values.musicVolume);
+    Preferences::setInt(key::settingsMusicVolume, values.musicVolume);
     applySound();
 }
 
 void gameSettings::changeSteering(int delta) {
     values.steering = std::clamp(values.steering + delta, kSteeringMin, kSteeringMax);
-    Preferences::setInt(kSteering, values.steering);
+    Preferences::setInt(key::settingsSteering, values.steering);
     applySteering();
 }
 
 void gameSettings::toggleFullscreen() {
     // From what the window shows: F11 switches it for the session without touching the setting.
     values.fullscreen = !fullscreenNow();
-    Preferences::setInt(kFullscreen, values.fullscreen ? 1 : 0);
+    Preferences::setInt(key::settingsFullscreen, values.fullscreen ? 1 : 0);
     if (Window* w = window()) w->setFullscreen(values.fullscreen);
 }
 
 void gameSettings::toggleVsync() {
     values.vsync = !values.vsync;
-    Preferences::setInt(kVsync, values.vsync ? 1 : 0);
+    Preferences::setInt(key::settingsVsync, values.vsync ? 1 : 0);
     if (Window* w = window()) w->setVsync(values.vsync);
 }

@@ -1,6 +1,7 @@
 #include "progression/infoPlayer.h"
 
 #include "platform/storage/prefs.h"
+#include "progression/profile_keys.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,23 +17,23 @@ void infoPlayer::awake() {
 }
 
 void infoPlayer::loadMirror() {
-    namePlayer = Preferences::getString("namePlayer", "");
+    namePlayer = Preferences::getString(key::namePlayer, "");
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
-    levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
-    idPanelBridge = Preferences::getInt("idPanelBridge", 0);
-    idCharacterPlayer = Preferences::getInt("idCharacterPlayer", 0);
-    cointPlayer = Preferences::getInt("cointPlayer", 0);
-    indexImg7 = Preferences::getInt("indexImg7", 0);
-    idColorMap = Preferences::getInt("idColorMap", 0);
-    loadedColorMap = Preferences::getInt("loadedColorMap", 0);
-    fourStar = Preferences::getInt("fourStar", 0);
-    fivestar = Preferences::getInt("fiveStar", 0);
-    muteSound = Preferences::getInt("muteSound", 0);
-    levelBonusTimeSpeed = Preferences::getInt("levelBonusTimeSpeed", 0);
-    levelBonusPanel = Preferences::getInt("levelBonusPanel", 0);
-    saveTimeItemSpeed = Preferences::getFloat("saveTimeItemSpeed", 0);
-    indexPanelOpen = Preferences::getInt("indexPanelOpen", 0);
-    processPanelNow = Preferences::getFloat("processPanelNow", 0);
+    levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
+    idPanelBridge = Preferences::getInt(key::idPanelBridge, 0);
+    idCharacterPlayer = Preferences::getInt(key::idCharacterPlayer, 0);
+    cointPlayer = Preferences::getInt(key::cointPlayer, 0);
+    indexImg7 = Preferences::getInt(key::indexImg7, 0);
+    idColorMap = Preferences::getInt(key::idColorMap, 0);
+    loadedColorMap = Preferences::getInt(key::loadedColorMap, 0);
+    fourStar = Preferences::getInt(key::fourStar, 0);
+    fivestar = Preferences::getInt(key::fiveStar, 0);
+    muteSound = Preferences::getInt(key::muteSound, 0);
+    levelBonusTimeSpeed = Preferences::getInt(key::levelBonusTimeSpeed, 0);
+    levelBonusPanel = Preferences::getInt(key::levelBonusPanel, 0);
+    saveTimeItemSpeed = Preferences::getFloat(key::saveTimeItemSpeed, 0);
+    indexPanelOpen = Preferences::getInt(key::indexPanelOpen, 0);
+    processPanelNow = Preferences::getFloat(key::processPanelNow, 0);
 }
 
 void infoPlayer::loadFlags() {
@@ -47,12 +48,12 @@ void infoPlayer::loadFlags() {
 void infoPlayer::stateCharacterShop() {
     arlCharacter.clear();
     for (int i = 0; i < allCharacter; ++i)
-        if (i == 0 || Preferences::getInt("Character" + std::to_string(i), 0) != 0) arlCharacter.push_back(i);
+        if (i == 0 || Preferences::getInt(key::Character(i), 0) != 0) arlCharacter.push_back(i);
 }
 
 void infoPlayer::advanceLevel() {
-    Preferences::setInt("levelPlayer", levelPlayer < INT_MAX ? std::max(0, levelPlayer) + 1 : INT_MAX);
-    levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
+    Preferences::setInt(key::levelPlayer, levelPlayer < INT_MAX ? std::max(0, levelPlayer) + 1 : INT_MAX);
+    levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
 }
 
 int infoPlayer::addCoins(int balance, int amount) {
@@ -61,6 +62,6 @@ int infoPlayer::addCoins(int balance, int amount) {
 }
 
 void infoPlayer::payCoins(int amount) {
-    Preferences::setInt("cointPlayer", addCoins(cointPlayer, amount));
-    cointPlayer = Preferences::getInt("cointPlayer", 0);
+    Preferences::setInt(key::cointPlayer, addCoins(cointPlayer, amount));
+    cointPlayer = Preferences::getInt(key::cointPlayer, 0);
 }

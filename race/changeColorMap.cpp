@@ -3,6 +3,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/eventProcess.h"
 
 using namespace pw;
@@ -15,12 +16,12 @@ void changeColorMap::start() { Instance = Ref<changeColorMap>(this); }
 void changeColorMap::eventChangeColor() {
     const int level = infoPlayer::levelPlayer;
     if (level != 0 && level % 5 == 0 && level != infoPlayer::loadedColorMap) {
-        Preferences::setInt("loadedColorMap", level);
+        Preferences::setInt(key::loadedColorMap, level);
         infoPlayer::loadedColorMap = level;
         const int slots = static_cast<int>(process.size());
         int next = infoPlayer::idColorMap < slots - 1 ? infoPlayer::idColorMap + 1 : 0;
-        Preferences::setInt("idColorMap", next);
-        infoPlayer::idColorMap = Preferences::getInt("idColorMap", 0);
+        Preferences::setInt(key::idColorMap, next);
+        infoPlayer::idColorMap = Preferences::getInt(key::idColorMap, 0);
     }
     if (process.empty()) return;
     int slot = infoPlayer::idColorMap;

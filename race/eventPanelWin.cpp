@@ -7,6 +7,7 @@
 #include "platform/storage/prefs.h"
 #include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/eventProcess.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
@@ -30,7 +31,7 @@ void eventPanelWin::onEnable() {
     if (Object* rate = panelRate.get()) rate->setActive(false);
     const int level = infoPlayer::levelPlayer;
     if (level % 6 != 0 && infoPlayer::fourStar == 1) {
-        Preferences::setInt("fourStar", 0);
+        Preferences::setInt(key::fourStar, 0);
         infoPlayer::fourStar = 0;
     }
     if (level % 6 == 0 && infoPlayer::fivestar == 0 && infoPlayer::fourStar == 0)

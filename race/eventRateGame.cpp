@@ -5,6 +5,7 @@
 #include "platform/services/open_url.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/soundManager.h"
 
 using namespace pw;
@@ -26,14 +27,14 @@ void eventRateGame::onDisable() {
 void eventRateGame::event4Star() {
     playClick();
     if (infoPlayer::fourStar != 0) return;
-    Preferences::setInt("fourStar", 1);
+    Preferences::setInt(key::fourStar, 1);
     infoPlayer::fourStar = 1;
     object().setActive(false);
 }
 
 void eventRateGame::event5Star() {
     playClick();
-    Preferences::setInt("fiveStar", 1);
+    Preferences::setInt(key::fiveStar, 1);
     infoPlayer::fivestar = 1;
     object().setActive(false);
     openUrl(storeAddress());
@@ -41,7 +42,7 @@ void eventRateGame::event5Star() {
 
 void eventRateGame::eventClose() {
     playClick();
-    Preferences::setInt("fiveStar", 1);
+    Preferences::setInt(key::fiveStar, 1);
     infoPlayer::fivestar = 1;
     object().setActive(false);
 }

@@ -1,5 +1,6 @@
 #include "race/finalWin.h"
 
+#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "opponents/aiScript.h"
@@ -20,8 +21,8 @@ Vec3 finalWin::endPlace(int index) const {
 }
 
 void finalWin::onTriggerEnter(Collider& other) {
-    if (other.object().compareTag("Player")) arrivePlayer();
-    else if (other.object().compareTag("ai")) arriveOpponent(other);
+    if (other.object().compareTag(tag::Player)) arrivePlayer();
+    else if (other.object().compareTag(tag::ai)) arriveOpponent(other);
 }
 
 void finalWin::arrivePlayer() {
@@ -56,7 +57,7 @@ void finalWin::arriveOpponent(Collider& other) {
     Object& racer = isPathFinding ? pathFinding->object() : spline->object();
     if (isPathFinding) pathFinding->isFinish = true;
     else spline->isFinish = true;
-    o.setTag("Untagged"); // a finished opponent no longer reads as a racer to anything
+    o.setTag(tag::Untagged); // a finished opponent no longer reads as a racer to anything
     if (!isPathFinding)
         if (auto* mover = racer.getComponent<SplineMover>()) mover->stop();
     arrivals_.emplace_back(racer);

@@ -3,6 +3,7 @@
 #include "core/playGame.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 
 using namespace pw;
 
@@ -93,7 +94,7 @@ void soundManager::soundPauseGame(bool isPause) {
 void soundManager::eventMuteSound() {
     eventAudioAll(audioClick);
     int muted = infoPlayer::muteSound == 0 ? 1 : 0;
-    Preferences::setInt("muteSound", muted);
+    Preferences::setInt(key::muteSound, muted);
     infoPlayer::muteSound = muted;
     checkBtnSound();
 }

@@ -21,7 +21,7 @@ struct LayerWorld {
     // A win step (default layer, like islands) whose top is at y = 0.
     void step() {
         Object& o = w.create("Step");
-        o.setTag("stepWin");
+        o.setTag(tag::stepWin);
         o.transform().setPosition({0, -0.5f, 0});
         o.addComponent<BoxCollider>(Vec3(6, 1, 6));
     }

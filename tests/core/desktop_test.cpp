@@ -8,6 +8,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "progression/gameSettings.h"
+#include "progression/profile_keys.h"
 #include "race/eventPanelWin.h"
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
@@ -102,10 +103,10 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
 
 TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     PlayScene g([](Prefs& p) {
-        p.setInt("settings.effectsVolume", -40);
-        p.setInt("settings.musicVolume", 5000);
-        p.setInt("settings.steering", 1);
-        p.setString("settings.vsync", "yes"); // the wrong type reads as absent
+        p.setInt(key::settingsEffectsVolume, -40);
+        p.setInt(key::settingsMusicVolume, 5000);
+        p.setInt(key::settingsSteering, 1);
+        p.setString(key::settingsVsync, "yes"); // the wrong type reads as absent
     });
     ASSERT_TRUE(g.lobbyReady);
     const auto& v = gameSettings::values;
@@ -125,7 +126,7 @@ TEST(Steering, KeysTurnTheRacerAsADragOfTheSameSizeAtTheChosenSensitivity) {
     constexpr int kFrames = 30;
     enum class By { Drag, Keys };
     auto turn = [&](By by, float direction, int steeringPercent) {
-        RacingGame g([&](Prefs& p) { p.setInt("settings.steering", steeringPercent); });
+        RacingGame g([&](Prefs& p) { p.setInt(key::settingsSteering, steeringPercent); });
         EXPECT_TRUE(g.racing);
         if (!g.racing) return 0.0f;
         const InputState& in = g.w.engine.input();
@@ -303,8 +304,8 @@ TEST(Music, LoopsOnItsOwnSourceAndIsLoweredWhileTheResultJinglePlays) {
 // bridge loop, the run loop and the music) add up below full scale: the mix never clips.
 TEST(Mix, TheLoudestLayersThatCanSoundTogetherStayBelowFullScale) {
     PlayScene g([](Prefs& p) {
-        p.setInt("settings.effectsVolume", 100);
-        p.setInt("settings.musicVolume", 100);
+        p.setInt(key::settingsEffectsVolume, 100);
+        p.setInt(key::settingsMusicVolume, 100);
     });
     ASSERT_TRUE(g.lobbyReady);
     soundManager* sm = soundManager::Instance.get();

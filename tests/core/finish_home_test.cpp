@@ -4,6 +4,7 @@
 #include "tests/support/play_scene.h"
 
 #include "platform/render/components.h"
+#include "progression/profile_keys.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelWin.h"
 #include "race/panelPause.h"
@@ -80,7 +81,7 @@ TEST(FinishAndHome, AStoredLevelNumberOutOfRangeStillPlays) {
         int afterFinish;
     };
     for (Case c : {Case{-1, 0, 1}, Case{INT_MIN, 0, 1}, Case{INT_MAX, INT_MAX, INT_MAX}}) {
-        PlayScene g([&](Prefs& p) { p.setInt("levelPlayer", c.stored); });
+        PlayScene g([&](Prefs& p) { p.setInt(key::levelPlayer, c.stored); });
         ASSERT_TRUE(g.lobbyReady) << c.stored;
         EXPECT_EQ(infoPlayer::levelPlayer, c.read);
         const std::string built = builtLevel();
@@ -89,14 +90,14 @@ TEST(FinishAndHome, AStoredLevelNumberOutOfRangeStillPlays) {
         ASSERT_TRUE(raceStarted(g)) << "stored " << c.stored;
         crossFinish();
         EXPECT_EQ(infoPlayer::levelPlayer, c.afterFinish) << "stored " << c.stored;
-        EXPECT_EQ(g.w.engine.prefs().getInt("levelPlayer", 0), c.afterFinish);
+        EXPECT_EQ(g.w.engine.prefs().getInt(key::levelPlayer, 0), c.afterFinish);
     }
 }
 
 // A stored character id with no character behind it dresses the racer in the first one, not in nothing.
 TEST(FinishAndHome, AStoredCharacterOutOfRangeWearsTheFirst) {
     for (int stored : {-3, 99}) {
-        PlayScene g([&](Prefs& p) { p.setInt("idCharacterPlayer", stored); });
+        PlayScene g([&](Prefs& p) { p.setInt(key::idCharacterPlayer, stored); });
         ASSERT_TRUE(g.lobbyReady);
         ASSERT_TRUE(g.racer()->character) << stored;
         EXPECT_EQ(g.racer()->character->name(), "Character0");

@@ -2,6 +2,7 @@
 // the winner's camera swing, a winner who misses every step, and the loser's walk.
 #include "tests/support/racer_scene.h"
 
+#include "content/tags.h"
 #include "race/loadLevel.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ Transform& staircase(RacerScene& s, int n, Transform* under = nullptr) {
     Transform& stairs = s.w.create("WinSteps", under).transform();
     for (int k = 1; k <= n; ++k) {
         Object& step = s.w.create("Step" + std::to_string(k), &stairs);
-        step.setTag("stepWin");
+        step.setTag(tag::stepWin);
         step.transform().setPosition(Vec3(0, static_cast<float>(k) - 0.5f, 4.0f * static_cast<float>(k)));
         step.addComponent<BoxCollider>(Vec3(4, 1, 4));
     }
@@ -172,7 +173,7 @@ TEST(WinStep, PaysByStepNumberAndPutsTheRacerOnTheMiddleOfTheStepTop) {
         Object& step = stairs.child(c.step - 1)->object();
         if (c.trigger) {
             Object& volume = s.w.create("Volume", step);
-            volume.setTag("stepWin");
+            volume.setTag(tag::stepWin);
             auto& box = volume.addComponent<BoxCollider>(Vec3(4, 0.2f, 2));
             box.setTrigger(true);
             s.racer->onTriggerEnter(box);
@@ -213,7 +214,7 @@ TEST(WinStep, AContactOutsideTheWinRunDoesNothing) {
     const Vec3 at = s.racer->transform().position();
     s.racer->onCollisionEnter(Collision{step.getComponent<BoxCollider>(), &step, nullptr, at, Vec3(0, 1, 0)});
     Object& volume = s.w.create("Volume", step);
-    volume.setTag("stepWin");
+    volume.setTag(tag::stepWin);
     auto& box = volume.addComponent<BoxCollider>(Vec3(4, 0.2f, 2));
     box.setTrigger(true);
     s.racer->onTriggerEnter(box);

@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
 #include "race/loadLevel.h"
 #include "race/panelPause.h"
 #include "race/poolPaticalWater.h"
@@ -141,7 +142,7 @@ TEST(NameEntry, OnlyANewNonEmptyNameIsStoredCutToSixteenCharacters) {
     };
     for (const Case& c : cases) {
         PlayScene g([&](Prefs& p) {
-            if (c.stored) p.setString("namePlayer", c.stored);
+            if (c.stored) p.setString(key::namePlayer, c.stored);
         });
         ASSERT_TRUE(g.lobbyReady) << c.what;
         UiInputField* field = g.start()->mainInputField.get();
@@ -150,10 +151,10 @@ TEST(NameEntry, OnlyANewNonEmptyNameIsStoredCutToSixteenCharacters) {
         field->setText("");
         field->typeText(c.typed);
         field->submit();
-        EXPECT_EQ(g.prefs->writesOf("namePlayer"), c.writes) << c.what;
+        EXPECT_EQ(g.prefs->writesOf(key::namePlayer), c.writes) << c.what;
         EXPECT_EQ(g.level()->txtNamePlayer->text, c.label) << c.what;
         if (c.writes) {
-            EXPECT_EQ(Preferences::getString("namePlayer"), c.label);
+            EXPECT_EQ(Preferences::getString(key::namePlayer), c.label);
             EXPECT_EQ(infoPlayer::namePlayer, c.label);
             EXPECT_EQ(g.racer()->nameCharacter, c.label);
         }
@@ -196,7 +197,7 @@ TEST(Sound, TheSwitchMutesEverySourceAndPressingItTwiceRestoresAll) {
     ASSERT_NE(sm, nullptr);
     auto check = [&](bool muted) {
         EXPECT_EQ(infoPlayer::muteSound, muted ? 1 : 0);
-        EXPECT_EQ(Preferences::getInt("muteSound", 0), muted ? 1 : 0);
+        EXPECT_EQ(Preferences::getInt(key::muteSound, 0), muted ? 1 : 0);
         for (auto* img : {sm->imgBtnSound.get(), sm->imgBtnSoundPauseGame.get()}) {
             ASSERT_NE(img, nullptr);
             EXPECT_EQ(img->sprite, muted ? sm->sprSoundOff : sm->sprSoundOn);
@@ -218,7 +219,7 @@ TEST(Sound, TheSwitchMutesEverySourceAndPressingItTwiceRestoresAll) {
 }
 
 TEST(Sound, AStoredMuteIsAppliedAtStart) {
-    PlayScene g([](Prefs& p) { p.setInt("muteSound", 1); });
+    PlayScene g([](Prefs& p) { p.setInt(key::muteSound, 1); });
     ASSERT_TRUE(g.lobbyReady);
     soundManager* sm = soundManager::Instance.get();
     EXPECT_EQ(sm->imgBtnSound->sprite, sm->sprSoundOff);
@@ -270,22 +271,22 @@ TEST(Profile, AFirstStartBeginsFromNothing) {
 TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
     // Every mirrored key holds a value no other key holds, so a misspelled or swapped key shows.
     auto seed = [](Prefs& p) {
-        p.setString("namePlayer", "Ada");
-        p.setInt("levelPlayer", 4);
-        p.setInt("idPanelBridge", 2);
-        p.setInt("idCharacterPlayer", 3);
-        p.setInt("cointPlayer", 1234);
-        p.setInt("indexImg7", 5);
-        p.setInt("idColorMap", 3);
-        p.setInt("loadedColorMap", 1);
-        p.setInt("fourStar", 1);
-        p.setInt("fiveStar", 2);
-        p.setInt("muteSound", 1);
-        p.setInt("levelBonusTimeSpeed", 6);
-        p.setInt("levelBonusPanel", 7);
-        p.setFloat("saveTimeItemSpeed", 2.5f);
-        p.setInt("indexPanelOpen", 2);
-        p.setFloat("processPanelNow", 0.75f);
+        p.setString(key::namePlayer, "Ada");
+        p.setInt(key::levelPlayer, 4);
+        p.setInt(key::idPanelBridge, 2);
+        p.setInt(key::idCharacterPlayer, 3);
+        p.setInt(key::cointPlayer, 1234);
+        p.setInt(key::indexImg7, 5);
+        p.setInt(key::idColorMap, 3);
+        p.setInt(key::loadedColorMap, 1);
+        p.setInt(key::fourStar, 1);
+        p.setInt(key::fiveStar, 2);
+        p.setInt(key::muteSound, 1);
+        p.setInt(key::levelBonusTimeSpeed, 6);
+        p.setInt(key::levelBonusPanel, 7);
+        p.setFloat(key::saveTimeItemSpeed, 2.5f);
+        p.setInt(key::indexPanelOpen, 2);
+        p.setFloat(key::processPanelNow, 0.75f);
         p.setInt("Character3", 1);
     };
     PlayScene g(seed);
@@ -313,7 +314,7 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
     EXPECT_EQ(g.start()->transform().child(0)->object().name(), "Level5");
 
     // A second copy of the profile (the next scene's) refreshes the mirror from the store.
-    g.prefs->setInt("cointPlayer", 99);
+    g.prefs->setInt(key::cointPlayer, 99);
     g.prefs->setInt("Character1", 1);
     g.w.engine.scenes().loadNow(content::kFirstScene);
     g.w.step(3);
@@ -327,8 +328,8 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
 // race's planks survive. A plank bought in the lobby is on the stack at once, and in every later race.
 TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
     PlayScene g([](Prefs& p) {
-        p.setInt("levelBonusPanel", 3);
-        p.setInt("cointPlayer", 5000);
+        p.setInt(key::levelBonusPanel, 3);
+        p.setInt(key::cointPlayer, 5000);
     });
     ASSERT_TRUE(g.lobbyReady);
     ASSERT_EQ(infoPlayer::levelBonusPanel, 3);
@@ -362,7 +363,7 @@ TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
 // faces, its body, the lobby's coin count; the look follows the selected character.
 TEST(LevelBuild, ARebuildPutsBackWhatTheLastRaceChanged) {
     PlayScene g([](Prefs& p) {
-        p.setInt("idCharacterPlayer", 2);
+        p.setInt(key::idCharacterPlayer, 2);
         p.setInt("Character2", 1);
     });
     ASSERT_TRUE(g.lobbyReady);

@@ -3,8 +3,10 @@
 // finish pay.
 #include "tests/support/racer_scene.h"
 
+#include "content/tags.h"
 #include "core/outer.h"
 #include "core/outerBridge.h"
+#include "progression/profile_keys.h"
 #include "race/PlatformSpawner.h"
 #include "platform/storage/prefs.h"
 
@@ -24,7 +26,7 @@ float localY(Transform& stack, int i) { return stack.child(i)->localPosition().y
 
 Object& brickAt(RacerScene& s, Vec3 at) {
     Object& b = s.w.create("Brick");
-    b.setTag("brick");
+    b.setTag(tag::brick);
     b.transform().setPosition(at);
     b.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f)).setTrigger(true);
     return b;
@@ -141,7 +143,7 @@ TEST(Probe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
     RacerScene s(Vec3(0, 0, 0));
     // Each change comes more than half a second after the one before, so no earlier call is pending.
     s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));       // ground up to z 6
-    s.island(Vec3(0, 0, 9), Vec2(6, 6), "bridge"); // bridge from z 6 to z 12
+    s.island(Vec3(0, 0, 9), Vec2(6, 6), tag::bridge); // bridge from z 6 to z 12
     s.island(Vec3(0, 0, 26), Vec2(6, 28));         // ground from z 12
     s.go();
     const float frame = s.w.frameTime;
@@ -169,7 +171,7 @@ TEST(Probe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
 
 TEST(Probe, ARacerOnABridgeIsArmedOnceItRunsFast) {
     RacerScene s(Vec3(0, 0, 0));
-    s.island(Vec3(0, 0, 20), Vec2(6, 60), "bridge");
+    s.island(Vec3(0, 0, 20), Vec2(6, 60), tag::bridge);
     s.go();
     s.w.stepSeconds(0.4f);
     EXPECT_TRUE(s.racer->inBridge);
@@ -240,7 +242,7 @@ TEST(Probe, TriggerVolumesUnderTheProbeAreLookedThrough) {
 TEST(Sound, TheRunLoopFollowsTheSurfaceUnderTheRacer) {
     RacerScene s(Vec3(0, 0, 0));
     s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));
-    s.island(Vec3(0, 0, 9), Vec2(6, 6), "bridge");
+    s.island(Vec3(0, 0, 9), Vec2(6, 6), tag::bridge);
     s.island(Vec3(0, 0, 26), Vec2(6, 28));
     s.go();
     AudioSource* run = s.sound->audioSourceRun.get();
@@ -267,7 +269,7 @@ TEST(Sound, TheRunLoopFollowsTheSurfaceUnderTheRacer) {
 TEST(PlankSpot, ATakenPlankComesBackAfterTwoSeconds) {
     RacerScene s;
     s.w.engine.resources().registerTemplate("Test/Brick", [](Object& root) {
-        root.setTag("brick");
+        root.setTag(tag::brick);
         root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f)).setTrigger(true);
     });
     s.level->_PlatFormSpawn = "Test/Brick";
@@ -373,7 +375,7 @@ TEST(Climb, OnlyThePlayersColliderClimbs) {
     RacerScene s(Vec3(2, -0.8f, 4.5f));
     s.racer->isJump = true;
     Object& other = s.w.create("Opponent");
-    other.setTag("ai");
+    other.setTag(tag::ai);
     auto& cap = other.addComponent<CapsuleCollider>();
     auto& o = s.w.create("Edge").addComponent<outer>();
     o.onCollisionEnter(Collision{&cap, &other, nullptr, Vec3(2, -0.4f, 5), Vec3(0, 0, 1)});
@@ -469,13 +471,13 @@ TEST(FinishPay, CoinsByWinStepOrByPlanksCarried) {
     };
     for (const Case& c : cases) {
         RacerScene s;
-        Preferences::setInt("cointPlayer", c.balance);
+        Preferences::setInt(key::cointPlayer, c.balance);
         infoPlayer::cointPlayer = c.balance;
         s.carry(c.planks);
         s.racer->winPluscoint(c.winStep, c.step);
         EXPECT_EQ(s.racer->cointWin, c.reward) << "step " << c.step << " planks " << c.planks;
         EXPECT_EQ(infoPlayer::cointWin, c.reward);
-        EXPECT_EQ(Preferences::getInt("cointPlayer", -1), c.balanceAfter);
+        EXPECT_EQ(Preferences::getInt(key::cointPlayer, -1), c.balanceAfter);
         EXPECT_EQ(infoPlayer::cointPlayer, c.balanceAfter);
     }
 }
@@ -483,12 +485,12 @@ TEST(FinishPay, CoinsByWinStepOrByPlanksCarried) {
 TEST(FinishPay, EitherFinishRaisesTheLevelNumberByOne) {
     for (bool win : {true, false}) {
         RacerScene s;
-        Preferences::setInt("levelPlayer", 4);
+        Preferences::setInt(key::levelPlayer, 4);
         infoPlayer::levelPlayer = 4;
         if (win) s.racer->movePosEndWin();
         else s.racer->moveposEndLose(Vec3(0, 0, 3), Vec3(0, 0, 5));
         s.w.step(120);
-        EXPECT_EQ(Preferences::getInt("levelPlayer", -1), 5) << (win ? "win" : "later finish");
+        EXPECT_EQ(Preferences::getInt(key::levelPlayer, -1), 5) << (win ? "win" : "later finish");
         EXPECT_EQ(infoPlayer::levelPlayer, 5);
     }
 }

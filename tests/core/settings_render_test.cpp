@@ -1,4 +1,5 @@
 // The settings panel drawn in a real window over the lobby: it dims what is behind it and its card is up.
+#include "progression/profile_keys.h"
 #include "tests/support/racer_scene.h" // resetProfileMirror
 #include "tests/support/world_fixture.h"
 
@@ -98,7 +99,7 @@ TEST(SettingsPanel, FullscreenReachesTheWindowAtStartAndTheSwitchFollowsF11) {
     {
         test::WorldFixture w;
         test::resetProfileMirror();
-        w.engine.prefs().setInt("settings.fullscreen", 1);
+        w.engine.prefs().setInt(key::settingsFullscreen, 1);
         w.engine.setHeadless(false);
         auto& renderer = w.engine.subsystem<Renderer>();
         renderer.attach(window.get());
@@ -117,7 +118,7 @@ TEST(SettingsPanel, FullscreenReachesTheWindowAtStartAndTheSwitchFollowsF11) {
         panel->eventFullscreen();
         EXPECT_TRUE(window->fullscreen());
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
-        EXPECT_EQ(w.engine.prefs().getInt("settings.fullscreen", 0), 1);
+        EXPECT_EQ(w.engine.prefs().getInt(key::settingsFullscreen, 0), 1);
         renderer.attach(nullptr);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "progression/profile_keys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -96,7 +97,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         pw::LogSink log;
         log.echo = false;
         auto seed = pw::openSqlitePrefs(dir, log);
-        seed->setInt("isGiveGif", 1); // a gift left ready by an earlier session
+        seed->setInt(key::isGiveGif, 1); // a gift left ready by an earlier session
     }
     const auto logFile = dir / "races.jsonl";
     GameRun r = runGame("--headless --autoplay --races 3 --level 3 --seed 5 --profile " + dir.string() +
@@ -186,8 +187,8 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     pw::LogSink log;
     log.echo = false;
     auto prefs = pw::openSqlitePrefs(dir, log);
-    EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
-    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins - spent + claimed);
+    EXPECT_EQ(prefs->getInt(key::levelPlayer, -1), 2 + finished);
+    EXPECT_EQ(prefs->getInt(key::cointPlayer, -1), coins - spent + claimed);
     std::filesystem::remove_all(dir);
 }
 

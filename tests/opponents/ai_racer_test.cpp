@@ -3,6 +3,7 @@
 // taken, and both finish sequences with their rank-board rows.
 #include "tests/opponents/opponent_scene.h"
 
+#include "content/tags.h"
 #include "core/GameManager.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ Object& pickup(OpponentScene& s, const char* tag) {
 
 TEST(OpponentProbe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
     OpponentScene s;
-    s.island({0, 0, 0}, {6, 6}, "bridge");
-    s.island({20, 0, 0}, {6, 6}, "Ground");
+    s.island({0, 0, 0}, {6, 6}, tag::bridge);
+    s.island({20, 0, 0}, {6, 6}, tag::Ground);
     aiScript& ai = s.opponent({0, 0, 0});
     s.go();
     s.w.step();
@@ -58,7 +59,7 @@ TEST(OpponentProbe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
 
 TEST(OpponentProbe, NothingHappensBeforeGoOrWhileTheGameIsPaused) {
     OpponentScene s;
-    s.island({0, 0, 0}, {6, 6}, "bridge");
+    s.island({0, 0, 0}, {6, 6}, tag::bridge);
     aiScript& ai = s.opponent({0, 0, 0});
     s.w.stepSeconds(1);
     EXPECT_FALSE(ai.isStartGame);
@@ -106,7 +107,7 @@ TEST(OpponentPlanks, EmptyHandedOverTheWaterItJumpsOnceAndIsOutWhenItSinks) {
     OpponentScene s;
     // The water volume is a trigger the probe looks through: the sink test cannot wait for a hit on it.
     Object& water = s.w.create("Water");
-    water.setTag("water");
+    water.setTag(tag::water);
     water.transform().setPosition({0, -2.5f, 0});
     water.addComponent<BoxCollider>(Vec3(40, 3.6f, 40)).setTrigger(true);
     aiScript& ai = s.opponent({0, 0, 0});
@@ -140,7 +141,7 @@ TEST(OpponentPlanks, APlankTouchedInTheJumpStaysWhereItLies) {
     OpponentScene s;
     s.island({0, 0, 0}, {6, 6});
     aiScript& ai = s.opponent({0, 0, 0});
-    Object& brick = pickup(s, "brick");
+    Object& brick = pickup(s, tag::brick);
     ai.isJump = true;
     ai.onTriggerEnter(*brick.getComponent<BoxCollider>());
     EXPECT_TRUE(brick.activeSelf());
@@ -172,7 +173,7 @@ TEST(OpponentPathChange, TheBoxActsOnlyWhileTheOpponentIsNearerTheFinishThanTheP
         s.w.step();
         Object& holder = s.w.create("PathChange");
         Object& box = s.w.create("Box", holder);
-        box.setTag("boxChangePath");
+        box.setTag(tag::boxChangePath);
         auto& trigger = box.addComponent<BoxCollider>();
         trigger.setTrigger(true);
         ai.onTriggerEnter(trigger);
@@ -188,7 +189,7 @@ TEST(OpponentPickups, TwoSpeedPickupsKeepTheFastSpeedUntilFiveSecondsAfterTheSec
     aiScript& ai = s.opponent({0, 0, 0});
     s.go();
     s.w.stepSeconds(0.6f);
-    Object& item = pickup(s, "itemSpeed");
+    Object& item = pickup(s, tag::itemSpeed);
     ai.onTriggerEnter(*item.getComponent<BoxCollider>());
     EXPECT_EQ(ai.speed(), 9);
     EXPECT_TRUE(ai.isItemSpeed);
@@ -210,7 +211,7 @@ TEST(OpponentPickups, AGloveArmsARacerAtNormalSpeedOnlyUntilItsNextFrame) {
     aiScript& ai = s.opponent({0, 0, 0});
     s.go();
     s.w.stepSeconds(0.6f);
-    Object& glove = pickup(s, "itemBoxing");
+    Object& glove = pickup(s, tag::itemBoxing);
     ai.onTriggerEnter(*glove.getComponent<BoxCollider>());
     EXPECT_TRUE(ai.isItemBoxing);
     s.w.step();

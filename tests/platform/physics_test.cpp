@@ -1,6 +1,7 @@
 // Physics scenes: each test builds a few boxes and bodies, steps frames of one physics step each, and
 // checks what the bodies did and what the components were told.
 
+#include "content/tags.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/world_fixture.h"
 
@@ -60,7 +61,7 @@ struct Scene {
     // A racer: capsule of radius 0.5 and height 2, so standing on y = 0 puts its centre at y = 1.
     Rigidbody& racer(Vec3 pos, RigidbodyConstraints c = RigidbodyConstraints::FreezeRotation) {
         Object& o = w.create("racer");
-        o.setTag("Player");
+        o.setTag(tag::Player);
         o.transform().setPosition(pos);
         o.addComponent<CapsuleCollider>(0.5f, 2.0f);
         auto& rb = o.addComponent<Rigidbody>();
@@ -244,7 +245,7 @@ TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
     Object& stack = w.create("stack", rb.object());
     stack.transform().setLocalPosition({0, 0, -1});
     Object& plank = w.create("plank", stack);
-    plank.setTag("brick");
+    plank.setTag(tag::brick);
     auto& plankBody = plank.addComponent<Rigidbody>();
     plankBody.setKinematic(true);
     auto& plankBox = plank.addComponent<BoxCollider>(Vec3(1, 0.2f, 0.4f));
@@ -362,7 +363,7 @@ TEST_F(PhysicsScene, CollisionEndsWhenThePairSeparates) {
 
 TEST_F(PhysicsScene, TriggerEntryIsReportedOnceUntilTheyPart) {
     Object& pickup = box("pickup", {0, 1, 5}, {2, 2, 2}, true);
-    pickup.setTag("itemSpeed");
+    pickup.setTag(tag::itemSpeed);
     auto& pickupLog = pickup.addComponent<ContactLog>();
     Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
     auto& racerLog = rb.object().addComponent<ContactLog>();
@@ -384,14 +385,14 @@ TEST_F(PhysicsScene, TriggerEntryIsReportedOnceUntilTheyPart) {
 TEST_F(PhysicsScene, ChildColliderReportsItsOwnObjectAndReachesTheBodysObject) {
     auto& wallLog = box("wall", {0, 1, 3}, {4, 2, 1}).addComponent<ContactLog>();
     Object& opponent = w.create("opponent");
-    opponent.setTag("Untagged");
+    opponent.setTag(tag::Untagged);
     opponent.transform().setPosition({0, 1, 0});
     auto& rb = opponent.addComponent<Rigidbody>();
     rb.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
     opponent.addComponent<Runner>(Vec3(0, 0, 3));
     auto& bodyLog = opponent.addComponent<ContactLog>();
     Object& hitbox = w.create("hitbox", opponent);
-    hitbox.setTag("ai");
+    hitbox.setTag(tag::ai);
     auto& sphere = hitbox.addComponent<SphereCollider>(0.5f);
     auto& childLog = hitbox.addComponent<ContactLog>();
     w.step(50);
@@ -439,7 +440,7 @@ TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
     left.transform().setLocalPosition({-2, 0, 0});
     left.addComponent<SphereCollider>(0.5f);
     Object& right = w.create("right part", body);
-    right.setLayer(13);
+    right.setLayer(content::kKnockedOutLayer);
     right.transform().setLocalPosition({2, 0, 0});
     right.addComponent<SphereCollider>(0.5f);
     physics().setLayerCollision(13, 0, false);
@@ -525,15 +526,15 @@ TEST_F(PhysicsScene, DestroyedColliderLeavesNoStalePair) {
 // ---------------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsScene, RaycastFindsTheClosestColliderOutsideTheOrigin) {
-    ground().setTag("Ground");
+    ground().setTag(tag::Ground);
     Object& water = box("water", {10, -1, 0}, {4, 2, 4}, true);
-    water.setTag("water");
+    water.setTag(tag::water);
     Object& plank = box("plank", {-10, -0.1f, 0}, {1, 0.2f, 3});
-    plank.setTag("bridge");
-    plank.setLayer(9);
+    plank.setTag(tag::bridge);
+    plank.setLayer(content::kLaidPlankLayer);
     Rigidbody& rb = racer({0, 1, 0});
     Object& hitbox = w.create("hitbox", rb.object());
-    hitbox.setTag("ai");
+    hitbox.setTag(tag::ai);
     hitbox.transform().setLocalPosition({0, 0, 3});
     hitbox.addComponent<SphereCollider>(0.5f);
 

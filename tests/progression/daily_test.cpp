@@ -6,6 +6,7 @@
 #include "progression/allProductShop.h"
 #include "progression/autoShowDaily.h"
 #include "progression/eventDaily.h"
+#include "progression/profile_keys.h"
 #include "progression/scrDayDaily.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct Calendar : Economy {
 
     explicit Calendar(int characters = 4, const std::vector<int>& owned = {}) {
         for (int id : owned)
-            Preferences::setInt("Character" + std::to_string(id), 1);
+            Preferences::setInt(key::Character(id), 1);
         w.create("Profile").addComponent<infoPlayer>().allCharacter = characters;
         auto& shop = add<allProductShop>("Catalogue");
         for (int i = 0; i < characters; ++i)
@@ -92,7 +93,7 @@ struct Calendar : Economy {
         if (!l->activeSelf()) return -1;
         return l->transform().parent()->parent()->siblingIndex();
     }
-    [[nodiscard]] int day() const { return Preferences::getInt("countDayDaily", 0); }
+    [[nodiscard]] int day() const { return Preferences::getInt(key::countDayDaily, 0); }
     // Claims day after day, one date apart, from `from`; returns the date of the last claim.
     DateTime claimDays(int n, DateTime from) {
         for (int i = 0; i < n; ++i) {
@@ -131,7 +132,7 @@ TEST(Daily, AFirstStartOpensTheCalendarOnDayOneUntilItIsClaimed) {
     EXPECT_TRUE(c.panel->activeSelf());
     c.daily->eventGif(false);
     EXPECT_EQ(infoPlayer::cointPlayer, 10);
-    EXPECT_EQ(Preferences::getString("timeDailySave", ""), "2026:03:09");
+    EXPECT_EQ(Preferences::getString(key::timeDailySave, ""), "2026:03:09");
     c.panel->setActive(false);
     auto& third = c.w.create("Lobby3");
     third.setActive(false);
@@ -245,7 +246,7 @@ TEST(Daily, DaySevenWithEveryCharacterOwnedPaysTwiceDaySix) {
 
 TEST(Daily, ACountTheCycleCannotReachStartsItOver) {
     Calendar c;
-    Preferences::setInt("countDayDaily", 40);
+    Preferences::setInt(key::countDayDaily, 40);
     c.openOn(kMonday);
     EXPECT_EQ(c.day(), 0);
     c.daily->eventGif(false);

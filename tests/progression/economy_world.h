@@ -7,6 +7,7 @@
 //   e.coins(100);
 //   e.start->eventBonusTimeSpeed();
 
+#include "progression/profile_keys.h"
 #include "tests/support/profile_mirror.h"
 #include "tests/support/racer_scene.h" // audioCount, RacerScene
 #include "tests/support/world_fixture.h"
@@ -41,7 +42,7 @@ struct Economy {
 
     // Sets the balance as a stored profile would have it.
     void coins(int n) {
-        Preferences::setInt("cointPlayer", n);
+        Preferences::setInt(key::cointPlayer, n);
         infoPlayer::cointPlayer = n;
     }
 

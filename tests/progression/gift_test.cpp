@@ -5,6 +5,7 @@
 #include "platform/core/tween.h"
 #include "progression/countDowntTimeGiftOnline.h"
 #include "progression/eventGifOnline.h"
+#include "progression/profile_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -77,23 +78,23 @@ TEST(Gift, TheFirstStepRunsAtOnceAndTheBoxCountsDownOnceASecond) {
 
 TEST(Gift, PauseAndQuitStoreTheTimeLeftAndTheNextStartResumesFromIt) {
     Gift g;
-    Preferences::setFloat("timeRemaining", 90);
+    Preferences::setFloat(key::timeRemaining, 90);
     g.startTimer(300);
     const float left = g.timer->timeRemaining;
     EXPECT_NEAR(left, 89 - g.w.engine.time().deltaTime, 1e-4);
     g.w.engine.applicationPause(true);
-    EXPECT_FLOAT_EQ(Preferences::getFloat("timeRemaining", 0), left);
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::timeRemaining, 0), left);
     g.w.stepSeconds(3.5f);
     g.w.engine.applicationPause(false);
-    EXPECT_FLOAT_EQ(Preferences::getFloat("timeRemaining", 0), left) << "resuming stores nothing";
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::timeRemaining, 0), left) << "resuming stores nothing";
     g.w.engine.quit();
-    EXPECT_FLOAT_EQ(Preferences::getFloat("timeRemaining", 0), g.timer->timeRemaining);
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::timeRemaining, 0), g.timer->timeRemaining);
     EXPECT_LT(g.timer->timeRemaining, left - 2);
 
     // A stored time that no wait can have left, or no number at all, starts the full wait.
     for (float bad : {1e9f, std::numeric_limits<float>::quiet_NaN()}) {
         Gift h;
-        Preferences::setFloat("timeRemaining", bad);
+        Preferences::setFloat(key::timeRemaining, bad);
         h.startTimer(300);
         EXPECT_NEAR(h.timer->timeRemaining, 299 - h.w.engine.time().deltaTime, 1e-4) << bad;
     }
@@ -101,25 +102,25 @@ TEST(Gift, PauseAndQuitStoreTheTimeLeftAndTheNextStartResumesFromIt) {
 
 TEST(Gift, TheBoxTurnsReadyWhenTheTimeRunsOutOrWhenItNextStarts) {
     Gift g;
-    Preferences::setFloat("timeRemaining", 2);
+    Preferences::setFloat(key::timeRemaining, 2);
     g.startTimer(300);
     g.addBox();
     EXPECT_FALSE(g.readyLook());
     g.w.stepSeconds(2.5f);
-    EXPECT_EQ(Preferences::getInt("isGiveGif", 0), 1);
+    EXPECT_EQ(Preferences::getInt(key::isGiveGif, 0), 1);
     EXPECT_TRUE(g.readyLook()) << "the lobby's box changes at once";
     const float stopped = g.timer->timeRemaining;
     g.w.stepSeconds(3);
     EXPECT_EQ(g.timer->timeRemaining, stopped) << "the countdown stopped";
     g.w.engine.applicationPause(true);
-    EXPECT_FLOAT_EQ(Preferences::getFloat("timeRemaining", -1), 2) << "a ready gift stores no time";
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::timeRemaining, -1), 2) << "a ready gift stores no time";
 
     // Out of time with no box present: the box comes up ready; a new start keeps it ready.
     Gift h;
-    Preferences::setFloat("timeRemaining", 1);
+    Preferences::setFloat(key::timeRemaining, 1);
     h.startTimer(300);
     h.w.stepSeconds(2.5f);
-    ASSERT_EQ(Preferences::getInt("isGiveGif", 0), 1);
+    ASSERT_EQ(Preferences::getInt(key::isGiveGif, 0), 1);
     h.startTimer(300);
     h.addBox();
     EXPECT_TRUE(h.readyLook());
@@ -144,8 +145,8 @@ TEST(Gift, ThePopupShowsTheAmountAndCollectsOnlyAReadyGift) {
 
 TEST(Gift, CollectingPaysOnceAndStartsTheFullWaitAgain) {
     Gift g;
-    Preferences::setInt("isGiveGif", 1);
-    Preferences::setFloat("timeRemaining", 0);
+    Preferences::setInt(key::isGiveGif, 1);
+    Preferences::setFloat(key::timeRemaining, 0);
     g.coins(30);
     g.startTimer(300);
     g.addBox(120);
@@ -156,9 +157,9 @@ TEST(Gift, CollectingPaysOnceAndStartsTheFullWaitAgain) {
     g.box->eventGiveGiftOnline();
     g.box->eventGiveGiftOnline(); // a second press in the same frame
     EXPECT_EQ(infoPlayer::cointPlayer, 150);
-    EXPECT_EQ(Preferences::getInt("cointPlayer", 0), 150);
-    EXPECT_EQ(Preferences::getInt("isGiveGif", -1), 0);
-    EXPECT_FLOAT_EQ(Preferences::getFloat("timeRemaining", 0), 300) << "the full wait is stored at once";
+    EXPECT_EQ(Preferences::getInt(key::cointPlayer, 0), 150);
+    EXPECT_EQ(Preferences::getInt(key::isGiveGif, -1), 0);
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::timeRemaining, 0), 300) << "the full wait is stored at once";
     EXPECT_NEAR(g.timer->timeRemaining, 299 - g.w.engine.time().deltaTime, 1e-4);
     EXPECT_FALSE(g.readyLook());
     EXPECT_FALSE(g.box->btnGiveGif->interactable);

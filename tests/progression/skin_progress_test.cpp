@@ -4,6 +4,7 @@
 
 #include "progression/allProductShop.h"
 #include "progression/eventProcessPanel.h"
+#include "progression/profile_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(SkinProgress, StepsFollowTheOpeningLevelsAndAFullBarOffersTheSkin) {
     EXPECT_EQ(s.seen.back(), "33 %");
     EXPECT_EQ(s.seen.size(), 33u) << "one point at a time";
     EXPECT_NEAR(s.progress->imgProcess->fillAmount, 0.33f, 1e-3);
-    EXPECT_NEAR(Preferences::getFloat("processPanelNow", 0), 1.0f / 3, 1e-6);
+    EXPECT_NEAR(Preferences::getFloat(key::processPanelNow, 0), 1.0f / 3, 1e-6);
     EXPECT_FALSE(s.useNowShown());
     s.close();
     EXPECT_FALSE(s.panel->activeSelf());
@@ -84,7 +85,7 @@ TEST(SkinProgress, StepsFollowTheOpeningLevelsAndAFullBarOffersTheSkin) {
     s.show();
     EXPECT_EQ(infoPlayer::idPanelBridge, 0);
     EXPECT_EQ(infoPlayer::indexPanelOpen, 1);
-    EXPECT_EQ(Preferences::getInt("indexPanelOpen", 0), 1);
+    EXPECT_EQ(Preferences::getInt(key::indexPanelOpen, 0), 1);
     EXPECT_EQ(s.icon(), "skin2");
     EXPECT_EQ(s.seen.back(), "25 %");
     EXPECT_FALSE(s.useNowShown()) << "the finished skin's button does not offer the next one";
@@ -97,7 +98,7 @@ TEST(SkinProgress, UseNowSelectsTheCompletedSkin) {
     ASSERT_TRUE(s.useNowShown());
     s.progress->eventUseNow();
     EXPECT_EQ(infoPlayer::idPanelBridge, 1);
-    EXPECT_EQ(Preferences::getInt("idPanelBridge", 0), 1);
+    EXPECT_EQ(Preferences::getInt(key::idPanelBridge, 0), 1);
     EXPECT_FALSE(s.useNowShown());
     EXPECT_FALSE(s.panel->activeSelf());
 }

@@ -1,5 +1,6 @@
 // The upgrade panel and the two purchases: price rows past the end of a table, the button at a balance
 // equal to a price, and a buy that checks the balance itself.
+#include "progression/profile_keys.h"
 #include "tests/progression/economy_world.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Upgrades, PanelAtLevelZeroAndAtABalanceExactlyEqualToThePrice) {
 
     e.start->eventBonusTimeSpeed();
     EXPECT_EQ(infoPlayer::cointPlayer, 0);
-    EXPECT_EQ(Preferences::getInt("cointPlayer", -1), 0);
+    EXPECT_EQ(Preferences::getInt(key::cointPlayer, -1), 0);
     EXPECT_EQ(e.coinCounter->text, "0");
     EXPECT_EQ(b.txtLevelBonusTime->text, "Level 2");
     EXPECT_EQ(b.txtCointBonusTime->text, "150");
@@ -67,8 +68,8 @@ TEST(Upgrades, SpeedPurchasesPastTheTableUseTheLastRowAndAddItsTime) {
             EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, added);
         }
         EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 5);
-        EXPECT_EQ(Preferences::getInt("levelBonusTimeSpeed", 0), 5);
-        EXPECT_FLOAT_EQ(Preferences::getFloat("saveTimeItemSpeed", 0), added);
+        EXPECT_EQ(Preferences::getInt(key::levelBonusTimeSpeed, 0), 5);
+        EXPECT_FLOAT_EQ(Preferences::getFloat(key::saveTimeItemSpeed, 0), added);
         EXPECT_EQ(b.txtLevelBonusTime->text, "Level 6");
         EXPECT_EQ(b.txtCointBonusTime->text, "300");
     }
@@ -94,5 +95,5 @@ TEST(Upgrades, ABuyChecksTheBalanceItselfAndNeverGoesBelowZero) {
     e.start->eventBonusPanel();
     EXPECT_EQ(infoPlayer::cointPlayer, 50);
     EXPECT_EQ(infoPlayer::levelBonusPanel, 0);
-    EXPECT_FALSE(Preferences::hasKey("levelBonusPanel")) << "nothing stored either";
+    EXPECT_FALSE(Preferences::hasKey(key::levelBonusPanel)) << "nothing stored either";
 }

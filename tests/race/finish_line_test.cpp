@@ -1,5 +1,6 @@
 #include "race/finalWin.h"
 
+#include "content/tags.h"
 #include "opponents/aiScript.h"
 
 #include "platform/physics/collider.h"
@@ -22,7 +23,7 @@ struct Finish {
 Finish addFinish(RaceWorld& w, int places) {
     auto* panels = &w.addPanels();
     auto& racerObj = w.create("Racer");
-    racerObj.setTag("Player");
+    racerObj.setTag(tag::Player);
     auto& player = racerObj.addComponent<PlayerScript>();
     auto& col = racerObj.addComponent<BoxCollider>();
 
@@ -42,7 +43,7 @@ Collider& opponent(RaceWorld& w, const std::string& name) {
     auto& o = w.create(name);
     o.addComponent<aiScript>();
     auto& hit = w.create("Collider", o);
-    hit.setTag("ai");
+    hit.setTag(tag::ai);
     auto& c = hit.addComponent<BoxCollider>();
     w.step();
     return c;
@@ -58,7 +59,7 @@ TEST(FinishLine, FirstArrivalWinsAndLaterArrivalsTakeTheirPlaces) {
     f.line->onTriggerEnter(b);
     EXPECT_EQ(f.line->indexPeople, 2);
     EXPECT_EQ(f.line->peopleWin, Vec3(10, 0, 60)) << "the first arrival's place is the winner's place";
-    EXPECT_EQ(a.object().tag(), "Untagged");
+    EXPECT_EQ(a.object().tag(), tag::Untagged);
     EXPECT_EQ(f.line->arrivalPlace(a.object().transform().parent()->object()), 1);
     EXPECT_EQ(f.line->arrivalPlace(b.object().transform().parent()->object()), 2);
 
@@ -112,10 +113,10 @@ TEST(FinishLine, AnOpponentThatIsOutOrNoRacerAtAllTakesNoPlace) {
     fallen.object().transform().parent()->object().getComponent<aiScript>()->isDie = true;
     f.line->onTriggerEnter(fallen);
     auto& stray = w.create("Stray");
-    stray.setTag("ai");
+    stray.setTag(tag::ai);
     f.line->onTriggerEnter(stray.addComponent<BoxCollider>());
     EXPECT_EQ(f.line->indexPeople, 0);
-    EXPECT_EQ(fallen.object().tag(), "ai") << "an opponent that is out is left as it is";
+    EXPECT_EQ(fallen.object().tag(), tag::ai) << "an opponent that is out is left as it is";
     f.line->onTriggerEnter(*f.playerCollider);
     EXPECT_TRUE(f.player->isPlayerWin) << "the player is still the first arrival";
 }

@@ -1,3 +1,4 @@
+#include "progression/profile_keys.h"
 #include "race/changeColorMap.h"
 #include "race/eventProcess.h"
 
@@ -52,10 +53,10 @@ TEST(ThemeAdvance, AdvancesAtSixElevenSixteenAndNotOnARetry) {
         infoPlayer::levelPlayer = b.levelPlayer;
         d.theme->eventChangeColor();
         EXPECT_EQ(infoPlayer::idColorMap, b.slot) << "levelPlayer " << b.levelPlayer;
-        EXPECT_EQ(w.engine.prefs().getInt("idColorMap", 0), b.slot);
+        EXPECT_EQ(w.engine.prefs().getInt(key::idColorMap, 0), b.slot);
         EXPECT_EQ(d.theme->idColor, b.slot);
     }
-    EXPECT_EQ(w.engine.prefs().getInt("loadedColorMap", 0), 15);
+    EXPECT_EQ(w.engine.prefs().getInt(key::loadedColorMap, 0), 15);
 }
 
 TEST(ProgressBar, TextsAndFillForTheLevelAboutToBePlayed) {

@@ -1,3 +1,4 @@
+#include "progression/profile_keys.h"
 #include "race/eventRateGame.h"
 #include "race/eventCamera.h"
 #include "race/txtLookAtCamera.h"
@@ -58,16 +59,16 @@ TEST(RatePrompt, AnswersAndWhatTheyKeep) {
         OpenerRecorder opener;
         auto p = addPrompt(w);
         infoPlayer::fourStar = c.fourStarBefore;
-        w.engine.prefs().setInt("fourStar", c.fourStarBefore);
+        w.engine.prefs().setInt(key::fourStar, c.fourStarBefore);
         p.rate->object().setActive(true);
         if (c.answer == Four) p.rate->event4Star();
         if (c.answer == Five) p.rate->event5Star();
         if (c.answer == Close) p.rate->eventClose();
         EXPECT_EQ(p.rate->object().activeSelf(), !c.hidden);
         EXPECT_EQ(infoPlayer::fourStar, c.fourStar);
-        EXPECT_EQ(w.engine.prefs().getInt("fourStar", 0), c.fourStar);
+        EXPECT_EQ(w.engine.prefs().getInt(key::fourStar, 0), c.fourStar);
         EXPECT_EQ(infoPlayer::fivestar, c.fiveStar);
-        EXPECT_EQ(w.engine.prefs().getInt("fiveStar", 0), c.fiveStar);
+        EXPECT_EQ(w.engine.prefs().getInt(key::fiveStar, 0), c.fiveStar);
         EXPECT_EQ(opener.opened, c.storeOpened ? std::vector<std::string>{"market://details?id=com.plankway.game"}
                                                : std::vector<std::string>{});
     }

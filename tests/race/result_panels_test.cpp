@@ -1,3 +1,4 @@
+#include "progression/profile_keys.h"
 #include "race/eventPanelLose.h"
 #include "race/eventPanelWin.h"
 #include "race/loadingGame.h"
@@ -103,7 +104,7 @@ TEST(ResultPanel, DoubleCoinsOnlyOnceAndNothingForAnAbortedVideo) {
             w.step();
         }
         EXPECT_EQ(infoPlayer::cointPlayer, c.coins);
-        EXPECT_EQ(w.engine.prefs().getInt("cointPlayer", 0), c.coins);
+        EXPECT_EQ(w.engine.prefs().getInt(key::cointPlayer, 0), c.coins);
         EXPECT_EQ(playerRowCoins(s), c.row);
         EXPECT_EQ(s.win->btnClaimX2->interactable, c.buttonUsable);
         EXPECT_EQ(w.logged("notFinish"), c.videos.front() == Close);
@@ -139,7 +140,7 @@ TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
         auto s = addPlayScene(w);
         infoPlayer::levelPlayer = c.levelPlayer;
         infoPlayer::fourStar = c.fourStar;
-        w.engine.prefs().setInt("fourStar", c.fourStar);
+        w.engine.prefs().setInt(key::fourStar, c.fourStar);
         infoPlayer::fivestar = c.fivestar;
         s.rate->setActive(c.leftOpen);
         s.panels->eventHideShowPanel(2);
@@ -149,7 +150,7 @@ TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
         w.stepSeconds(0.2f);
         EXPECT_EQ(s.rate->activeSelf(), c.shown) << "level " << c.levelPlayer;
         EXPECT_EQ(infoPlayer::fourStar, c.fourStarAfter);
-        EXPECT_EQ(w.engine.prefs().getInt("fourStar", -1), c.fourStarAfter);
+        EXPECT_EQ(w.engine.prefs().getInt(key::fourStar, -1), c.fourStarAfter);
     }
 }
 

@@ -10,6 +10,7 @@
 //   s.racer->carryWoodPanels();
 //   s.go();                            // "GO!": the next frame races
 
+#include "content/tags.h"
 #include "tests/support/profile_mirror.h"
 #include "tests/support/world_fixture.h"
 
@@ -69,8 +70,8 @@ struct RacerScene {
         resetProfileMirror();
         Engine& e = w.engine;
         e.resources().registerTemplate("Test/Plank", [](Object& root) {
-            root.setTag("bridge");
-            root.setLayer(8);
+            root.setTag(tag::bridge);
+            root.setLayer(content::kCarriedPlankLayer);
             root.transform().setLocalPosition(Vec3(0, kTestPlankBaseY, 0));
             auto& b = root.addComponent<Rigidbody>();
             b.setKinematic(true);
@@ -130,7 +131,7 @@ struct RacerScene {
         start->cointWinStep = 10;
 
         Object& o = w.create("Player");
-        o.setTag("Player");
+        o.setTag(tag::Player);
         o.transform().setPosition(racerAt);
         body = &o.addComponent<Rigidbody>();
         body->setMass(3);
@@ -162,7 +163,7 @@ struct RacerScene {
     }
 
     // A "Ground" island whose top is at height 0, centred on (x, z) with the given width (x) and length (z).
-    Object& island(Vec3 centreTop, Vec2 size, const std::string& tag = "Ground") {
+    Object& island(Vec3 centreTop, Vec2 size, const std::string& tag = tag::Ground) {
         Object& o = w.create(tag + "Box");
         o.setTag(tag);
         o.transform().setPosition(centreTop - Vec3(0, 0.5f, 0));

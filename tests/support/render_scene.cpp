@@ -1,5 +1,6 @@
 #include "tests/support/render_scene.h"
 
+#include "content/tags.h"
 #include "platform/core/animator.h"
 #include "platform/render/character.h"
 #include "platform/render/components.h"
@@ -44,7 +45,7 @@ RenderScene buildRenderScene(Engine& e, const RenderSceneOptions& opts) {
     int laid = 0;
     auto plank = [&](Vec3 p, float yaw) {
         Object& o = e.create("plank");
-        o.setTag("brick");
+        o.setTag(tag::brick);
         o.transform().setPosition(p);
         o.transform().setEuler(Vec3(0, yaw, 0));
         o.addComponent<MeshRenderer>(MeshKind::Plank, s.plankMaterial, Vec3(1.2f, 0.16f, 0.42f));

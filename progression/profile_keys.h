@@ -1,0 +1,46 @@
+#pragma once
+// The keys of the saved profile, named once and spelled as the profile has always stored them
+// ("cointPlayer", "fiveStar"): a renamed key is a player's progress silently read as zero.
+
+#include <string>
+
+namespace key {
+// The player (mirrored by infoPlayer).
+inline constexpr const char* namePlayer = "namePlayer";
+inline constexpr const char* levelPlayer = "levelPlayer";
+inline constexpr const char* idPanelBridge = "idPanelBridge";
+inline constexpr const char* idCharacterPlayer = "idCharacterPlayer";
+inline constexpr const char* cointPlayer = "cointPlayer";
+inline constexpr const char* indexImg7 = "indexImg7";
+inline constexpr const char* idColorMap = "idColorMap";
+inline constexpr const char* loadedColorMap = "loadedColorMap";
+inline constexpr const char* fourStar = "fourStar";
+inline constexpr const char* fiveStar = "fiveStar"; // mirrored as infoPlayer::fivestar
+inline constexpr const char* muteSound = "muteSound";
+inline constexpr const char* levelBonusTimeSpeed = "levelBonusTimeSpeed";
+inline constexpr const char* levelBonusPanel = "levelBonusPanel";
+inline constexpr const char* saveTimeItemSpeed = "saveTimeItemSpeed";
+inline constexpr const char* indexPanelOpen = "indexPanelOpen";
+inline constexpr const char* processPanelNow = "processPanelNow";
+// "Character<n>" is 1 once character n is unlocked.
+inline std::string Character(int n) { return "Character" + std::to_string(n); }
+
+// The daily calendar.
+inline constexpr const char* countDayDaily = "countDayDaily";
+inline constexpr const char* isFinishWaitTimeDaily = "isFinishWaitTimeDaily";
+inline constexpr const char* timeDailySave = "timeDailySave";
+inline constexpr const char* yearSave = "yearSave";
+inline constexpr const char* monthSave = "monthSave";
+inline constexpr const char* daySave = "daySave";
+
+// The online gift.
+inline constexpr const char* isGiveGif = "isGiveGif";
+inline constexpr const char* timeRemaining = "timeRemaining";
+
+// The settings panel.
+inline constexpr const char* settingsEffectsVolume = "settings.effectsVolume";
+inline constexpr const char* settingsMusicVolume = "settings.musicVolume";
+inline constexpr const char* settingsFullscreen = "settings.fullscreen";
+inline constexpr const char* settingsVsync = "settings.vsync";
+inline constexpr const char* settingsSteering = "settings.steering";
+} // namespace key
