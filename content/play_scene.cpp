@@ -17,6 +17,7 @@
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
 #include "progression/setFlagCharacter.h"
+#include "race/ItemRank.h"
 #include "race/changeColorMap.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"

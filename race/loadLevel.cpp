@@ -7,6 +7,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/tween.h"
 #include "progression/infoPlayer.h"
+#include "race/ItemRank.h"
 #include "race/changeColorMap.h"
 
 using namespace pw;

@@ -9,14 +9,6 @@
 #include <string>
 #include <vector>
 
-class ItemRank : public pw::Component {
-public:
-    pw::Ref<pw::UiText> txtName;
-    pw::Ref<pw::UiText> txtCoint;
-    pw::Ref<pw::UiImage> imgFlag;
-    pw::Ref<pw::Transform> posCoint;
-};
-
 class loadLevel : public pw::Component {
 public:
     static inline pw::Ref<loadLevel> Instance;

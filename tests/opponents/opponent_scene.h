@@ -9,6 +9,7 @@
 //   aiScript& ai = s.opponent({0, 0, 2}, 5);  // five planks on its back
 //   s.go();
 
+#include "race/ItemRank.h"
 #include "tests/support/racer_scene.h"
 
 #include "content/content.h"

@@ -8,6 +8,7 @@
 #include "progression/PlayerInfoAds.h"
 #include "progression/infoPlayer.h"
 #include "progression/setFlagCharacter.h"
+#include "race/ItemRank.h"
 #include "race/loadLevel.h"
 #include "tests/support/local_server.h"
 #include "tests/support/play_scene.h"

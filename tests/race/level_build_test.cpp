@@ -1,5 +1,6 @@
 #include "race/loadLevel.h"
 
+#include "race/ItemRank.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>

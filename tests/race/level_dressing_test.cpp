@@ -1,7 +1,7 @@
-#include "progression/profile_keys.h"
 #include "race/changeColorMap.h"
 #include "race/eventProcess.h"
 
+#include "progression/profile_keys.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "progression/infoPlayer.h"
+#include "race/ItemRank.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
 #include "tests/support/profile_mirror.h"

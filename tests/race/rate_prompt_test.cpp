@@ -1,9 +1,9 @@
-#include "progression/profile_keys.h"
 #include "race/eventRateGame.h"
 #include "race/eventCamera.h"
 #include "race/txtLookAtCamera.h"
 
 #include "platform/services/open_url.h"
+#include "progression/profile_keys.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>

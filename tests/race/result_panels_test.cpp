@@ -1,4 +1,3 @@
-#include "progression/profile_keys.h"
 #include "race/eventPanelLose.h"
 #include "race/eventPanelWin.h"
 #include "race/loadingGame.h"
@@ -6,6 +5,8 @@
 
 #include "platform/services/ads.h"
 #include "platform/services/analytics.h"
+#include "progression/profile_keys.h"
+#include "race/ItemRank.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>
