@@ -7,6 +7,7 @@
 //        PlayerScript_planks.cpp (stack and bridge), PlayerScript_terrain.cpp (climb, fall, contacts),
 //        PlayerScript_finish.cpp (win run and the loser's walk).
 
+#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -24,9 +25,9 @@ public:
     pw::Ref<pw::Rigidbody> rb;
     pw::Ref<pw::Animator> playerAnim;
     float speed = 0;
-    int speedNormal = 6;
-    int speedFast = 9;
-    float rotationCameraSpeed = 2;
+    int speedNormal = content::tuning().speedNormal;
+    int speedFast = content::tuning().speedFast;
+    float rotationCameraSpeed = content::tuning().rotationCameraSpeed;
     bool startGame = false;
     bool isStartGame = false;
     bool endGameWin = false;

@@ -2,6 +2,7 @@
 // The race start controller of the play scene: the name field, the play button's countdown, the pause
 // menu, and the container under which every laid plank stays until the next level build.
 
+#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -27,7 +28,7 @@ public:
     pw::Ref<pw::Transform> cameraPlayer;
     pw::Ref<pw::Transform> posCameraPlay;
     pw::Ref<pw::UiText> txtCoint;
-    int cointWinStep = 10;
+    int cointWinStep = content::tuning().cointWinStep;
     pw::Ref<pw::Object> panelPause;
     pw::Ref<pw::Object> btnPause; // hidden from the player's finish until the next level build
     pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;

@@ -7,6 +7,7 @@
 // Files: aiScript.cpp (start-up, per-frame step, probe, planks, water fall, contacts, path change),
 //        aiScript_race.cpp (pickups, knock-outs, the two finish sequences).
 
+#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -33,8 +34,8 @@ public:
     pw::Ref<pw::Animator> playerAnim;
     pw::Ref<pw::Transform> parentWoodPanel;
     std::string prbWoodPanels;
-    int speedNormal = 6;
-    int speedFast = 9;
+    int speedNormal = content::tuning().speedNormal;
+    int speedFast = content::tuning().speedFast;
     pw::Ref<pw::Transform> rayPos;
     bool isBulding = false;
     bool waitBuiding = false;

@@ -2,6 +2,7 @@
 // The online gift's countdown: counts the seconds of play left until the gift, once a second, and keeps
 // them across restarts (stored when the application pauses, quits, or the gift is collected).
 
+#include "content/tuning.h"
 #include "platform/core/engine.h"
 
 #include <string>
@@ -11,7 +12,7 @@ class countDowntTimeGiftOnline : public pw::Component {
     static inline pw::Ref<countDowntTimeGiftOnline> Instance;
 
     float timeRemaining = 0;
-    float countTimeOnline = 300; // the full wait, seconds
+    float countTimeOnline = content::tuning().giftWait; // the full wait, seconds
 
     void awake() override;
     void onApplicationPause(bool paused) override;

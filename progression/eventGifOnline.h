@@ -2,6 +2,7 @@
 // The lobby's gift box: shows the time left while the gift counts down, glows and wobbles when it is
 // ready, and its popup collects the coins, which starts the full wait again.
 
+#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
 
@@ -11,7 +12,7 @@ class eventGifOnline : public pw::Component {
 
     // Declared for the scene; the countdown and the ready flag live in countDowntTimeGiftOnline and the
     // store.
-    float countTimeOnline = 0;
+    float countTimeOnline = content::tuning().giftWait;
     float timeRemaining = 0;
     int isGiveGif = 0;
     pw::Ref<pw::UiText> txtTimeOnline;
@@ -22,7 +23,7 @@ class eventGifOnline : public pw::Component {
     pw::Ref<pw::UiButton> btnGifOnline;
     pw::Ref<pw::UiButton> btnGiveGif;
     pw::Ref<pw::Object> popupGiftOnline; // its first child is the part that scales
-    int cointGiveGift = 100;
+    int cointGiveGift = content::tuning().giftCoins;
     pw::Ref<pw::Transform> posStartHightLightCoint;
 
     void start() override;

@@ -6,6 +6,7 @@
 // Both bars are timed, not measured: they fill by a fixed amount per physics step (0.03 / timeLoading),
 // whatever the progress of the load, and hide their panel when full.
 
+#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/ui/widgets.h"
@@ -23,7 +24,7 @@ public:
     pw::Ref<pw::UiImage> imgLoading;
     pw::Ref<pw::UiImage> imgLoadingFirst;
     bool isloadingFirst = true;
-    float timeLoading = 1;
+    float timeLoading = content::tuning().timeLoading;
     float fillAmountBoderLoadingReset = 0;
     float fillAmountBoderLoadingFirst = 0;
     bool finishLoadingFirst = false;
