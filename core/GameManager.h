@@ -2,6 +2,7 @@
 // The per-level controller at the root of every level template: places the player's racer at the start,
 // hands the level's marks to the racer and the camera, and reveals the opponents during the countdown. Its
 // `startGame` is the signal every racer waits for.
+// Talks to: PlayerScript, eventCamera, playGame; the profile: infoPlayer::namePlayer.
 
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"

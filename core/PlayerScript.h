@@ -4,8 +4,12 @@
 // the finish sequences. One component on the racer object, reused for every race.
 //
 // Files: PlayerScript.cpp (start-up, per-frame step, movement, probe, reset),
-//        PlayerScript_planks.cpp (stack and bridge), PlayerScript_terrain.cpp (climb, fall, contacts),
+//        PlayerScript_planks.cpp (stack and bridge; the trigger contacts: planks to collect, pickups),
+//        PlayerScript_terrain.cpp (climb, fall; the collision contacts: island edges, hammers, win steps),
 //        PlayerScript_finish.cpp (win run and the loser's walk).
+// Talks to: GameManager, allProductShop, eventCamera, eventProcess, hideShowPanel, loadLevel, playGame,
+//   poolPaticalWater, soundManager; the profile: infoPlayer::cointWin, idPanelBridge, levelBonusPanel,
+//   levelPlayer, listStrFlag, namePlayer; advanceLevel(), payCoins().
 
 #include "content/tuning.h"
 #include "platform/core/animator.h"
@@ -22,41 +26,49 @@ class PlayerScript : public pw::Component {
 public:
     static inline pw::Ref<PlayerScript> Instance;
 
+    // Wiring: set by content/ when the racer is built.
     pw::Ref<pw::Rigidbody> rb;
+    pw::Ref<pw::CapsuleCollider> capsulerPlayer;
+    pw::Ref<pw::Transform> rayPos;
+    pw::Ref<pw::Transform> posBuildBridge;
+    pw::Ref<pw::Transform> parentWoodPanel;
+    pw::Ref<pw::Transform> rotateCameraWin;
+    pw::Ref<pw::Transform> posRotatePlayerToCam;
+    pw::Ref<pw::ParticleSystem> jump;
+    pw::Ref<pw::ParticleSystem> runfast;
+    pw::Ref<pw::TextLabel3D> txtNamePlayer;
+    pw::Ref<pw::Transform> vectorPlayer; // not used by the racer's own steps
+
+    // Wiring taken from others: the look (loadLevel::eventLoadCharacter), the camera rig (playGame, at
+    // creation), the finish marks (GameManager, at each level), the splash (the water pool, at a fall).
     pw::Ref<pw::Animator> playerAnim;
-    float speed = 0;
+    pw::Ref<pw::Object> character;
+    pw::Ref<pw::Object> crown;
+    pw::Ref<pw::Animator> cameraAnim;
+    pw::Ref<pw::Transform> cameraPlayer;
+    pw::Ref<pw::Transform> posCameraPlay;
+    pw::Ref<pw::Transform> posEndWin;
+    pw::Ref<pw::Transform> vectorStep;
+    pw::Ref<pw::ParticleSystem> fallWater;
+    std::string nameCharacter; // the player's name at creation
+    int idFlag = 0;            // the neutral flag until setFlagCharacter knows the country
+
+    // Tuning: content::Tuning.
     int speedNormal = content::tuning().speedNormal;
     int speedFast = content::tuning().speedFast;
     float rotationCameraSpeed = content::tuning().rotationCameraSpeed;
+
+    // Race state. resetPlayer clears the flags of this block for the next race.
+    float speed = 0;
     bool startGame = false;
     bool isStartGame = false;
     bool endGameWin = false;
-    pw::Ref<pw::Transform> rayPos;
-    float timer = 0;
     bool isDie = false;
-    pw::Ref<pw::ParticleSystem> fallWater;
-    pw::Ref<pw::Transform> parentWoodPanel;
-    pw::Ref<pw::Transform> posBuildBridge;
-    pw::Ref<pw::Object> woodPanels;
-    bool isGetSizeYWoodPanel = false;
-    float sizeYWoodPanel = 0;
-    pw::Vec3 posPreWoodPanel{0};
     bool isBulding = false;
     bool waitBuiding = false;
-    int countPanelBuild = 0;
-    pw::Ref<pw::Transform> vectorPlayer;
-    pw::Ref<pw::Transform> posEndWin;
-    pw::Ref<pw::Transform> vectorStep;
     bool isAccfore = false;
     bool isReductionSpeed = false;
-    pw::Ref<pw::Object> character;
-    pw::Ref<pw::Transform> posRotatePlayerToCam;
-    pw::Ref<pw::CapsuleCollider> capsulerPlayer;
     bool isFinish = false;
-    pw::Ref<pw::Object> crown;
-    pw::Ref<pw::Transform> rotateCameraWin;
-    pw::Ref<pw::ParticleSystem> jump;
-    pw::Ref<pw::ParticleSystem> runfast;
     bool isRunningFast = false;
     bool inGround = false;
     bool inBridge = false;
@@ -65,17 +77,20 @@ public:
     bool isClimb = false;
     bool isItemSpeed = false;
     bool isItemBoxing = false;
-    float countDowntTimeSpeed = 0;
-    float countDowntTimeBoxing = 0;
-    pw::Ref<pw::Animator> cameraAnim;
-    pw::Ref<pw::TextLabel3D> txtNamePlayer;
-    pw::Ref<pw::Transform> cameraPlayer;
-    pw::Ref<pw::Transform> posCameraPlay;
     bool isPlayerWin = true;
     bool isStepWin = false;
+
+    // Race state kept by its own steps: the stack and bridge (destroyPanel, resetPanelBonus), the contact
+    // with a hammer, the pickups' timers, the finish's pay.
+    pw::Ref<pw::Object> woodPanels; // the last plank taken
+    bool isGetSizeYWoodPanel = false;
+    float sizeYWoodPanel = 0;
+    pw::Vec3 posPreWoodPanel{0};
+    int countPanelBuild = 0;
+    float timer = 0;
     bool isCollisionBoxEnemy = false;
-    std::string nameCharacter;
-    int idFlag = 0;
+    float countDowntTimeSpeed = 0;
+    float countDowntTimeBoxing = 0;
     int cointWin = 0;
 
     // Engine callbacks.

@@ -1,5 +1,6 @@
 #pragma once
 // An island edge: a jumping player's racer that hits it from the side climbs up onto the island.
+// Talks to: PlayerScript.
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"

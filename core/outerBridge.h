@@ -1,5 +1,6 @@
 #pragma once
 // A bridge edge: any side contact of the player's racer lifts it half a unit onto the surface above.
+// Talks to: PlayerScript.
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"

@@ -6,6 +6,8 @@
 //
 // Files: aiScript.cpp (start-up, per-frame step, probe, planks, water fall, contacts, path change),
 //        aiScript_race.cpp (pickups, knock-outs, the two finish sequences).
+// Talks to: GameManager, PlayerScript, allProductShop, flag, loadLevel, loadingGame, playGame,
+//   poolPaticalWater, soundManager.
 
 #include "content/tuning.h"
 #include "platform/core/animator.h"

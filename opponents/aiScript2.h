@@ -4,6 +4,7 @@
 // beside `aiScript`; the roster enables the kind its level asks for. Its fields are here so the roster,
 // the naming step, the flags, the standings and the finish line can reach it; its race behaviour is
 // not built yet, so an enabled one stands at its slot.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"

@@ -3,6 +3,7 @@
 // standings point (this component's object, at the finish target), nearest first. The player's rank goes
 // to the race panel as "4" "th", and the leader wears the crown. Nothing changes before "GO!" or after the
 // first arrival: from then on the finish order counts.
+// Talks to: GameManager, PlayerScript, eventLoadAi, playGame.
 
 #include "platform/core/engine.h"
 

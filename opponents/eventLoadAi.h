@@ -2,6 +2,7 @@
 // The opponent roster of a level: when the level template is created it puts one opponent, drawn from the
 // opponent templates, under every slot, enables the kind the level asks for (hands the spline kind its
 // path and spline index), and builds the racer list that the live standings rank.
+// Talks to: loadLevel.
 
 #include "platform/core/engine.h"
 #include "platform/nav/spline_mover.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Names the opponents of a level from the name list "HumanName", one line per name. No entry is given out
 // twice while unused ones remain; a list shorter than the field starts over once every entry is out.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/render/components.h"

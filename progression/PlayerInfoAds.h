@@ -1,6 +1,7 @@
 #pragma once
 // The country record a location service answers with: one JSON object whose member "country" names the
 // caller's country. Other members are ignored.
+// Talks to: no other component and no profile field.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue of characters and plank skins; it survives scene loads so the lobby, the races and the
 // shop all read one list.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Opens the daily calendar by itself whenever the lobby loads on a date whose reward is still to take.
+// Talks to: the profile: stored keys "timeDailySave".
 
 #include "platform/core/engine.h"
 

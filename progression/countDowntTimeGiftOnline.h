@@ -1,6 +1,7 @@
 #pragma once
 // The online gift's countdown: counts the seconds of play left until the gift, once a second, and keeps
 // them across restarts (stored when the application pauses, quits, or the gift is collected).
+// Talks to: eventGifOnline; the profile: stored keys "isGiveGif", "timeRemaining".
 
 #include "content/tuning.h"
 #include "platform/core/engine.h"

@@ -2,6 +2,7 @@
 // The lobby's upgrade panel: the level and price of the speed upgrade (a longer speed boost) and of the
 // plank upgrade (planks given at the start of every race). A buy button is usable only while the balance
 // covers its price; the purchases themselves are playGame's buttons.
+// Talks to: the profile: infoPlayer::cointPlayer, levelBonusPanel, levelBonusTimeSpeed.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"

@@ -2,6 +2,9 @@
 // The seven-day calendar of the lobby: one reward per calendar day, coins on days 1 to 6 (twice as many
 // through a rewarded video), a character on day 7. A missed day, or the day after day 7, starts the cycle
 // again at day 1. Dates are local dates from the engine clock.
+// Talks to: allProductShop; the profile: infoPlayer::arlCharacter, indexImg7; payCoins(); stored keys
+//   "Character<n>", "countDayDaily", "daySave", "indexImg7", "isFinishWaitTimeDaily", "monthSave",
+//   "timeDailySave", "yearSave".
 
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"

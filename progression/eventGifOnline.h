@@ -1,6 +1,7 @@
 #pragma once
 // The lobby's gift box: shows the time left while the gift counts down, glows and wobbles when it is
 // ready, and its popup collects the coins, which starts the full wait again.
+// Talks to: countDowntTimeGiftOnline; the profile: payCoins(); stored keys "isGiveGif".
 
 #include "content/tuning.h"
 #include "platform/core/engine.h"

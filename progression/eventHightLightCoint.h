@@ -1,6 +1,7 @@
 #pragma once
 // The coin effect: a group of coin images pops up where coins were paid, flies to the coin counter and
 // vanishes; 1.5 s after the start the coin sound plays and the lobby counter shows the new balance.
+// Talks to: playGame, soundManager; the profile: infoPlayer::cointPlayer.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

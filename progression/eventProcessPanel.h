@@ -2,6 +2,8 @@
 // The plank-skin progress panel, shown after each finished race once the next level is built: the icon of
 // the skin in progress, a bar and a percentage that counts up by the step this race added. A full bar
 // offers the skin at once; the next showing moves on to the skin after it.
+// Talks to: PlayerScript, allProductShop; the profile: infoPlayer::idPanelBridge, indexPanelOpen,
+//   processPanelNow; stored keys "idPanelBridge", "indexPanelOpen", "processPanelNow".
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

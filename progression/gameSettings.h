@@ -3,6 +3,8 @@
 // profile store under "settings." keys, which no key of the game itself starts with, so they never collide
 // and share the profile's durability. Read when the profile object wakes and applied at once; every change
 // is stored and applied in the same step.
+// Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
+//   "settings.steering", "settings.vsync".
 
 #include "platform/core/engine.h"
 

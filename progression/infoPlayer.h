@@ -1,6 +1,8 @@
 #pragma once
 // The player's profile: the long-lived values of the preferences store, mirrored in class-wide fields that
 // the whole game reads directly. Every writer stores the key and updates the mirror in the same step.
+// Talks to: the profile store: reads every key of the player's part of progression/profile_keys.h into
+//   the mirror; writes "levelPlayer" and "cointPlayer".
 
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"

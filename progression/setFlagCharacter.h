@@ -5,6 +5,7 @@
 // Where the player is comes from the location service at `url` when one is set. With no address (the
 // default: a desktop game does not ask a third party unprompted) the territory of the system's locale is
 // looked up in `flagOfTerritory` instead, and a territory without a flag gives "default".
+// Talks to: PlayerScript; the profile: infoPlayer::listFlagTexture2d, listStrFlag.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

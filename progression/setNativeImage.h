@@ -1,5 +1,6 @@
 #pragma once
 // The race-start countdown image: its animation calls these steps. The last one starts the race.
+// Talks to: GameManager.
 
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"

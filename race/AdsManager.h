@@ -1,5 +1,6 @@
 #pragma once
 // A surviving shortcut to the ads: an interstitial advert on demand, for binding to a button.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A plank spot: lays one plank and lays it again 2 seconds after a racer has taken it.
+// Talks to: GameManager.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

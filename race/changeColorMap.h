@@ -1,6 +1,8 @@
 #pragma once
 // The course's look: one theme per group of five levels, cycling through a list; the island, water and
 // sky materials are shared, so every object that uses them changes at once.
+// Talks to: eventProcess; the profile: infoPlayer::idColorMap, levelPlayer, loadedColorMap; stored keys
+//   "idColorMap", "loadedColorMap".
 
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"

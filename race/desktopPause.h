@@ -3,6 +3,7 @@
 // Escape opens it when no panel or prompt took the key to close itself, and the window going away (focus
 // lost, minimised: the application pause) opens it so the race never runs on unseen. Only while the race
 // panel is up, as with the pause button; coming back leaves the menu open for the player to resume.
+// Talks to: hideShowPanel, panelSettings, playGame.
 
 #include "platform/core/engine.h"
 

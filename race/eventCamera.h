@@ -1,6 +1,7 @@
 #pragma once
 // The race camera rig: follows the player's racer at an offset, climbs at the race start, backs off one
 // notch per plank of a tall stack, flies to a viewpoint after a lost finish, and returns at every level build.
+// Talks to: PlayerScript, loadLevel.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

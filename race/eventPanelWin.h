@@ -1,6 +1,8 @@
 #pragma once
 // The result panel: shown after every finish, in any place. It may double the race's coins through a
 // rewarded video (once), asks for a rating every sixth level, and leads on to the next level.
+// Talks to: PlayerScript, eventProcess, hideShowPanel, loadLevel, loadingGame, playGame, soundManager; the
+//   profile: infoPlayer::cointWin, fivestar, fourStar, levelPlayer; payCoins(); stored keys "fourStar".
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

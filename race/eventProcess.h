@@ -1,6 +1,7 @@
 #pragma once
 // The level progress bar: the five level numbers of the current group, a fill that grows one fifth per
 // finished level, and the pictures of the current and the next theme at its ends.
+// Talks to: changeColorMap; the profile: infoPlayer::levelPlayer.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

@@ -2,6 +2,7 @@
 // The rate prompt: four stars, five stars or close. Five stars opens the game's store page and, like close,
 // ends the asking for good; four stars only hides the prompt until a later multiple of six. When it is shown
 // is the result panel's decision.
+// Talks to: the profile: infoPlayer::fivestar, fourStar; stored keys "fiveStar", "fourStar".
 
 #include "platform/core/engine.h"
 

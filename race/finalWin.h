@@ -2,6 +2,7 @@
 // The finish line of a level: numbers the racers as they cross, sends the first arrival into the winner's
 // sequence and every later one into the loser's sequence, each to its own end place. It lives and dies with
 // its level, so the count starts from zero in every new level.
+// Talks to: PlayerScript, playGame.
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Switches the four panels of the play scene (0 lobby, 1 race, 2 result, 3 lose): exactly one is shown.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 

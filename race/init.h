@@ -1,5 +1,6 @@
 #pragma once
 // Starts the outside services when the application starts: the ads and the analytics client.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 

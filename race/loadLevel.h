@@ -1,6 +1,8 @@
 #pragma once
 // Turns the player's level number into a course: destroys the previous level, creates the next one under
 // the level anchor, dresses the racer in the selected character, and keeps the rank board of the race.
+// Talks to: PlayerScript, changeColorMap, playGame; the profile: infoPlayer::cointPlayer, idCharacterPlayer,
+//   levelPlayer, listFlagSpriteObj.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"

@@ -5,6 +5,7 @@
 //
 // Both bars are timed, not measured: they fill by a fixed amount per physics step (0.03 / timeLoading),
 // whatever the progress of the load, and hide their panel when full.
+// Talks to: playGame.
 
 #include "content/tuning.h"
 #include "platform/core/engine.h"

@@ -2,6 +2,7 @@
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
 // fullscreen, vertical sync and steering sensitivity. Each press changes the setting at once (see
 // gameSettings) and the panel shows the new value. The component sits on the always-shown UI root.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Splash effects for racers that fall into the water, from a pool that grows on demand.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 

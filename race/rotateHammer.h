@@ -2,6 +2,7 @@
 // A hammer obstacle: a post whose arm sweeps about the vertical, carrying a head tagged "spinnyHammer".
 // The head is a kinematic body of its own that physics moves along the circle, so it shoves a racer it
 // meets rather than being shoved or passing through.
+// Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"

@@ -3,6 +3,7 @@
 // source, the bridge loop, the countdown) and the player's sound switch, which mutes all four and the
 // music. The music loops on a source of its own: lowered while the result jingle plays, held while the
 // game is paused or the window is away.
+// Talks to: playGame; the profile: infoPlayer::muteSound; stored keys "muteSound".
 
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"

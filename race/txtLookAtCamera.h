@@ -1,5 +1,6 @@
 #pragma once
 // Keeps a label (a racer's name, a flag) turned towards the race camera.
+// Talks to: eventCamera.
 
 #include "platform/core/engine.h"
 
