@@ -33,7 +33,7 @@ const Tuning& tuning();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
-// reuse it. Null, with the problems logged as errors, when the file cannot be read.
+// reuse it. Null, with one error line, when the file cannot be read or fails the level check.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
 void registerScenes(pw::Engine& e);
