@@ -54,7 +54,11 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--frames", "ten"}, false, "--frames"},
         {{"--frames", "-3"}, false, "--frames"},
         {{"--seed", "--headless"}, false, "--seed"},
-        {{"--level", "0"}, false, "--level"},
+        {{"--level", "0"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "51"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "4294967296"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "-1"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
     };
@@ -78,6 +82,7 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
+    EXPECT_EQ(runGame("--headless --level 51").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
