@@ -40,6 +40,9 @@ void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
 void registerContent(pw::Engine& e);
 
+// A plain screen with a title and a message, for what keeps the game from starting (its profile in use).
+void showNotice(pw::Engine& e, const std::string& title, const std::string& message);
+
 // Scene names.
 inline constexpr const char* kFirstScene = "Start";
 inline constexpr const char* kPlayScene = "SampleScene";

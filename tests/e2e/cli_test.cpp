@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -20,8 +24,10 @@ struct GameRun {
 };
 
 // Runs the built game with arguments; stdout and stderr together.
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
+// With `assets`, the game reads its data from there (PLANKWAY_ASSETS).
+GameRun runGame(const std::string& args, const std::string& assets = "") {
+    const std::string env = assets.empty() ? "" : "PLANKWAY_ASSETS='" + assets + "' ";
+    const std::string cmd = env + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -114,5 +120,51 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto prefs = pw::openSqlitePrefs(dir, log);
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
     EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
+    std::filesystem::remove_all(dir);
+}
+
+// A second copy on a profile in use would keep its own cached progress and overwrite the first one's.
+TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
+    auto dir = freshDir("lock");
+    const std::string game = std::string(PLANKWAY_BINARY_DIR) + "/plankway";
+    const std::string profile = dir.string();
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(game.c_str(), game.c_str(), "--headless", "--autoplay", "--races", "100000", "--profile", profile.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The first copy holds the lock once its process id is in the lock file.
+    std::string holder;
+    for (int i = 0; i < 500 && holder.empty(); ++i) {
+        std::ifstream in(dir / "profile.lock");
+        std::getline(in, holder);
+        if (holder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(holder, std::to_string(first));
+    GameRun second = runGame("--headless --autoplay --races 1 --profile " + profile);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_NE(second.out.find("plankway: the profile " + profile + " is in use by another copy of the game (process " +
+                              std::to_string(first) + ")"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("race 1"), std::string::npos) << "the second copy played";
+    kill(first, SIGTERM);
+    int st = 0;
+    waitpid(first, &st, 0);
+    // Once the holder is gone the profile is free again.
+    EXPECT_EQ(runGame("--headless --autoplay --races 1 --profile " + profile).status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AMissingDataFolderIsNamedOnceAndExitsWithOne) {
+    auto dir = freshDir("noassets");
+    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string() + "", "/nonexistent/plankway-data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "plankway: the game's data folder /nonexistent/plankway-data is missing; set PLANKWAY_ASSETS to "
+                     "the folder that holds levels/, ui/ and sounds/\n");
     std::filesystem::remove_all(dir);
 }
