@@ -54,9 +54,12 @@ std::vector<int> decodeUtf8(const std::string& s) {
 
 } // namespace
 
+constexpr float kMaxRasterWidth = 8192;
+
 ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     const Font& f = font();
     if (!f.ok || utf8.empty()) return nullptr;
+    pixelHeight = std::clamp(pixelHeight, 1, 1024);
     const float scale = stbtt_ScaleForPixelHeight(&f.info, float(pixelHeight));
     int ascent, descent, gap;
     stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
@@ -64,11 +67,17 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     const int baseline = pad + int(std::ceil(ascent * scale));
     const int height = baseline + int(std::ceil(-descent * scale)) + pad;
 
-    const std::vector<int> cps = decodeUtf8(utf8);
+    std::vector<int> cps = decodeUtf8(utf8);
     float penX = float(pad);
     for (std::size_t i = 0; i < cps.size(); ++i) {
         int adv, lsb;
         stbtt_GetCodepointHMetrics(&f.info, cps[i], &adv, &lsb);
+        // No label is wider than a few screens: text past that (a name read from a file) is cut, so one
+        // string cannot ask for a raster of gigabytes.
+        if (penX + adv * scale > kMaxRasterWidth) {
+            cps.resize(i);
+            break;
+        }
         penX += adv * scale;
         if (i + 1 < cps.size()) penX += scale * stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1]);
     }

@@ -32,6 +32,8 @@ TEST(LevelAtRuntime, ALevelThatFailsItsCheckIsRefusedWithOneLineAndNotBuilt) {
         {"twenty thousand plank spots",
          [](json& d) { d["plankSpots"] = json::array(); for (int i = 0; i < 20000; ++i) d["plankSpots"].push_back({{"position", {0, 0, 0}}, {"yaw", 0}}); },
          "level 1 cannot be played: Level1.json: plankSpots: 20000 entries, a level holds at most 10000"},
+        {"terminal controls in the level's name", [](json& d) { d["name"] = std::string("Level1\x1b[2J\0", 11); },
+         "level 1 cannot be played: Level1.json: name: \"Level1\\x1B[2J\\x00\" does not match number 1"},
         {"a file past the size limit", [](json& d) { d["padding"] = std::string(9u << 20, ' '); },
          "level 1 cannot be played: Level1.json: 94"},
         {"an island beyond the level's extent", [](json& d) { d["islands"][0]["center"][0] = 50000.0; },

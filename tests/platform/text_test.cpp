@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/render/text_raster.h"
 #include "platform/ui/widgets.h"
 #include "tests/support/world_fixture.h"
 
@@ -62,6 +63,14 @@ TEST(InputField, TypedAndSetTextKeepOnlyPrintableCharactersWithinTheLimit) {
     field.setText("Ann");
     field.typeText("éééééééééééééééééééé");
     EXPECT_EQ(text::characters(field.text), 16u);
+}
+
+// A name that slipped past every limit still costs one bounded raster, not gigabytes.
+TEST(TextRaster, AHugeStringIsCutToABoundedWidth) {
+    ImagePtr img = rasterizeText(std::string(1000000, 'W'), 60, true);
+    ASSERT_TRUE(img) << "no font";
+    EXPECT_LE(img->width, 8192 + 16);
+    EXPECT_GT(img->width, 4000);
 }
 
 } // namespace
