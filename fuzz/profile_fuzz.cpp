@@ -1,6 +1,6 @@
 // libFuzzer target for the profile as the game loads it: the input is the profile.db file of a profile
 // folder; the store opens it (or moves it aside), and the profile component reads its values into the
-// mirror with their limits. Seeds: profiles written by the game (see fuzz/README.md).
+// mirror with their limits. Seeds: profiles written by the game (fuzz/README.md).
 //   build-fuzz/profile_fuzz -max_total_time=300 fuzz/corpus_profile
 
 #include "platform/core/engine.h"
