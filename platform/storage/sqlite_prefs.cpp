@@ -542,6 +542,9 @@ std::unique_ptr<Prefs> readCopy(const fs::path& path, LogSink& log, std::string&
     std::unique_ptr<Prefs> out;
     fs::copy_file(path, copy, ec);
     if (!ec && fs::exists(path.string() + "-wal")) fs::copy_file(path.string() + "-wal", copy.string() + "-wal", ec);
+    // The copies keep the originals' modes; a read-only one would refuse the WAL recovery.
+    for (const fs::path& f : {copy, fs::path(copy.string() + "-wal")})
+        if (!ec && fs::exists(f)) fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write, ec);
     if (!ec) {
         OpenResult result;
         std::string whyCopy;

@@ -313,62 +313,69 @@ TEST_F(PrefsFile, RowsOfAnUnknownKindAreIgnored) {
 
 // A profile folder the player cannot write (a read-only mount, a locked-down account) still holds their
 // progress. Root ignores folder permissions, so the check runs as an ordinary user in a child process.
-TEST_F(PrefsFile, ReadOnlyFolderIsReadAndPlayedOnWithOneWarning) {
-    {
-        auto p = open();
-        p->setInt("levelPlayer", 17);
-        p->setString("namePlayer", "Ana");
-    } // a clean quit leaves no WAL beside the file
-    {
-        auto p = open();
-        p->setInt("cointPlayer", 640); // and a killed game leaves one: its writes count too
-        std::error_code ec;
-        fs::copy_file(db(), dir / "keep.db", ec);
-        fs::copy_file(db().string() + "-wal", dir / "keep.db-wal", ec);
-    }
-    fs::rename(dir / "keep.db", db());
-    fs::rename(dir / "keep.db-wal", db().string() + "-wal");
-    fs::remove(db().string() + "-shm");
-    const std::string before = readFile(db());
-
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(out[0]);
-        if (geteuid() == 0) {
-            const uid_t nobody = 65534;
-            for (const auto& e : fs::directory_iterator(dir)) (void)!chown(e.path().c_str(), nobody, nobody);
-            (void)!chown(dir.c_str(), nobody, nobody);
-            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+TEST_F(PrefsFile, ReadOnlyFolderOrFileIsReadAndPlayedOnWithOneWarning) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            auto p = open();
+            p->setInt("levelPlayer", 17);
+            p->setString("namePlayer", "Ana");
+        } // a clean quit leaves no WAL beside the file
+        {
+            auto p = open();
+            p->setInt("cointPlayer", 640); // and a killed game leaves one: its writes count too
+            std::error_code ec;
+            fs::copy_file(db(), dir / "keep.db", ec);
+            fs::copy_file(db().string() + "-wal", dir / "keep.db-wal", ec);
         }
-        chmod(dir.c_str(), 0500);
-        LogSink childLog;
-        childLog.echo = false;
-        auto p = openSqlitePrefs(dir, childLog);
-        p->setInt("cointPlayer", 999); // kept for the session only
-        std::string report = std::to_string(p->getInt("levelPlayer")) + " " + p->getString("namePlayer") + " " +
-                             std::to_string(p->getInt("cointPlayer")) + "\n";
-        for (const auto& l : childLog.lines()) report += l.text + "\n";
-        (void)!write(out[1], report.data(), report.size());
-        _exit(0);
+        fs::rename(dir / "keep.db", db());
+        fs::rename(dir / "keep.db-wal", db().string() + "-wal");
+        fs::remove(db().string() + "-shm");
+        const std::string before = readFile(db());
+
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(out[0]);
+            if (geteuid() == 0) {
+                const uid_t nobody = 65534;
+                for (const auto& e : fs::directory_iterator(dir)) (void)!chown(e.path().c_str(), nobody, nobody);
+                (void)!chown(dir.c_str(), nobody, nobody);
+                if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+            }
+            if (folder) chmod(dir.c_str(), 0500);
+            else chmod(db().c_str(), 0400);
+            LogSink childLog;
+            childLog.echo = false;
+            auto p = openSqlitePrefs(dir, childLog);
+            p->setInt("cointPlayer", 999); // kept for the session only
+            std::string report = std::to_string(p->getInt("levelPlayer")) + " " + p->getString("namePlayer") + " " +
+                                 std::to_string(p->getInt("cointPlayer")) + "\n";
+            for (const auto& l : childLog.lines()) report += l.text + "\n";
+            (void)!write(out[1], report.data(), report.size());
+            _exit(0);
+        }
+        close(out[1]);
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+        close(out[0]);
+        int st = 0;
+        waitpid(child, &st, 0);
+        chmod(dir.c_str(), 0700);
+        chmod(db().c_str(), 0600);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << report;
+        EXPECT_EQ(report.substr(0, report.find('\n')), "17 Ana 999") << report;
+        EXPECT_NE(report.find("cannot be written"), std::string::npos) << report;
+        EXPECT_NE(report.find("the progress of this session will not be saved"), std::string::npos) << report;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << "one warning, nothing else:\n" << report;
+        EXPECT_EQ(readFile(db()), before) << "the read-only profile is left as it was";
+        EXPECT_EQ(open()->getInt("cointPlayer"), 640);
     }
-    close(out[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    close(out[0]);
-    int st = 0;
-    waitpid(child, &st, 0);
-    chmod(dir.c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << report;
-    EXPECT_EQ(report.substr(0, report.find('\n')), "17 Ana 999") << report;
-    EXPECT_NE(report.find("cannot be written"), std::string::npos) << report;
-    EXPECT_NE(report.find("the progress of this session will not be saved"), std::string::npos) << report;
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << "one warning, nothing else:\n" << report;
-    EXPECT_EQ(readFile(db()), before) << "the read-only profile is left as it was";
-    EXPECT_EQ(open()->getInt("cointPlayer"), 640);
 }
 
 TEST_F(PrefsFile, EmptyFileIsAValidEmptyStore) {
