@@ -100,11 +100,17 @@ bool checkTileData(const unsigned char* data, std::size_t size, std::string& why
         if (std::uint64_t(d.vertBase) + d.vertCount > n(h.detailVertCount) ||
             std::uint64_t(d.triBase) + d.triCount > n(h.detailTriCount))
             return refuse(why, which + " has a detail mesh past the end");
+        // Detour's closest-point search walks the detail triangles' edges on the polygon's boundary and
+        // dereferences the nearest one it found: a polygon without one would hand it a null pointer.
+        bool boundary = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = data + detailTrisAt + (n(d.triBase) + n(t)) * 4;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= p.vertCount + d.vertCount) return refuse(why, which + " has a detail triangle past the end");
+                boundary = boundary || (((tri[3] >> (k * 2)) & 0x3) & DT_DETAIL_EDGE_BOUNDARY);
+            }
         }
+        if (!boundary) return refuse(why, which + " has no detail triangle on its edge");
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode b;

@@ -242,6 +242,7 @@ TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
         {"neighbour past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, neis), std::uint16_t(0x7000)); }},
         {"corner count too large", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, vertCount), std::uint8_t(200)); }},
         {"detail mesh past the end", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
+        {"polygon without detail triangles", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, triCount), std::uint8_t(0)); }},
         {"tree leaf past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), 1 << 20); }},
         {"tree escape past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), -(1 << 20)); }},
         {"bounds not a number", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bmin)), std::nanf("")); }},
