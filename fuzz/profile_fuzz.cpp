@@ -26,6 +26,8 @@ namespace {
 void writeRows(const fs::path& file, const std::string& rows) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return;
+    // One unsynced transaction: the fixture's writes need no durability, and a sync per row halves the runs.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
@@ -53,6 +55,7 @@ void writeRows(const fs::path& file, const std::string& rows) {
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
