@@ -1,5 +1,6 @@
 #include "progression/infoPlayer.h"
 
+#include "platform/core/text.h"
 #include "platform/storage/prefs.h"
 #include "progression/profile_keys.h"
 
@@ -17,7 +18,7 @@ void infoPlayer::awake() {
 }
 
 void infoPlayer::loadMirror() {
-    namePlayer = Preferences::getString(key::namePlayer, "");
+    namePlayer = pw::text::printable(Preferences::getString(key::namePlayer, ""), kNameLength);
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
     levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
     idPanelBridge = Preferences::getInt(key::idPanelBridge, 0);
@@ -30,7 +31,7 @@ void infoPlayer::loadMirror() {
     fivestar = Preferences::getInt(key::fiveStar, 0);
     muteSound = Preferences::getInt(key::muteSound, 0);
     levelBonusTimeSpeed = Preferences::getInt(key::levelBonusTimeSpeed, 0);
-    levelBonusPanel = Preferences::getInt(key::levelBonusPanel, 0);
+    levelBonusPanel = std::clamp(Preferences::getInt(key::levelBonusPanel, 0), 0, kMaxBonusPanel);
     saveTimeItemSpeed = Preferences::getFloat(key::saveTimeItemSpeed, 0);
     indexPanelOpen = Preferences::getInt(key::indexPanelOpen, 0);
     processPanelNow = Preferences::getFloat(key::processPanelNow, 0);

@@ -215,7 +215,7 @@ TEST(Sound, TheSwitchMutesEverySourceAndPressingItTwiceRestoresAll) {
     EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "jump"), before + 1);
     sm->eventMuteSound();
     check(false);
-    EXPECT_EQ(g.prefs->writesOf("muteSound"), 2);
+    EXPECT_EQ(g.prefs->writesOf(key::muteSound), 2);
 }
 
 TEST(Sound, AStoredMuteIsAppliedAtStart) {
@@ -338,7 +338,7 @@ TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
     g.start()->eventBonusPanel();
     EXPECT_EQ(r->plankCount(), 4);
     EXPECT_EQ(infoPlayer::levelBonusPanel, 4);
-    EXPECT_EQ(g.prefs->getInt("levelBonusPanel", 0), 4);
+    EXPECT_EQ(g.prefs->getInt(key::levelBonusPanel, 0), 4);
     EXPECT_LT(infoPlayer::cointPlayer, 5000);
     for (int i = 0; i < 5; ++i) r->carryWoodPanels();
     std::vector<Ref<Object>> old;
