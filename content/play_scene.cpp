@@ -364,14 +364,15 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
-    button(pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->event4Star();
+    // The buttons hold the prompt they belong to, taken here, instead of looking for it at every click.
+    button(pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars", [p = ref(rate)] {
+        if (auto* r = p.get()) r->event4Star();
     }, 52);
-    button(pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->event5Star();
+    button(pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars", [p = ref(rate)] {
+        if (auto* r = p.get()) r->event5Star();
     }, 52);
-    auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->eventClose();
+    auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [p = ref(rate)] {
+        if (auto* r = p.get()) r->eventClose();
     });
     close.shortcut = UiButton::Shortcut::Back;
     icon(close.object(), "ui/icon_close", {70, 70});
@@ -385,12 +386,12 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     auto& win = result.addComponent<eventPanelWin>();
     Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
     buildRankBoard(card, lv);
-    auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->adsVideoX2();
+    auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [p = ref(win)] {
+        if (auto* w = p.get()) w->adsVideoX2();
     }, 70);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
-    auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->eventNextLevel();
+    auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [p = ref(win)] {
+        if (auto* w = p.get()) w->eventNextLevel();
     }, 70);
     next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
@@ -401,14 +402,14 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
 void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
-    lose.addComponent<eventPanelLose>();
+    auto& panelLose = lose.addComponent<eventPanelLose>();
     Object& card = resultCard(lose, "SPLASH!", kSea, {940, 760}, 160);
     image(card, "Plank", Anchor::center(), {0, 90}, {220, 220}, "ui/icon_plank");
     text(card, "Sub", Anchor::center(), {0, -90}, {860, 100}, "You ran out of planks", 60, kInk, false);
     text(card, "Tip", Anchor::center(), {0, -190}, {860, 90}, "Pick up more before the water", 46,
          Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
-    button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
+    button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [p = ref(panelLose)] {
+        if (auto* l = p.get()) l->eventReloadLevel();
     }, 84).shortcut = UiButton::Shortcut::Main;
 }
 
@@ -418,15 +419,15 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     auto& dim = pause.addComponent<UiImage>();
     dim.color = kShade;
     dim.raycastTarget = true;
-    pause.addComponent<panelPause>();
+    auto& pausePanel = pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
     // Escape resumes, as it closes every other panel.
     button(card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME", [] {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
     }, 70).shortcut = UiButton::Shortcut::Back;
-    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "", [] {
-        if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<panelPause>()) p->eventHome();
+    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "", [p = ref(pausePanel)] {
+        if (auto* pp = p.get()) pp->eventHome();
     });
     icon(home.object(), "ui/icon_home", {96, 96});
     auto& gear = button(card.object(), "Settings", Anchor::bottom(), {0, 70}, {180, 160}, "ui/button_blue", "", [] {
