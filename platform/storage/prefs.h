@@ -62,7 +62,9 @@ std::filesystem::path defaultProfileDir();
 } // namespace pw
 
 namespace pw {
-// Gameplay facade over the current engine's store.
+// Gameplay facade over the current engine's store. It reaches the store through Engine::current(), so
+// platform/storage and platform/core lean on each other here, and only here: the engine owns the store, the
+// facade finds it.
 struct Preferences {
     static std::int32_t getInt(const std::string& key, std::int32_t def = 0);
     static float getFloat(const std::string& key, float def = 0);
