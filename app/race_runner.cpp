@@ -3,6 +3,10 @@
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
+#include "opponents/aiScript.h"
+#include "opponents/aiScript2.h"
+#include "opponents/eventLoadAi.h"
+#include "race/finalWin.h"
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
@@ -18,10 +22,53 @@ namespace plankway {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr long kTimeoutFrames = 10L * 60 * 60; // 10 simulated minutes
+constexpr int kFieldFrames = 40 * 60;            // how long the field may race on after the player is done
 
 int shownPanel() {
     auto* p = hideShowPanel::Instance.get();
     return p ? p->shownPanel() : -1;
+}
+
+std::string flagName(int id) {
+    const auto& names = infoPlayer::listStrFlag;
+    return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(id)] : "default";
+}
+
+// The field of the level now running, read from the roster's racer list.
+std::vector<OpponentResult> readOpponents() {
+    std::vector<OpponentResult> out;
+    auto* roster = eventLoadAi::Instance.get();
+    if (!roster) return out;
+    auto* line = finalWin::Instance.get();
+    for (std::size_t i = 0; i < roster->arrIdAi.size(); ++i) {
+        OpponentResult o;
+        o.slot = static_cast<int>(i);
+        o.spline = roster->arrIdAi[i] != 1;
+        Transform* t = i + 1 < roster->characterGame.size() ? roster->characterGame[i + 1].get() : nullptr;
+        if (t) {
+            auto* a = t->object().getComponent<aiScript>();
+            auto* a2 = t->object().getComponent<aiScript2>();
+            auto fill = [&](const auto& k) {
+                o.name = k.nameCharacter;
+                o.flag = flagName(k.idFlag);
+                o.coins = k.cointCharacter;
+                if (k.isFinish) o.outcome = OpponentResult::Outcome::Finished;
+                else if (k.isDie) o.outcome = k.isFailWater ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
+            };
+            if (!o.spline && a) fill(*a);
+            else if (a2) fill(*a2);
+            if (line) o.place = line->arrivalPlace(t->object());
+        }
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+// Opponents still on the course. The spline kind stands at its slot until it races, so it is not waited for.
+bool fieldStillRacing() {
+    for (const OpponentResult& o : readOpponents())
+        if (o.outcome == OpponentResult::Outcome::Running && !o.spline) return true;
+    return false;
 }
 
 bool loadingDone() {
@@ -29,6 +76,12 @@ bool loadingDone() {
     return (!lg || (lg->finishLoadingFirst && lg->finishLoadingReset)) && Ads::shownScreen() == Ads::Screen::None;
 }
 } // namespace
+
+int RaceResult::opponentsWith(OpponentResult::Outcome o) const {
+    int n = 0;
+    for (const OpponentResult& r : opponents) n += r.outcome == o;
+    return n;
+}
 
 RaceRunner::RaceRunner(Engine& e, std::ostream& out) : engine_(e), out_(out), pilot_(e) {}
 
@@ -75,16 +128,22 @@ RaceResult RaceRunner::playOne() {
         r.outcome = RaceResult::Outcome::Finished;
         if (auto* lv = loadLevel::Instance.get()) r.place = lv->rankPlayer + 1;
         r.coins = racer ? racer->cointWin : 0;
+        // The field races on to the end while the result panel is up, so the rank board fills.
+        waitFor([] { return !fieldStillRacing(); }, kFieldFrames);
+        r.opponents = readOpponents();
         // The rate prompt may come up 0.8 s after the panel; answer it as a player would, then go on.
         waitFor([] { return false; }, 60);
         if (pilot_.tap("PlayUi", "PanelResult/PanelRate/PopUp/Close")) waitFor([] { return false; }, 30);
         pilot_.tap("PlayUi", "PanelResult/Next");
     } else if (panel == 3) {
         r.outcome = RaceResult::Outcome::Fell;
+        waitFor([] { return !fieldStillRacing(); }, kFieldFrames);
+        r.opponents = readOpponents();
         waitFor([] { return false; }, 30);
         pilot_.tap("PlayUi", "PanelLose/Retry");
     } else {
         r.outcome = RaceResult::Outcome::Timeout;
+        r.opponents = readOpponents();
         if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
     }
     r.frames = frames;
@@ -104,23 +163,40 @@ const char* outcomeName(RaceResult::Outcome o) {
     return "timeout";
 }
 
-std::string playerFlagName(const PlayerScript* racer) {
-    const auto& names = infoPlayer::listStrFlag;
-    const int id = racer ? racer->idFlag : 0;
-    return id >= 0 && id < static_cast<int>(names.size()) ? names[id] : "default";
+const char* outcomeName(OpponentResult::Outcome o) {
+    switch (o) {
+    case OpponentResult::Outcome::Finished: return "finished";
+    case OpponentResult::Outcome::Fell: return "fell";
+    case OpponentResult::Outcome::Knocked: return "knocked";
+    case OpponentResult::Outcome::Running: break;
+    }
+    return "running";
+}
+
+nlohmann::ordered_json placeOrNull(int place) {
+    return place > 0 ? nlohmann::ordered_json(place) : nlohmann::ordered_json(nullptr);
 }
 } // namespace
 
 void RaceRunner::logRace(int race, const RaceResult& r) {
     if (!log_) return;
     nlohmann::ordered_json player = {{"name", infoPlayer::namePlayer},
-                             {"flag", playerFlagName(PlayerScript::Instance.get())},
+                             {"flag", flagName(PlayerScript::Instance ? PlayerScript::Instance->idFlag : 0)},
                              {"outcome", outcomeName(r.outcome)},
-                             {"place", r.place > 0 ? nlohmann::ordered_json(r.place) : nlohmann::ordered_json(nullptr)},
+                             {"place", placeOrNull(r.place)},
                              {"coins", r.coins},
                              {"planks", r.planks}};
+    auto opponents = nlohmann::ordered_json::array();
+    for (const OpponentResult& o : r.opponents)
+        opponents.push_back({{"slot", o.slot},
+                             {"kind", o.spline ? "spline" : "pathFinding"},
+                             {"name", o.name},
+                             {"flag", o.flag},
+                             {"outcome", outcomeName(o.outcome)},
+                             {"place", placeOrNull(o.place)},
+                             {"coins", o.coins}});
     log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
-                 {"opponents", nlohmann::ordered_json::array()}});
+                 {"opponents", std::move(opponents)}});
 }
 
 int RaceRunner::run(int races) {
@@ -128,6 +204,7 @@ int RaceRunner::run(int races) {
     const auto start = std::chrono::steady_clock::now();
     if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
     int finished = 0, fell = 0, timeout = 0, played = 0;
+    int opponents = 0, arrived = 0, sank = 0, knocked = 0;
     for (int i = 1; i <= races && !closed_; ++i) {
         RaceResult r = playOne();
         if (closed_) break;
@@ -136,8 +213,16 @@ int RaceRunner::run(int races) {
         finished += r.outcome == RaceResult::Outcome::Finished;
         fell += r.outcome == RaceResult::Outcome::Fell;
         timeout += r.outcome == RaceResult::Outcome::Timeout;
+        using O = OpponentResult::Outcome;
+        const int m = static_cast<int>(r.opponents.size()), a = r.opponentsWith(O::Finished),
+                  w = r.opponentsWith(O::Fell), k = r.opponentsWith(O::Knocked);
+        opponents += m;
+        arrived += a;
+        sank += w;
+        knocked += k;
         out_ << "race " << i << " level " << r.level << " " << what << " place "
-             << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames << "\n"
+             << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames
+             << " opponents " << m << " arrived " << a << " fell " << w << " knocked " << k << "\n"
              << std::flush;
         logRace(i, r);
     }
@@ -146,7 +231,8 @@ int RaceRunner::run(int races) {
     std::snprintf(buf, sizeof buf, "%.2f", wall);
     out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
-         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << "\n";
+         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " opponents " << opponents << " arrived " << arrived
+         << " fell " << sank << " knocked " << knocked << "\n";
     return timeout > 0 ? 1 : 0;
 }
 

@@ -8,8 +8,20 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace plankway {
+
+// One opponent as the race left it, in slot order.
+struct OpponentResult {
+    enum class Outcome { Finished, Fell, Knocked, Running } outcome = Outcome::Running;
+    int slot = 0;
+    bool spline = false; // the spline-path kind, else path-finding
+    std::string name, flag;
+    int place = 0; // 0: none
+    int coins = 0;
+};
 
 struct RaceResult {
     enum class Outcome { Finished, Fell, Timeout } outcome = Outcome::Timeout;
@@ -18,6 +30,8 @@ struct RaceResult {
     int coins = 0;
     long frames = 0;
     int planks = 0; // carried at the end of the race
+    std::vector<OpponentResult> opponents;
+    [[nodiscard]] int opponentsWith(OpponentResult::Outcome o) const;
 };
 
 class RaceRunner {

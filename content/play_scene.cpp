@@ -536,6 +536,7 @@ void buildPlayScene(Engine& e) {
     lv.characterPlayer = Ref<Object>(racer.object());
     lv.posLevel = Ref<Transform>(anchor.transform());
     lv.parentArtCharacter = Ref<Transform>(looks.transform());
+    lv.allAi = opponentTemplates();
 
     Object& poolObj = e.create("SplashPool");
     auto& pool = poolObj.addComponent<poolPaticalWater>();

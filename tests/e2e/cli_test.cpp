@@ -92,7 +92,8 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
                         " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+))");
+    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+) )"
+                    R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+)\n)");
     std::smatch m;
     int races = 0, coins = 0, finished = 0;
     std::string rest = r.out;
@@ -109,7 +110,26 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
         EXPECT_EQ(entry["player"]["outcome"], m[3].str());
         EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
-        EXPECT_TRUE(entry["opponents"].is_array());
+        // One entry per opponent, in slot order, adding up to the race line's counts.
+        ASSERT_TRUE(entry["opponents"].is_array());
+        ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
+        int counted[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
+            const auto& o = entry["opponents"][i];
+            EXPECT_EQ(o["slot"], i);
+            EXPECT_TRUE(o["kind"] == "pathFinding" || o["kind"] == "spline") << o;
+            EXPECT_FALSE(o["name"].get<std::string>().empty()) << o;
+            EXPECT_TRUE(o["flag"].is_string());
+            const std::string outcome = o["outcome"];
+            counted[0] += outcome == "finished";
+            counted[1] += outcome == "fell";
+            counted[2] += outcome == "knocked";
+            EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
+            EXPECT_TRUE(o["coins"].is_number_integer());
+        }
+        EXPECT_EQ(counted[0], std::stoi(m[8]));
+        EXPECT_EQ(counted[1], std::stoi(m[9]));
+        EXPECT_EQ(counted[2], std::stoi(m[10]));
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
@@ -118,7 +138,8 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     }
     EXPECT_EQ(races, 2) << r.out;
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
+                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+\n)")))
         << r.out;
 
     // What the report says is what the profile keeps.

@@ -88,6 +88,13 @@ struct PlayScene {
         return p ? p->shownPanel() : -1;
     }
     void play() { start()->eventPlayGame(); }
+    // Takes the opponents off the course before the race, for a test about the player's own planks.
+    void clearField() {
+        if (auto* gm = level())
+            if (Transform* slots = gm->parentAi.get())
+                for (Transform* slot : slots->children()) slot->object().destroy();
+        w.step();
+    }
     [[nodiscard]] std::string countdownText() const { return start()->txtCountDown->text; }
 
     bool lobbyReady = false;
