@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pw {
@@ -36,6 +37,7 @@ void SplineMover::adopt(std::vector<Vec3> points, bool moveToPathStart) {
         return;
     }
     if (moveToPathStart) {
+        joinDistance_ = nearestOnFirstStretch(transform().position());
         phase_ = Phase::ToStart;
         return;
     }
@@ -59,18 +61,35 @@ void SplineMover::update() {
     if (step <= 0) return;
     if (phase_ == Phase::ToStart) {
         const Vec3 pos = transform().position();
-        const Vec3 toStart = points_.front() - pos;
-        const float dist = glm::length(toStart);
+        const Vec3 join = curve_.positionAt(joinDistance_);
+        const Vec3 toJoin = join - pos;
+        const float dist = glm::length(toJoin);
         if (dist > step) {
-            place(pos + toStart * (step / dist), toStart);
+            place(pos + toJoin * (step / dist), toJoin);
             return;
         }
-        // Arrives this frame: the rest of the step goes along the path.
-        place(points_.front(), curve_.tangentAt(0));
+        // Joins this frame: the rest of the step goes along the path, reporting the waypoints up to here.
+        place(join, curve_.tangentAt(joinDistance_));
         phase_ = Phase::OnPath;
+        distance_ = joinDistance_;
         step -= dist;
+        advance(std::max(step, 0.0f));
+        return;
     }
     if (phase_ == Phase::OnPath) advance(step);
+}
+
+// Sampled every 5 cm or so: a joining point that far off is a step the eye does not see.
+float SplineMover::nearestOnFirstStretch(const Vec3& from) const {
+    const float end = curve_.waypointCount() > 1 ? curve_.distanceOfWaypoint(1) : 0.0f;
+    const int samples = std::clamp(static_cast<int>(end / 0.05f), 1, 2000);
+    float best = 0, bestDist = glm::distance(from, curve_.positionAt(0));
+    for (int i = 1; i <= samples; ++i) {
+        const float s = end * static_cast<float>(i) / static_cast<float>(samples);
+        const float d = glm::distance(from, curve_.positionAt(s));
+        if (d < bestDist) best = s, bestDist = d;
+    }
+    return best;
 }
 
 void SplineMover::advance(float step) {
