@@ -79,17 +79,29 @@ void SplineMover::update() {
     if (phase_ == Phase::OnPath) advance(step);
 }
 
-// Sampled every 5 cm or so: a joining point that far off is a step the eye does not see.
+// The join is the nearest point of the first stretch within 60 degrees of the way the object faces, so
+// it bends off rather than stepping sideways; failing that the nearest point not behind it, failing that
+// the nearest point. Sampled every 5 cm or so: a join that far off is a step the eye does not see.
 float SplineMover::nearestOnFirstStretch(const Vec3& from) const {
     const float end = curve_.waypointCount() > 1 ? curve_.distanceOfWaypoint(1) : 0.0f;
     const int samples = std::clamp(static_cast<int>(end / 0.05f), 1, 2000);
-    float best = 0, bestDist = glm::distance(from, curve_.positionAt(0));
-    for (int i = 1; i <= samples; ++i) {
+    Vec3 facing = transform().forward();
+    facing.y = 0;
+    const float len = glm::length(facing);
+    facing = len > 1e-6f ? facing / len : Vec3(0);
+    float best[3] = {-1, -1, -1}, bestDist[3] = {1e30f, 1e30f, 1e30f}; // in the cone, not behind, any
+    for (int i = 0; i <= samples; ++i) {
         const float s = end * static_cast<float>(i) / static_cast<float>(samples);
-        const float d = glm::distance(from, curve_.positionAt(s));
-        if (d < bestDist) best = s, bestDist = d;
+        const Vec3 to = curve_.positionAt(s) - from;
+        const float d = glm::length(to);
+        const float ahead = glm::dot(Vec3(to.x, 0, to.z), facing);
+        const bool tier[3] = {ahead >= 0.5f * d, ahead >= 0, true};
+        for (int t = 0; t < 3; ++t)
+            if (tier[t] && d < bestDist[t]) best[t] = s, bestDist[t] = d;
     }
-    return best;
+    for (float b : best)
+        if (b >= 0) return b;
+    return 0;
 }
 
 void SplineMover::advance(float step) {

@@ -33,10 +33,11 @@ public:
     // Takes the path's world points as they are now (a path moved later does not drag the mover along).
     // Without moveToPathStart the object jumps to the first waypoint, which counts as reached.
     // With it (a racer switching paths mid-race), it joins the new path's first stretch, the curve from
-    // the first waypoint to the second, at the point of it nearest to where the object stands, travelling
-    // there in a straight line at the mover's speed, then follows the path on from there. A racer that
-    // has run on a little past the waypoint where the new path starts therefore bends off towards the new
-    // way instead of turning back to the waypoint; one that stands before the start travels to the start.
+    // the first waypoint to the second: at the nearest point of it that lies within 60 degrees of the way
+    // the object faces (else the nearest not behind it, else the nearest of all), travelling there in a
+    // straight line at the mover's speed, then following the path on from there. A racer that has run on
+    // a little past the waypoint where the new path starts therefore bends off towards the new way instead
+    // of turning back to the waypoint; one that stands before the start travels to the start.
     // The moving state is kept: a moving mover goes on along the new path, a stopped one waits for
     // startMove. Events of the old path are not carried over unless the caller keeps the list.
     void setPath(WaypointPath* path, bool moveToPathStart = false);
