@@ -7,13 +7,19 @@
 #include "opponents/aiScript2.h"
 #include "opponents/eventLoadAi.h"
 #include "race/finalWin.h"
+#include "progression/eventCheckBonus.h"
+#include "progression/eventGifOnline.h"
+#include "progression/eventProcessPanel.h"
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
 #include "platform/services/ads.h"
 #include "race/loadingGame.h"
 
+#include "platform/storage/prefs.h"
+
 #include <chrono>
+#include <cmath>
 
 using namespace pw;
 
@@ -27,6 +33,23 @@ constexpr int kFieldFrames = 40 * 60;            // how long the field may race 
 int shownPanel() {
     auto* p = hideShowPanel::Instance.get();
     return p ? p->shownPanel() : -1;
+}
+
+Object* uiObject(const std::string& path) {
+    Object* root = Engine::current().findRoot("PlayUi");
+    Transform* t = root ? root->transform().find(path) : nullptr;
+    return t ? &t->object() : nullptr;
+}
+
+bool shownUi(const std::string& path) {
+    Object* o = uiObject(path);
+    return o && o->activeInHierarchy();
+}
+
+bool usableButton(const std::string& path) {
+    Object* o = uiObject(path);
+    auto* b = o ? o->getComponent<UiButton>() : nullptr;
+    return b && b->interactable && o->activeInHierarchy();
 }
 
 std::string flagName(int id) {
@@ -116,6 +139,7 @@ RaceResult RaceRunner::playOne() {
             const std::string& n = a->child(a->childCount() - 1)->object().name();
             if (n.rfind("Level", 0) == 0) r.level = std::atoi(n.c_str() + 5);
         }
+    lobbyChores();
     pilot_.tap("PlayUi", "PanelLobby/Play");
     pilot_.setSteering(true);
     long frames = 0;
@@ -156,6 +180,87 @@ RaceResult RaceRunner::playOne() {
     // Past the panel: the rebuild, the reset bar and any advert run before the next lobby.
     waitFor([] { return shownPanel() != 2 && shownPanel() != 3; }, 600);
     return r;
+}
+
+// --- The lobby between races ----------------------------------------------------------------------
+
+bool RaceRunner::tapAndWait(const std::string& path, int frames) {
+    if (!pilot_.tap("PlayUi", path)) return false;
+    waitFor([] { return false; }, frames); // press, release, and the frames the panel needs to react
+    return true;
+}
+
+void RaceRunner::logEvent(const nlohmann::ordered_json& line) {
+    if (log_) log_->write(line);
+}
+
+void RaceRunner::lobbyChores() {
+    const int before = infoPlayer::cointPlayer;
+    skinProgress();
+    dailyReward();
+    onlineGift();
+    const bool paid = infoPlayer::cointPlayer != before;
+    buyUpgrades();
+    // Coins paid out fly to the counter for 1.7 s; a player watches them land before pressing play.
+    if (paid) waitFor([] { return false; }, 105);
+}
+
+void RaceRunner::skinProgress() {
+    const std::string panel = "PanelSkinProgress";
+    if (!shownUi(panel)) return;
+    Object* o = uiObject(panel);
+    auto* progress = o ? o->getComponent<eventProcessPanel>() : nullptr;
+    waitFor([progress] { return !progress || progress->settled(); }, 600);
+    const bool allOpen = shownUi(panel + "/Card/AllOpen");
+    const double f = allOpen ? 1.0 : std::round(static_cast<double>(infoPlayer::processPanelNow) * 1000) / 1000;
+    logEvent({{"event", "skin"}, {"progress", f}});
+    waitFor([] { return false; }, 30); // read before it is closed
+    if (!tapAndWait(panel + "/Card/UseNow", 4)) tapAndWait(panel + "/Card/Continue", 4);
+}
+
+void RaceRunner::dailyReward() {
+    const std::string panel = "PanelDaily";
+    if (!shownUi(panel)) return;
+    if (shownUi(panel + "/Card/Give")) {
+        const int before = infoPlayer::cointPlayer;
+        const int dayBefore = Preferences::getInt("countDayDaily", 0);
+        tapAndWait(panel + "/Card/Give/Claim", 4);
+        const int day = Preferences::getInt("countDayDaily", 0);
+        if (day != dayBefore) logEvent({{"event", "daily"}, {"day", day}, {"coins", infoPlayer::cointPlayer - before}});
+    }
+    tapAndWait(panel + "/Card/Close", 4);
+}
+
+void RaceRunner::onlineGift() {
+    if (!eventGifOnline::ready() || !shownUi("PanelLobby/Gift")) return;
+    tapAndWait("PanelLobby/Gift", 4);
+    waitFor([] { return false; }, 66); // the popup grows to its full size in one second
+    const int before = infoPlayer::cointPlayer;
+    tapAndWait("PopupGift/Card/Collect", 4);
+    if (infoPlayer::cointPlayer != before) logEvent({{"event", "gift"}, {"coins", infoPlayer::cointPlayer - before}});
+    tapAndWait("PopupGift/Card/Close", 4);
+}
+
+void RaceRunner::buyUpgrades() {
+    auto* bonus = eventCheckBonus::Intance.get();
+    if (!bonus) return;
+    // The cheaper of the two first, as long as either is affordable; a bounded number per visit.
+    for (int i = 0; i < 20; ++i) {
+        const bool speedOk = usableButton("PanelLobby/Upgrades/Speed/Buy");
+        const bool planksOk = usableButton("PanelLobby/Upgrades/Planks/Buy");
+        if (!speedOk && !planksOk) return;
+        const int speedPrice = bonus->timeRow(infoPlayer::levelBonusTimeSpeed).price;
+        const int planksPrice = bonus->panelRow(infoPlayer::levelBonusPanel).price;
+        const bool speed = speedOk && (!planksOk || speedPrice <= planksPrice);
+        const int before = infoPlayer::cointPlayer;
+        tapAndWait(speed ? "PanelLobby/Upgrades/Speed/Buy" : "PanelLobby/Upgrades/Planks/Buy", 4);
+        const int paid = before - infoPlayer::cointPlayer;
+        if (paid <= 0 && (speed ? speedPrice : planksPrice) > 0) return; // the tap did not buy: stop trying
+        logEvent({{"event", "buy"},
+                  {"what", speed ? "speed" : "planks"},
+                  {"level", speed ? infoPlayer::levelBonusTimeSpeed : infoPlayer::levelBonusPanel},
+                  {"price", paid}});
+    }
 }
 
 namespace {

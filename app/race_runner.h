@@ -47,6 +47,15 @@ public:
     RaceResult playOne();
 
 private:
+    // Between races, as a player would: closes the plank-skin progress, claims the daily reward, collects a
+    // ready gift and buys every upgrade the balance covers; one race-log line per event.
+    void lobbyChores();
+    void skinProgress();
+    void dailyReward();
+    void onlineGift();
+    void buyUpgrades();
+    bool tapAndWait(const std::string& path, int frames);
+    void logEvent(const nlohmann::ordered_json& line);
     bool waitFor(const std::function<bool()>& ready, int maxFrames);
     bool frame();
     void logRace(int race, const RaceResult& r);

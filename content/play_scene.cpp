@@ -3,6 +3,7 @@
 // reference screen.
 #include "content/catalog.h"
 #include "content/content.h"
+#include "content/lobby_panels.h"
 #include "content/ui_kit.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -276,7 +277,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
     field.raycastTarget = true;
-    input.characterLimit = 16;
+    input.characterLimit = infoPlayer::kNameLength;
     auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
     auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
                       Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);
@@ -500,9 +501,12 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildPause(root, ui, pg);
     Object& settings = buildSettings(root);
     root.addComponent<desktopPause>();
-    // The bar sits on top of the lobby and the result panel; the settings panel above everything.
+    // The bar sits on top of the lobby and the result panel, the lobby's popups and the coins above it, the
+    // settings panel above everything.
     ui.progress->transform().setAsLastSibling();
+    buildLobbyEconomy(root, *ui.lobby, pg);
     ui.pause->transform().setAsLastSibling();
+    if (Object* coins = pg.cointHightLight.get()) coins->transform().setAsLastSibling();
     settings.transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);

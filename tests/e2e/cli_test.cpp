@@ -9,9 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -58,7 +63,11 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--frames", "ten"}, false, "--frames"},
         {{"--frames", "-3"}, false, "--frames"},
         {{"--seed", "--headless"}, false, "--seed"},
-        {{"--level", "0"}, false, "--level"},
+        {{"--level", "0"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "51"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "4294967296"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "-1"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
     };
@@ -82,29 +91,63 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
+    EXPECT_EQ(runGame("--headless --level 51").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
+// Between races the autopilot claims the daily reward, collects a ready gift and buys what it can; each
+// lobby event has its race-log line, and the balance is what the races paid, less what was spent, plus what
+// was claimed.
 TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto dir = freshDir("races");
     std::filesystem::create_directories(dir);
+    {
+        pw::LogSink log;
+        log.echo = false;
+        auto seed = pw::openSqlitePrefs(dir, log);
+        seed->setInt("isGiveGif", 1); // a gift left ready by an earlier session
+    }
     const auto logFile = dir / "races.jsonl";
-    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
+    GameRun r = runGame("--headless --autoplay --races 3 --level 3 --seed 5 --profile " + dir.string() +
                         " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+) )"
                     R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+) spline (\d+) splineArrived (\d+)\n)");
     std::smatch m;
-    int races = 0, coins = 0, finished = 0;
-    std::string rest = r.out;
+    int races = 0, coins = 0, finished = 0, spent = 0, claimed = 0;
+    std::map<std::string, int> events;
     std::ifstream logIn(logFile);
+    // The next race line of the log; the lobby events before it are tallied on the way.
+    auto nextRace = [&](nlohmann::json& entry) {
+        std::string json;
+        while (std::getline(logIn, json)) {
+            entry = nlohmann::json::parse(json);
+            if (!entry.contains("event")) return true;
+            const std::string what = entry["event"];
+            ++events[what];
+            if (what == "buy") {
+                EXPECT_TRUE(entry["what"] == "speed" || entry["what"] == "planks") << json;
+                EXPECT_GE(entry["level"].get<int>(), 1) << json;
+                spent += entry["price"].get<int>();
+            } else if (what == "daily") {
+                EXPECT_EQ(entry["day"], 1) << json;
+                claimed += entry["coins"].get<int>();
+            } else if (what == "gift") {
+                claimed += entry["coins"].get<int>();
+            } else {
+                EXPECT_EQ(what, "skin") << json;
+                EXPECT_GT(entry["progress"].get<double>(), 0) << json;
+            }
+        }
+        return false;
+    };
+    std::string rest = r.out;
     while (std::regex_search(rest, m, line)) {
         ++races;
         EXPECT_EQ(std::stoi(m[1]), races);
         // The race log's line for the same race says the same.
-        std::string json;
-        ASSERT_TRUE(std::getline(logIn, json)) << "no race-log line for race " << races;
-        auto entry = nlohmann::json::parse(json);
+        nlohmann::json entry;
+        ASSERT_TRUE(nextRace(entry)) << "no race-log line for race " << races;
         EXPECT_EQ(entry["race"], races);
         EXPECT_EQ(entry["level"], std::stoi(m[2]));
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
@@ -141,9 +184,15 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         }
         rest = m.suffix();
     }
-    EXPECT_EQ(races, 2) << r.out;
+    nlohmann::json after;
+    EXPECT_FALSE(nextRace(after)) << "a race line the report does not have";
+    EXPECT_EQ(races, 3) << r.out;
+    EXPECT_EQ(events["daily"], 1) << "a fresh profile's first lobby has its daily reward";
+    EXPECT_EQ(events["gift"], 1);
+    EXPECT_EQ(events["skin"], finished - 1) << "the progress follows every finish but the last";
+    EXPECT_GE(events["buy"], 1);
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
                                                     R"(opponents \d+ arrived \d+ fell \d+ knocked \d+ spline \d+ splineArrived \d+\n)")))
         << r.out;
 
@@ -152,7 +201,53 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     log.echo = false;
     auto prefs = pw::openSqlitePrefs(dir, log);
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
-    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
+    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins - spent + claimed);
+    std::filesystem::remove_all(dir);
+}
+
+// A second copy on a profile in use would keep its own cached progress and overwrite the first one's.
+TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
+    auto dir = freshDir("lock");
+    const std::string game = std::string(PLANKWAY_BINARY_DIR) + "/plankway";
+    const std::string profile = dir.string();
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(game.c_str(), game.c_str(), "--headless", "--autoplay", "--races", "100000", "--profile", profile.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The first copy holds the lock once its process id is in the lock file.
+    std::string holder;
+    for (int i = 0; i < 500 && holder.empty(); ++i) {
+        std::ifstream in(dir / "profile.lock");
+        std::getline(in, holder);
+        if (holder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(holder, std::to_string(first));
+    GameRun second = runGame("--headless --autoplay --races 1 --profile " + profile);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_NE(second.out.find("plankway: the profile " + profile + " is in use by another copy of the game (process " +
+                              std::to_string(first) + ")"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("race 1"), std::string::npos) << "the second copy played";
+    kill(first, SIGTERM);
+    int st = 0;
+    waitpid(first, &st, 0);
+    // Once the holder is gone the profile is free again.
+    EXPECT_EQ(runGame("--headless --autoplay --races 1 --profile " + profile).status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AMissingDataFolderIsNamedOnceAndExitsWithOne) {
+    auto dir = freshDir("noassets");
+    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string(), "PLANKWAY_ASSETS=/nonexistent/plankway-data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "plankway: the game's data folder /nonexistent/plankway-data is missing; set PLANKWAY_ASSETS to "
+                     "the folder that holds levels/, ui/ and sounds/\n");
     std::filesystem::remove_all(dir);
 }
 
@@ -166,8 +261,12 @@ TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream races(raceLog);
     int raceLines = 0;
-    for (std::string line; std::getline(races, line); ++raceLines)
-        EXPECT_EQ(nlohmann::json::parse(line)["player"]["flag"], "japan") << line;
+    for (std::string line; std::getline(races, line);) {
+        const auto entry = nlohmann::json::parse(line);
+        if (entry.contains("event")) continue; // the lobby's lines between races
+        ++raceLines;
+        EXPECT_EQ(entry["player"]["flag"], "japan") << line;
+    }
     EXPECT_EQ(raceLines, 5);
 
     const auto file = dir / pw::AnalyticsClient::kFileName;

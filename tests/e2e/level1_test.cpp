@@ -163,14 +163,11 @@ TEST(Level1, AWonRaceFromTheLobbyToTheNextLobby) {
     EXPECT_EQ(theme->materialGroundTop->texture("_MainTex"), first.groundTop);
     auto& renderer = g.w.engine.subsystem<Renderer>();
     Ref<GameManager> before(*g.level());
-    // The field is drawn from the opponent templates, and a draw with the template as quick as the player
-    // beats the autopilot on level 1 about half the time: this draw is one the autopilot wins, so the
-    // test follows the winner's way to the next lobby.
-    g.w.engine.random().seed(1);
     loadLevel::Instance->eventLoadLevel();
     EXPECT_EQ(renderer.settings().sky, first.sky);
     ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
     g.w.step(10);
+    g.clearField(); // a race the player wins, whatever the field draws
 
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();
