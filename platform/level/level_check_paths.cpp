@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace pw::level {
 namespace {
@@ -43,7 +44,11 @@ bool reaches(const PlankSpot& spot, const Vec3& at) {
 class Walker {
 public:
     Walker(const LevelData& L, const std::string& file, std::vector<Problem>& out)
-        : L(L), file(file), out(out), taken(L.plankSpots.size(), 0) {}
+        : L(L), file(file), out(out), taken(L.plankSpots.size(), 0) {
+        // By z, so each step of the walk looks only at the spots within reach along the course.
+        for (std::size_t i = 0; i < L.plankSpots.size(); ++i) byZ.emplace_back(L.plankSpots[i].position.z, i);
+        std::sort(byZ.begin(), byZ.end());
+    }
 
     // Walks `path` from the start to distance `until` (its end when negative). False once a problem is
     // reported, so the caller stops there.
@@ -54,8 +59,11 @@ public:
             const Vec3 at = curve.positionAt(s);
             if (L.islandAt(at) >= 0) {
                 gap = 0;
-                for (std::size_t i = 0; i < L.plankSpots.size(); ++i)
-                    if (!taken[i] && reaches(L.plankSpots[i], at)) taken[i] = 1, ++planks;
+                // A spot of any yaw reaches no further than its half diagonal plus the racer.
+                constexpr float kNear = 0.7f + kRacerRadius;
+                auto it = std::lower_bound(byZ.begin(), byZ.end(), std::make_pair(at.z - kNear, std::size_t{0}));
+                for (; it != byZ.end() && it->first <= at.z + kNear; ++it)
+                    if (!taken[it->second] && reaches(L.plankSpots[it->second], at)) taken[it->second] = 1, ++planks;
                 continue;
             }
             const Corridor* c = corridorAt(at);
@@ -87,6 +95,7 @@ private:
     const std::string& file;
     std::vector<Problem>& out;
     std::vector<char> taken;
+    std::vector<std::pair<float, std::size_t>> byZ;
     int planks = 0;
     float gap = 0;  // run over water since the last island
     float laid = 0; // run over water not yet paid for by a plank
