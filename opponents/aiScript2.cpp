@@ -22,7 +22,9 @@ namespace {
 constexpr int kLaidPlankLayer = 9;
 constexpr float kProbeLength = 0.35f;
 
-Transform* topPlank(Transform& stack) { return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr; }
+Transform* topPlank(Transform& stack) {
+    return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -193,7 +195,8 @@ void aiScript2::carryWoodPanels() {
         sizeYWoodPanel = 0.6f * box->bounds().size().y;
         isGetSizeYWoodPanel = false;
     }
-    if (stack->childCount() > 1) plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
+    if (stack->childCount() > 1)
+        plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
     if (box) box->setEnabled(false);
     posPreWoodPanel = plank->transform().localPosition();
 }

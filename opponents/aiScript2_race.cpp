@@ -79,8 +79,10 @@ void aiScript2::touchOpponent(Collider& other) {
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
-    if (isPathFinding) pathFinding->eventBoxing(transform().position());
-    else spline->eventBoxing(transform().position());
+    if (isPathFinding)
+        pathFinding->eventBoxing(transform().position());
+    else
+        spline->eventBoxing(transform().position());
 }
 
 // The body keeps its constraints: the template leaves height free, so the throw flies.
@@ -92,7 +94,8 @@ void aiScript2::eventBoxing(Vec3 posPlayer) {
     }
     isDie = true;
     if (auto* mover = pathMover.get()) mover->stop();
-    for (Transform* part : transform().children()) part->object().setLayer(kKnockedOutLayer);
+    for (Transform* part : transform().children())
+        part->object().setLayer(kKnockedOutLayer);
     if (auto* a = playerAnim.get()) a->setTrigger("Die");
     if (Transform* stack = parentWoodPanel.get()) stack->object().setActive(false);
     Vec3 d = transform().position() - posPlayer;
