@@ -15,6 +15,7 @@ void LogSink::write(LogLevel level, const std::string& raw) {
     }
     if (lines_.size() >= keep) lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(keep / 2));
     lines_.push_back({level, text});
+    if (level == LogLevel::Error && onError) onError(text);
 }
 
 bool LogSink::contains(const std::string& text, LogLevel level) const {

@@ -3,6 +3,7 @@
 // memory, so tests can read what was logged.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     bool quietInfo = true;
     bool echo = true;
     std::size_t keep = 20000; // oldest lines are dropped past this
+    // Hears every error line as it is written, whatever is dropped or cleared later (the test fixture).
+    std::function<void(const std::string&)> onError;
 
 private:
     std::vector<LogLine> lines_;

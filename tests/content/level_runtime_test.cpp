@@ -49,6 +49,7 @@ TEST(LevelAtRuntime, ALevelThatFailsItsCheckIsRefusedWithOneLineAndNotBuilt) {
         std::ofstream(dir / "levels" / "Level1.json") << doc.dump();
 
         pw::test::WorldFixture w;
+        w.expectError(c.line);
         w.engine.resources().setAssetDir(dir);
         EXPECT_EQ(content::levelData(1), nullptr);
         EXPECT_TRUE(w.logged(c.line));

@@ -59,6 +59,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         WorldFixture w;
         resetProfileMirror();
         w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
+        expectNoProfileFolder(w);
         content::registerContent(w.engine);
         w.engine.scenes().loadNow(content::kFirstScene);
         w.step(120);
@@ -80,6 +81,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
                             "settings.vsync"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
+    expectNoProfileFolder(w);
     content::registerContent(w.engine);
     w.engine.scenes().loadNow(content::kFirstScene);
     w.step(120);

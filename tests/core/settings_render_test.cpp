@@ -1,5 +1,5 @@
 // The settings panel drawn in a real window over the lobby: it dims what is behind it and its card is up.
-#include "progression/profile_keys.h"
+#include "tests/support/play_scene.h" // expectNoProfileFolder
 #include "tests/support/racer_scene.h" // resetProfileMirror
 #include "tests/support/world_fixture.h"
 
@@ -10,6 +10,7 @@
 #include "platform/window/window.h"
 #include "core/playGame.h"
 #include "race/hideShowPanel.h"
+#include "progression/profile_keys.h"
 #include "race/panelSettings.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST(SettingsPanel, OpensOverTheLobbyDimmingItWithItsCardOnTop) {
         renderer.attach(window.get());
         auto& ui = w.engine.subsystem<UiSystem>();
         ui.attach(window.get());
+        test::expectNoProfileFolder(w);
         content::registerContent(w.engine);
         w.engine.scenes().loadNow(content::kFirstScene);
         auto frames = [&](int n) {
@@ -103,6 +105,7 @@ TEST(SettingsPanel, FullscreenReachesTheWindowAtStartAndTheSwitchFollowsF11) {
         w.engine.setHeadless(false);
         auto& renderer = w.engine.subsystem<Renderer>();
         renderer.attach(window.get());
+        test::expectNoProfileFolder(w);
         content::registerContent(w.engine);
         w.engine.scenes().loadNow(content::kFirstScene);
         window->pollEvents();

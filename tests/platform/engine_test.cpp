@@ -339,6 +339,7 @@ TEST(Tweens, ChainedFromCompletionStartFromCurrentValueAndDieWithTarget) {
 
 TEST(Robustness, ThrowingCallbackIsLoggedAndTheLoopGoesOn) {
     WorldFixture w;
+    w.expectError("threw in update: boom");
     struct Thrower : Component {
         void update() override { throw std::runtime_error("boom"); }
     };

@@ -494,6 +494,7 @@ TEST_F(PhysicsScene, CallbacksMayThrowAndDisableWhileEventsGoOut) {
     struct Disabler : Component {
         void onTriggerEnter(Collider& other) override { other.setEnabled(false); }
     };
+    w.expectError("threw in onTriggerEnter: boom");
     Object& gate = box("gate", {0, 1, 0}, {2, 2, 2}, true);
     gate.addComponent<Thrower>();
     gate.addComponent<Disabler>();

@@ -248,6 +248,7 @@ TEST(UiButton, WhatIsInFrontTakesThePressAndHiddenObjectsTakeNothing) {
 
 TEST(UiButton, AClickHandlerThatHidesItsPanelOrThrowsDoesNotBreakTheFrame) {
     UiWorld u;
+    u.w.expectError("threw in button onClick: boom");
     int clicks = 0;
     Object& panel = u.element("panel");
     panel.getComponent<RectTransform>()->stretch();

@@ -30,6 +30,8 @@ struct PlayScene {
 // The play scene's race-flow parts, with the race over and the player finished first with `cointWin` coins.
 PlayScene addPlayScene(RaceWorld& w, int cointWin = 40) {
     PlayScene s{};
+    // The bar's first job is the lobby scene, which this hand-built world does not hold.
+    w.expectError("no scene \"SampleScene\"");
     s.panels = &w.addPanels();
     s.level = &w.addLevelBuilder();
     s.game = &w.create("PlayGame").addComponent<playGame>();

@@ -46,6 +46,7 @@ TEST_F(StartUp, InitStartsTheAdsAndTheAnalytics) {
 TEST_F(StartUp, AFailedCheckIsLoggedAsAnErrorAndCollectionStillGoesOn) {
     fs::create_directories(dir);
     std::ofstream(dir / "file") << "x";
+    w.expectError("Could not resolve all analytics dependencies: UnavailablePermission");
     start(dir / "file" / "profile");
     EXPECT_TRUE(w.engine.subsystem<AnalyticsClient>().collectionEnabled());
     EXPECT_TRUE(w.engine.log().contains("Could not resolve all analytics dependencies: UnavailablePermission",

@@ -26,6 +26,12 @@
 
 namespace pw::test {
 
+// A test world keeps its profile in memory, with no folder, so the game's start-up analytics check reports
+// the folder missing: the one error every start of the game's scenes logs in a test and never in a game.
+inline void expectNoProfileFolder(WorldFixture& w) {
+    w.expectError("Could not resolve all analytics dependencies: UnavailableMissing");
+}
+
 class RecordingPrefs final : public Prefs {
 public:
     explicit RecordingPrefs(std::unique_ptr<Prefs> inner) : inner_(std::move(inner)) {}
@@ -59,6 +65,7 @@ struct PlayScene {
     // again as a player would, so the lobby takes presses and keys.
     explicit PlayScene(const std::function<void(Prefs&)>& seed = {}, bool keepDaily = false) {
         resetProfileMirror();
+        expectNoProfileFolder(w);
         auto p = std::make_unique<RecordingPrefs>(makeMemoryPrefs());
         if (seed) seed(*p);
         p->writes.clear();
