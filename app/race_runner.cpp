@@ -71,6 +71,8 @@ RaceResult RaceRunner::playOne() {
     int panel = shownPanel();
     auto* racer = PlayerScript::Instance.get();
     r.planks = racer ? racer->plankCount() : 0;
+    r.pickups = racer ? racer->pickupsTaken : 0;
+    r.knocked = racer ? racer->knockedOut : 0;
     if (panel == 2) {
         r.outcome = RaceResult::Outcome::Finished;
         if (auto* lv = loadLevel::Instance.get()) r.place = lv->rankPlayer + 1;
@@ -118,7 +120,9 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                              {"outcome", outcomeName(r.outcome)},
                              {"place", r.place > 0 ? nlohmann::ordered_json(r.place) : nlohmann::ordered_json(nullptr)},
                              {"coins", r.coins},
-                             {"planks", r.planks}};
+                             {"planks", r.planks},
+                             {"pickups", r.pickups},
+                             {"knocked", r.knocked}};
     log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
                  {"opponents", nlohmann::ordered_json::array()}});
 }
@@ -127,7 +131,7 @@ int RaceRunner::run(int races) {
     pilot_.install();
     const auto start = std::chrono::steady_clock::now();
     if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
-    int finished = 0, fell = 0, timeout = 0, played = 0;
+    int finished = 0, fell = 0, timeout = 0, played = 0, pickups = 0, knocked = 0;
     for (int i = 1; i <= races && !closed_; ++i) {
         RaceResult r = playOne();
         if (closed_) break;
@@ -136,6 +140,8 @@ int RaceRunner::run(int races) {
         finished += r.outcome == RaceResult::Outcome::Finished;
         fell += r.outcome == RaceResult::Outcome::Fell;
         timeout += r.outcome == RaceResult::Outcome::Timeout;
+        pickups += r.pickups;
+        knocked += r.knocked;
         out_ << "race " << i << " level " << r.level << " " << what << " place "
              << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames << "\n"
              << std::flush;
@@ -146,7 +152,8 @@ int RaceRunner::run(int races) {
     std::snprintf(buf, sizeof buf, "%.2f", wall);
     out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
-         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << "\n";
+         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " pickups " << pickups << " knocked " << knocked
+         << "\n";
     return timeout > 0 ? 1 : 0;
 }
 

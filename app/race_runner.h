@@ -18,6 +18,8 @@ struct RaceResult {
     int coins = 0;
     long frames = 0;
     int planks = 0; // carried at the end of the race
+    int pickups = 0; // speed pickups and gloves the player took
+    int knocked = 0; // opponents the player knocked out
 };
 
 class RaceRunner {

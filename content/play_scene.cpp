@@ -16,6 +16,7 @@
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
 #include "race/changeColorMap.h"
+#include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
 #include "race/eventPanelWin.h"
@@ -254,6 +255,19 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     }, 96);
 }
 
+// One boost bar: the item's icon and a track whose fill drains while the boost lasts.
+UiImage& boostBar(Object& parent, const std::string& name, float y, const std::string& iconSprite, Vec4 colour) {
+    Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {420, 100});
+    auto& track = image(bar, "Track", Anchor::center(), {50, 0}, {300, 36}, "ui/bar_bg");
+    track.preserveAspect = false;
+    auto& fill = image(bar, "Fill", Anchor::center(), {50, 0}, {300, 36}, "ui/bar_fill", colour);
+    fill.preserveAspect = false;
+    fill.fill = UiImage::Fill::Horizontal;
+    fill.fillAmount = 0;
+    image(bar, "Icon", Anchor::center(), {-150, 0}, {100, 100}, iconSprite);
+    return fill;
+}
+
 void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     Object& race = rect(root, "PanelRace", Anchor::fill(), {0, 0}, {0, 0});
     ui.race = &race;
@@ -271,6 +285,13 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
     });
     icon(pause.object(), "ui/icon_pause", {84, 84});
+
+    // The timers live outside the panel, so the lobby's upgrade reaches them before the first race.
+    auto& bars = root.engine().create("ItemTimers").addComponent<countDownTimeItem>();
+    bars.timeSpeedNormal = tuning().timeSpeedNormal;
+    bars.timeItemBoxing = tuning().timeItemBoxing;
+    bars.imgItemSpeed = ref(boostBar(race, "BarSpeed", -60, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
+    bars.imgItemBoxing = ref(boostBar(race, "BarBoxing", -170, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
 }
 
 void buildRankBoard(Object& parent, loadLevel& lv) {

@@ -173,6 +173,7 @@ void PlayerScript::resetPlayer() {
     isBulding = waitBuiding = isDie = endGameWin = startGame = isStartGame = false;
     isPlayerWin = true;
     isStepWin = false;
+    pickupsTaken = knockedOut = 0;
     if (auto* body = rb.get()) body->setKinematic(false);
     transform().setLocalRotation(Quat(1, 0, 0, 0));
     if (auto* holder = cameraPlayer.get()) holder->setParent(nullptr, true);
