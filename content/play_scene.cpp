@@ -260,8 +260,9 @@ UiImage& boostBar(Object& parent, const std::string& name, float y, const std::s
     Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {420, 100});
     auto& track = image(bar, "Track", Anchor::center(), {50, 0}, {300, 36}, "ui/bar_bg");
     track.preserveAspect = false;
-    auto& fill = image(bar, "Fill", Anchor::center(), {50, 0}, {300, 36}, "ui/bar_fill", colour);
-    fill.preserveAspect = false;
+    // A plain rounded fill in the item's colour, inset in the track.
+    auto& fill = image(bar, "Fill", Anchor::center(), {50, 0}, {284, 22}, "", colour);
+    fill.cornerRadius = 11;
     fill.fill = UiImage::Fill::Horizontal;
     fill.fillAmount = 0;
     image(bar, "Icon", Anchor::center(), {-150, 0}, {100, 100}, iconSprite);

@@ -100,9 +100,10 @@ Object& pickupBase(Object& root, const std::string& tag, Vec3 padColour) {
     box.setTrigger(true);
     auto pad = makeMaterial(padColour);
     pad->emission = Vec4(padColour * 0.45f, 0);
-    child(root, "Pad", Vec3(0, 0.03f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, pad, Vec3(1.0f, 0.05f, 1.0f));
+    child(root, "Pad", Vec3(0, 0.03f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, pad, Vec3(1.2f, 0.05f, 1.2f));
     Object& model = child(root, "Model", Vec3(0, 0.75f, 0));
-    tween::moveLocal(model.transform(), Vec3(0, 1.0f, 0), 0.7f).ease(Ease::InOutSine).loopsYoyo();
+    model.transform().setLocalScale(Vec3(1.4f));
+    tween::moveLocal(model.transform(), Vec3(0, 1.05f, 0), 0.7f).ease(Ease::InOutSine).loopsYoyo();
     model.transform().setLocalEuler(Vec3(0, -25, 0));
     tween::rotateLocal(model.transform(), Vec3(0, 25, 0), 1.1f).ease(Ease::InOutSine).loopsYoyo();
     return model;
@@ -122,9 +123,9 @@ void buildItemSpeed(Object& root) {
         o.transform().setLocalEuler(Vec3(0, 0, tilt));
         o.addComponent<MeshRenderer>(MeshKind::Box, bolt, size);
     };
-    stroke("Upper", Vec3(0.08f, 0.24f, 0), Vec3(0.2f, 0.6f, 0.14f), -28);
-    stroke("Cross", Vec3(0, 0, 0), Vec3(0.5f, 0.14f, 0.14f), 12);
-    stroke("Lower", Vec3(-0.08f, -0.24f, 0), Vec3(0.2f, 0.6f, 0.14f), -28);
+    stroke("Upper", Vec3(0.1f, 0.26f, 0), Vec3(0.26f, 0.6f, 0.16f), -28);
+    stroke("Cross", Vec3(0.03f, 0, 0), Vec3(0.5f, 0.15f, 0.16f), 12);
+    stroke("Lower", Vec3(-0.03f, -0.26f, 0), Vec3(0.2f, 0.62f, 0.16f), -28);
 }
 
 // A red boxing glove, fist up: the fist, the thumb on its side and the white cuff below.
