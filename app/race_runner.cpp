@@ -131,7 +131,7 @@ int RaceRunner::run(int races) {
     pilot_.install();
     const auto start = std::chrono::steady_clock::now();
     if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
-    int finished = 0, fell = 0, timeout = 0, played = 0, pickups = 0, knocked = 0;
+    int finished = 0, fell = 0, timeout = 0, played = 0;
     for (int i = 1; i <= races && !closed_; ++i) {
         RaceResult r = playOne();
         if (closed_) break;
@@ -140,8 +140,6 @@ int RaceRunner::run(int races) {
         finished += r.outcome == RaceResult::Outcome::Finished;
         fell += r.outcome == RaceResult::Outcome::Fell;
         timeout += r.outcome == RaceResult::Outcome::Timeout;
-        pickups += r.pickups;
-        knocked += r.knocked;
         out_ << "race " << i << " level " << r.level << " " << what << " place "
              << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames << "\n"
              << std::flush;
@@ -152,8 +150,7 @@ int RaceRunner::run(int races) {
     std::snprintf(buf, sizeof buf, "%.2f", wall);
     out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
-         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " pickups " << pickups << " knocked " << knocked
-         << "\n";
+         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << "\n";
     return timeout > 0 ? 1 : 0;
 }
 
