@@ -9,7 +9,7 @@
 
 namespace content {
 
-inline constexpr int kRacerLayer = 0;
+inline constexpr int kRacerLayer = 10;
 inline constexpr int kCarriedPlankLayer = 8;
 inline constexpr int kLaidPlankLayer = 9;
 
@@ -34,6 +34,7 @@ struct Tuning {
 const Tuning& tuning();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
+void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with the problems logged as errors, when the file cannot be read.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);

@@ -40,6 +40,8 @@ const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
 const Vec4 kPanel(1, 1, 1, 0.94f);
 const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
 const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
+const Vec4 kCard(1, 0.99f, 0.96f, 1);
+const Vec4 kSea(0.2f, 0.55f, 0.95f, 1);
 
 AudioClipPtr clip(const std::string& name) { return AudioClip::load(Engine::current().resources().file("sounds/" + name + ".wav")); }
 
@@ -178,7 +180,11 @@ eventCamera& buildCameraRig(Engine& e) {
     auto& rig = rigObj.addComponent<eventCamera>();
     rig.offsetPosition = Vec3(0, 2.6f, -4.8f);
     Object& camera = child(rigObj, "Main Camera");
-    camera.addComponent<Camera>().fov = 55;
+    auto& lens = camera.addComponent<Camera>();
+    lens.fov = 55;
+    // Framed for the portrait phone screen; a landscape window keeps the racer as large across it.
+    lens.referenceAspect = 1080.0f / 1920.0f;
+    lens.minFov = 34; // enough of the course ahead stays in sight
     camera.addComponent<Animator>();
     Object& top = e.create("PosCameraPlayGame");
     top.transform().setPosition(Vec3(0, 7.4f, 0));
@@ -257,15 +263,15 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
 
 // One boost bar: the item's icon and a track whose fill drains while the boost lasts.
 UiImage& boostBar(Object& parent, const std::string& name, float y, const std::string& iconSprite, Vec4 colour) {
-    Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {420, 100});
-    auto& track = image(bar, "Track", Anchor::center(), {50, 0}, {300, 36}, "ui/bar_bg");
+    Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {380, 100});
+    auto& track = image(bar, "Track", Anchor::center(), {60, 0}, {240, 36}, "ui/bar_bg");
     track.preserveAspect = false;
     // A plain rounded fill in the item's colour, inset in the track.
-    auto& fill = image(bar, "Fill", Anchor::center(), {50, 0}, {284, 22}, "", colour);
+    auto& fill = image(bar, "Fill", Anchor::center(), {60, 0}, {224, 22}, "", colour);
     fill.cornerRadius = 11;
     fill.fill = UiImage::Fill::Horizontal;
     fill.fillAmount = 0;
-    image(bar, "Icon", Anchor::center(), {-150, 0}, {100, 100}, iconSprite);
+    image(bar, "Icon", Anchor::center(), {-130, 0}, {100, 100}, iconSprite);
     return fill;
 }
 
@@ -275,7 +281,8 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     auto& count = text(race, "CountDown", Anchor::center(), {0, 200}, {700, 400}, "", 260, kWhite);
     count.transform().setLocalScale(Vec3(0));
     pg.txtCountDown = ref(count);
-    auto& rank = text(race, "Rank", Anchor::top(), {-30, -60}, {200, 160}, "1", 130, kWhite);
+    // Below the level bar, which comes up over the race panel for the finish.
+    auto& rank = text(race, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
     // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
     auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
@@ -286,17 +293,30 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
     });
     icon(pause.object(), "ui/icon_pause", {84, 84});
+    pg.btnPause = Ref<Object>(pause.object());
 
     // The timers live outside the panel, so the lobby's upgrade reaches them before the first race.
     auto& bars = root.engine().create("ItemTimers").addComponent<countDownTimeItem>();
     bars.timeSpeedNormal = tuning().timeSpeedNormal;
     bars.timeItemBoxing = tuning().timeItemBoxing;
-    bars.imgItemSpeed = ref(boostBar(race, "BarSpeed", -60, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
-    bars.imgItemBoxing = ref(boostBar(race, "BarBoxing", -170, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
+    // Below the level bar, beside the rank.
+    bars.imgItemSpeed = ref(boostBar(race, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
+    bars.imgItemBoxing = ref(boostBar(race, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
+}
+
+// The card both end-of-race panels share: a solid body under a coloured band that carries the title.
+Object& resultCard(Object& panelObj, const std::string& title, Vec4 band, Vec2 size, float y) {
+    Object& card = panel(panelObj, "Card", Anchor::center(), {0, y}, size, kCard, 48).object();
+    auto& head = panel(card, "Band", Anchor::top(), {0, 0}, {size.x, 190}, band, 48);
+    head.shadow = false;
+    // Square off the band's lower corners where it meets the body.
+    panel(head.object(), "BandFoot", Anchor::bottom(), {0, 0}, {size.x, 60}, band, 0).shadow = false;
+    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, title, 120, kWhite);
+    return card;
 }
 
 void buildRankBoard(Object& parent, loadLevel& lv) {
-    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -70}, {860, 760});
+    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -90}, {860, 780});
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
     lv.sprBgRankAi = sprite("ui/tile");
@@ -304,15 +324,18 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
+        bg.border = Vec4(28); // the tile's rim keeps its width however long the row
         bg.raycastTarget = false;
         auto& item = row.addComponent<ItemRank>();
-        text(row, "Place", Anchor::center(), {-350, 0}, {80, 80}, std::to_string(i + 1), 50, kInk, false);
-        item.imgFlag = ref(image(row, "Flag", Anchor::center(), {-250, 0}, {90, 60}, "flag/default"));
-        auto& name = text(row, "Name", Anchor::center(), {0, 0}, {380, 80}, "", 48, kInk, false);
+        // Everything sits inside the rim, so the pulsing player row never covers a number.
+        text(row, "Place", Anchor::center(), {-335, 0}, {70, 80}, std::to_string(i + 1), 50, kInk, false);
+        item.imgFlag = ref(image(row, "Flag", Anchor::center(), {-250, 0}, {84, 56}, "flag/default"));
+        auto& name = text(row, "Name", Anchor::center(), {-15, 0}, {350, 80}, "", 46, kInk, false);
         name.align = UiText::Align::Left;
         item.txtName = ref(name);
-        image(row, "Coin", Anchor::center(), {250, 0}, {60, 60}, "ui/coin");
-        auto& coins = text(row, "Coins", Anchor::center(), {340, 0}, {120, 80}, "0", 48, kInk, false);
+        image(row, "Coin", Anchor::center(), {215, 0}, {56, 56}, "ui/coin");
+        auto& coins = text(row, "Coins", Anchor::center(), {310, 0}, {120, 80}, "0", 48, kInk, false);
+        coins.align = UiText::Align::Right;
         item.txtCoint = ref(coins);
         item.posCoint = Ref<Transform>(coins.transform());
         row.setActive(false);
@@ -327,6 +350,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& rate = shade.addComponent<eventRateGame>();
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
+    pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
     text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
@@ -348,9 +372,8 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
     auto& win = result.addComponent<eventPanelWin>();
-    auto& card = panel(result, "Card", Anchor::center(), {0, 60}, {940, 1060}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -40}, {900, 140}, "FINISH!", 110, kGold);
-    buildRankBoard(card.object(), lv);
+    Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
+    buildRankBoard(card, lv);
     auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->adsVideoX2();
     }, 70);
@@ -367,9 +390,11 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     lose.addComponent<eventPanelLose>();
-    auto& card = panel(lose, "Card", Anchor::center(), {0, 100}, {860, 520}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -60}, {800, 140}, "SPLASH!", 110, Vec4(0.2f, 0.55f, 0.95f, 1), false);
-    text(card.object(), "Sub", Anchor::center(), {0, -30}, {780, 120}, "You ran out of planks", 58, kInk, false);
+    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 760}, 160);
+    image(card, "Plank", Anchor::center(), {0, 90}, {220, 220}, "ui/icon_plank");
+    text(card, "Sub", Anchor::center(), {0, -90}, {860, 100}, "You ran out of planks", 60, kInk, false);
+    text(card, "Tip", Anchor::center(), {0, -190}, {860, 90}, "Pick up more before the water", 46,
+         Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
     }, 84);

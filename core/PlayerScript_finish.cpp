@@ -23,10 +23,7 @@ Quat lookRotation(Vec3 dir) {
     return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0));
 }
 
-void advanceLevelNumber() {
-    Preferences::setInt("levelPlayer", infoPlayer::levelPlayer + 1);
-    infoPlayer::levelPlayer = Preferences::getInt("levelPlayer", 0);
-}
+void advanceLevelNumber() { infoPlayer::advanceLevel(); }
 
 void showResultProgress() {
     if (auto* panels = hideShowPanel::Instance.get()) panels->showProcess(true);

@@ -80,6 +80,8 @@ Routine playGame::countDownStart() {
 void playGame::pauseGame() {
     playClick();
     if (!isPause) {
+        // A finished racer is on its way to the result panel; no other way in to the pause menu either.
+        if (auto* racer = PlayerScript::Instance.get(); racer && racer->isFinish) return;
         Time::setTimeScale(0);
         isPause = true;
         if (auto* p = panelPause.get()) p->setActive(true);
