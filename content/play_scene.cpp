@@ -15,6 +15,7 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
+#include "progression/setFlagCharacter.h"
 #include "race/changeColorMap.h"
 #include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
@@ -24,7 +25,9 @@
 #include "race/eventRateGame.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "race/desktopPause.h"
 #include "race/panelPause.h"
+#include "race/panelSettings.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
 #include "race/txtLookAtCamera.h"
@@ -108,13 +111,36 @@ soundManager& buildSound(Engine& e) {
     sm.audioSourceRun = source("Run", sm.audioRunNormal, true, 0.5f);
     sm.audioSourceAll = source("All", nullptr, false, 0.9f);
     sm.audioSourceRunBridge = source("RunBridge", clip("bridge_loop"), true, 0.45f);
-    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.9f);
+    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.6f);
+    sm.audioSourceMusic = source("Music", clip("music"), true, sm.musicVolume);
+    sm.audioSourceMusic->group = AudioSource::Group::Music;
     sm.sprSoundOn = sprite("ui/icon_sound_on");
     sm.sprSoundOff = sprite("ui/icon_sound_off");
     return sm;
 }
 
 // --- The racer -------------------------------------------------------------------------------------
+
+// The country flag on a pole over the racer's right shoulder, high enough to fly over a tall stack. The
+// cloth faces the chase camera; a back face sharing its material shows it when the racer turns round.
+void buildFlag(Object& racer) {
+    static MaterialPtr pole = makeMaterial(Vec3(0.32f, 0.22f, 0.14f));
+    Object& o = child(racer, "Flag", Vec3(0.3f, 0, -0.2f));
+    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.7f, 0.035f)).offset = Vec3(0, 1.45f, 0);
+    Object& cloth = child(o, "Cloth", Vec3(0.3f, 2.1f, 0));
+    // A material of its own: the flag's texture must not repaint anything else.
+    auto material = makeMaterial(Vec4(1));
+    material->setTexture("_MainTex", Engine::current().resources().image("flag/default"));
+    const Vec3 size(0.56f, 0.35f, 1);
+    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    Object& back = child(cloth, "Back");
+    back.transform().setLocalEuler(Vec3(0, 180, 0));
+    back.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    auto& flag = o.addComponent<setFlagCharacter>();
+    flag.url = locationUrl();
+    flag.flagOfTerritory = territoryFlags();
+    flag.rendererFlag = ref(clothRenderer);
+}
 
 PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
@@ -153,6 +179,7 @@ PlayerScript& buildRacer(Engine& e) {
     name.size = 0.2f;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
+    buildFlag(o);
     return racer;
 }
 
@@ -240,8 +267,12 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
+    auto& gear = button(lobby, "Settings", Anchor::topLeft(), {36, -320}, {120, 120}, "ui/button_blue", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+    });
+    icon(gear.object(), "ui/icon_gear", {80, 80});
     text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
-    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Hold and drag to steer", 52, kWhite);
+    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Drag or use the arrow keys to steer", 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
@@ -258,7 +289,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
 
     button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
         if (auto* p = playGame::Instance.get()) p->eventPlayGame();
-    }, 96);
+    }, 96).shortcut = UiButton::Shortcut::Main;
 }
 
 // One boost bar: the item's icon and a track whose fill drains while the boost lasts.
@@ -363,6 +394,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->eventClose();
     });
+    close.shortcut = UiButton::Shortcut::Back;
     icon(close.object(), "ui/icon_close", {70, 70});
     shade.setActive(false);
     win.panelRate = Ref<Object>(shade);
@@ -381,6 +413,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->eventNextLevel();
     }, 70);
+    next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
     win.btnNext = ref(next);
     buildRatePrompt(result, win);
@@ -397,7 +430,7 @@ void buildLose(Object& root, Ui& ui) {
          Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
-    }, 84);
+    }, 84).shortcut = UiButton::Shortcut::Main;
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
@@ -409,19 +442,73 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
+    // Escape resumes, as it closes every other panel.
     button(card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME", [] {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
-    }, 70);
-    auto& home = button(card.object(), "Home", Anchor::bottom(), {-120, 70}, {180, 160}, "ui/button_orange", "", [] {
+    }, 70).shortcut = UiButton::Shortcut::Back;
+    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<panelPause>()) p->eventHome();
     });
     icon(home.object(), "ui/icon_home", {96, 96});
-    auto& sound = button(card.object(), "Sound", Anchor::bottom(), {120, 70}, {180, 160}, "ui/button_blue", "", [] {
+    auto& gear = button(card.object(), "Settings", Anchor::bottom(), {0, 70}, {180, 160}, "ui/button_blue", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+    });
+    icon(gear.object(), "ui/icon_gear", {96, 96});
+    auto& sound = button(card.object(), "Sound", Anchor::bottom(), {200, 70}, {180, 160}, "ui/button_blue", "", [] {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSoundPauseGame = ref(icon(sound.object(), "ui/icon_sound_on", {96, 96}));
     pause.setActive(false);
     pg.panelPause = Ref<Object>(pause);
+}
+
+// One row of the settings panel: an icon and a label, then either - value + or a switch showing ON/OFF.
+UiText& settingsRow(Object& card, const char* name, float y, const char* iconSprite, const char* label,
+                    std::function<void(int)> step) {
+    Object& row = rect(card, name, Anchor::center(), {0, y}, {860, 130});
+    image(row, "Icon", Anchor::center(), {-360, 0}, {110, 110}, iconSprite);
+    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
+    t.align = UiText::Align::Left;
+    if (step) {
+        button(row, "Less", Anchor::center(), {90, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
+        button(row, "More", Anchor::center(), {390, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
+        return text(row, "Value", Anchor::center(), {240, 0}, {180, 100}, "", 56, kInk, false);
+    }
+    return t;
+}
+
+UiText& settingsSwitch(Object& card, const char* name, float y, const char* iconSprite, const char* label,
+                       std::function<void()> toggle) {
+    UiText& rowLabel = settingsRow(card, name, y, iconSprite, label, {});
+    auto& b = button(rowLabel.object().transform().parent()->object(), "Switch", Anchor::center(), {240, 0}, {370, 110},
+                     "ui/button_blue", "", std::move(toggle));
+    return text(b.object(), "Value", Anchor::fill(), {0, 6}, {0, 0}, "", 56);
+}
+
+Object& buildSettings(Object& root) {
+    Object& shade = rect(root, "PanelSettings", Anchor::fill(), {0, 0}, {0, 0});
+    auto& dim = shade.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    auto& ps = root.addComponent<panelSettings>();
+    ps.panel = Ref<Object>(shade);
+    // Opaque: the lobby's texts would read through a see-through card between the rows.
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
+    auto with = [](auto fn) { return [fn](int d) { if (auto* p = panelSettings::Instance.get()) (p->*fn)(d); }; };
+    auto tap = [](auto fn) { return [fn] { if (auto* p = panelSettings::Instance.get()) (p->*fn)(); }; };
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects", with(&panelSettings::eventEffectsVolume)));
+    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen", tap(&panelSettings::eventFullscreen)));
+    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventClose();
+    });
+    close.shortcut = UiButton::Shortcut::Back;
+    icon(close.object(), "ui/icon_close", {70, 70});
+    shade.setActive(false);
+    return shade;
 }
 
 Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
@@ -434,9 +521,12 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildResult(root, ui, lv);
     buildLose(root, ui);
     buildPause(root, ui, pg);
-    // The bar sits on top of the lobby and the result panel.
+    Object& settings = buildSettings(root);
+    root.addComponent<desktopPause>();
+    // The bar sits on top of the lobby and the result panel; the settings panel above everything.
     ui.progress->transform().setAsLastSibling();
     ui.pause->transform().setAsLastSibling();
+    settings.transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);
     ui.race->setActive(false);
