@@ -144,8 +144,8 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
         EXPECT_EQ(entry["player"]["outcome"], m[3].str());
         EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
-        EXPECT_TRUE(entry["player"]["pickups"].is_number_integer()) << json;
-        EXPECT_TRUE(entry["player"]["knocked"].is_number_integer()) << json;
+        EXPECT_TRUE(entry["player"]["pickups"].is_number_integer()) << entry;
+        EXPECT_TRUE(entry["player"]["knocked"].is_number_integer()) << entry;
         // One entry per opponent, in slot order, adding up to the race line's counts.
         ASSERT_TRUE(entry["opponents"].is_array());
         ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
