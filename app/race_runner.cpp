@@ -57,6 +57,17 @@ std::string flagName(int id) {
     return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(id)] : "default";
 }
 
+// The racer that knocked an opponent out: the player's, or the opponent of a slot in the racer list.
+void knocker(const eventLoadAi& roster, const Transform* by, OpponentResult& o) {
+    if (!by) return;
+    if (auto* player = PlayerScript::Instance.get(); player && by == &player->transform()) {
+        o.byPlayer = true;
+        return;
+    }
+    for (std::size_t j = 1; j < roster.characterGame.size(); ++j)
+        if (roster.characterGame[j].get() == by) o.bySlot = static_cast<int>(j - 1);
+}
+
 // The field of the level now running, read from the roster's racer list.
 std::vector<OpponentResult> readOpponents() {
     std::vector<OpponentResult> out;
@@ -78,8 +89,12 @@ std::vector<OpponentResult> readOpponents() {
                 if (k.isFinish) o.outcome = OpponentResult::Outcome::Finished;
                 else if (k.isDie) o.outcome = k.isFailWater ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
             };
-            if (!o.spline && a) fill(*a);
-            else if (a2) fill(*a2);
+            if (!o.spline && a) {
+                fill(*a);
+                if (o.outcome == OpponentResult::Outcome::Knocked) knocker(*roster, a->knockedBy.get(), o);
+            } else if (a2) {
+                fill(*a2);
+            }
             if (line) o.place = line->arrivalPlace(t->object());
         }
         out.push_back(std::move(o));
@@ -303,7 +318,10 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                              {"flag", o.flag},
                              {"outcome", outcomeName(o.outcome)},
                              {"place", placeOrNull(o.place)},
-                             {"coins", o.coins}});
+                             {"coins", o.coins},
+                             {"by", o.byPlayer     ? nlohmann::ordered_json("player")
+                                    : o.bySlot >= 0 ? nlohmann::ordered_json(o.bySlot)
+                                                    : nlohmann::ordered_json(nullptr)}});
     log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
                  {"opponents", std::move(opponents)}});
 }

@@ -21,6 +21,9 @@ struct OpponentResult {
     std::string name, flag;
     int place = 0; // 0: none
     int coins = 0;
+    // Who knocked it out: the player, or the opponent in slot bySlot (-1: nobody, or not known).
+    bool byPlayer = false;
+    int bySlot = -1;
 };
 
 struct RaceResult {

@@ -132,6 +132,7 @@ public:
 
 private:
     void itemContact(pw::Object& o);
+    void touchOpponent(pw::Object& hit);
     void fallIntoWater();
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);

@@ -2,6 +2,8 @@
 // racer knocking opponents out.
 #include "core/PlayerScript.h"
 
+#include "opponents/aiScript.h"
+#include "opponents/aiScript2.h"
 #include "race/countDownTimeItem.h"
 #include "race/soundManager.h"
 
@@ -16,6 +18,29 @@ void PlayerScript::itemContact(Object& o) {
     } else if (o.compareTag("itemBoxing")) {
         startRoutine(hideShowItem(Ref<Object>(o)));
         eventItem(1);
+    } else if (o.compareTag("ai")) {
+        touchOpponent(o);
+    }
+}
+
+// The collider belongs to an opponent whose components sit on its parent: the path-finding kind when that
+// one is enabled, else the spline kind. Only an armed racer knocks out, and never one that has finished.
+void PlayerScript::touchOpponent(Object& hit) {
+    Transform* parent = hit.transform().parent();
+    if (!parent) return;
+    Object& them = parent->object();
+    auto* pathFinding = them.getComponent<aiScript>();
+    if (!pathFinding || !pathFinding->enabled()) {
+        // The spline kind races with its own knock-out once it runs; standing at its slot it has none.
+        return;
+    }
+    if (!isItemBoxing || pathFinding->isFinish) return;
+    if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioCollisionEnemy);
+    const bool wasOut = pathFinding->isDie;
+    pathFinding->eventBoxing(transform().position());
+    if (!wasOut && pathFinding->isDie) {
+        ++knockedOut;
+        pathFinding->knockedBy = Ref<Transform>(transform());
     }
 }
 

@@ -80,7 +80,11 @@ void aiScript::touchOpponent(Collider& other) {
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
     // The spline kind takes its knock-out with its own behaviour; until then only this kind is thrown.
-    if (pathFinding && pathFinding->enabled()) pathFinding->eventBoxing(transform().position());
+    if (pathFinding && pathFinding->enabled()) {
+        const bool wasOut = pathFinding->isDie;
+        pathFinding->eventBoxing(transform().position());
+        if (!wasOut && pathFinding->isDie) pathFinding->knockedBy = Ref<Transform>(transform());
+    }
 }
 
 void aiScript::eventBoxing(Vec3 posPlayer) {

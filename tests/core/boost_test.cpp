@@ -1,7 +1,9 @@
 // The player's racer and the pickups: the speed boost and its end on ground or on a bridge, a second
-// pickup restarting the boost, the glove's bar, taking pickups by running through them, and the pause.
+// pickup restarting the boost, the glove's bar, taking pickups by running through them, the pause, and an
+// armed racer knocking opponents out.
 #include "tests/support/racer_scene.h"
 
+#include "opponents/aiScript.h"
 #include "platform/ui/widgets.h"
 #include "race/countDownTimeItem.h"
 #include "race/eventItemBoxing.h"
@@ -207,4 +209,54 @@ TEST(Pickups, AHiddenPickupIsNotTaken) {
     EXPECT_EQ(s.racer->pickupsTaken, 0);
     EXPECT_EQ(bars.speed->fillAmount, 0);
     EXPECT_EQ(s.racer->speed, 6);
+}
+
+// --- Knocking opponents out ---------------------------------------------------------------------------
+
+namespace {
+
+// A path-finding opponent standing at `at`: its components on the root, its "ai" trigger on a child.
+aiScript& opponentAt(RacerScene& s, Vec3 at) {
+    Object& root = s.w.create("Rival");
+    root.transform().setPosition(at);
+    auto& body = root.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
+    Object& hit = s.w.create("Collider", root);
+    hit.setTag("ai");
+    auto& sphere = hit.addComponent<SphereCollider>(0.4f);
+    sphere.setCenter(Vec3(0, 0.5f, 0));
+    sphere.setTrigger(true);
+    auto& ai = root.addComponent<aiScript>();
+    ai.rb = Ref<Rigidbody>(&body);
+    ai.coliderAi = Ref<SphereCollider>(&sphere);
+    return ai;
+}
+
+} // namespace
+
+TEST(KnockOut, OnlyAnArmedRacerKnocksOutAndNeverAnOpponentThatHasFinished) {
+    struct Case {
+        const char* what;
+        bool onBridge, finished, knocked;
+    };
+    for (Case c : {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
+                   Case{"unarmed", false, false, false}}) {
+        SCOPED_TRACE(c.what);
+        RacerScene s;
+        s.sound->audioCollisionEnemy = AudioClip::fromSamples("hit", std::vector<short>(441, 0), 44100);
+        s.island(Vec3(0, 0, 20), Vec2(8, 50), c.onBridge ? "bridge" : "Ground");
+        aiScript& rival = opponentAt(s, Vec3(0, 0, 6));
+        s.w.step();
+        ASSERT_TRUE(rival.isAiScipt);
+        rival.isFinish = c.finished;
+        s.go();
+        s.w.stepSeconds(1.5f);
+        EXPECT_GT(s.racer->transform().position().z, 7.0f) << "the racer has run through the opponent";
+        EXPECT_EQ(s.racer->isItemBoxing, c.onBridge);
+        EXPECT_EQ(rival.isDie, c.knocked);
+        EXPECT_EQ(s.racer->knockedOut, c.knocked ? 1 : 0);
+        EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "hit"), c.knocked ? 1 : 0);
+        EXPECT_EQ(rival.knockedBy.get(), c.knocked ? &s.racer->transform() : nullptr);
+    }
 }

@@ -149,7 +149,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         // One entry per opponent, in slot order, adding up to the race line's counts.
         ASSERT_TRUE(entry["opponents"].is_array());
         ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
-        int counted[3] = {0, 0, 0};
+        int counted[3] = {0, 0, 0}, byPlayer = 0;
         for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
             const auto& o = entry["opponents"][i];
             EXPECT_EQ(o["slot"], i);
@@ -162,10 +162,17 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
             counted[2] += outcome == "knocked";
             EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
             EXPECT_TRUE(o["coins"].is_number_integer());
+            // A knocked-out opponent names who did it: the player or another opponent's slot.
+            byPlayer += o["by"] == "player";
+            if (outcome == "knocked" && !o["by"].is_null())
+                EXPECT_TRUE(o["by"] == "player" || (o["by"].is_number_integer() && o["by"] != o["slot"])) << o;
+            else
+                EXPECT_TRUE(o["by"].is_null()) << o;
         }
         EXPECT_EQ(counted[0], std::stoi(m[8]));
         EXPECT_EQ(counted[1], std::stoi(m[9]));
         EXPECT_EQ(counted[2], std::stoi(m[10]));
+        EXPECT_EQ(entry["player"]["knocked"], byPlayer);
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
