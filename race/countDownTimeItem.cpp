@@ -15,8 +15,10 @@ void drain(UiImage* bar, bool& counting, float length) {
         counting = false;
         return;
     }
-    if (bar->fillAmount > 0) bar->fillAmount = length > 0 ? std::max(0.0f, bar->fillAmount - Time::deltaTime() / length) : 0;
-    else counting = false;
+    if (bar->fillAmount > 0)
+        bar->fillAmount = length > 0 ? std::max(0.0f, bar->fillAmount - Time::deltaTime() / length) : 0;
+    else
+        counting = false;
 }
 } // namespace
 

@@ -18,7 +18,8 @@ void eventLoadItem::loadItem() {
         // without a loop whose length is left to chance.
         std::vector<int> free;
         for (int i = 0; i < count; ++i)
-            if (std::find(listSavePosItem.begin(), listSavePosItem.end(), i) == listSavePosItem.end()) free.push_back(i);
+            if (std::find(listSavePosItem.begin(), listSavePosItem.end(), i) == listSavePosItem.end())
+                free.push_back(i);
         countRdItem = free[static_cast<std::size_t>(Random::range(0, static_cast<int>(free.size())))];
         parentItem = Ref<Transform>(anchors->child(countRdItem));
         listSavePosItem.push_back(countRdItem);

@@ -8,17 +8,17 @@
 #include <vector>
 
 class eventLoadItem : public pw::Component {
-public:
-    std::string prbItemSpeed;           // template of the speed pickup
-    std::string prbItemBoxing;          // template of the boxing glove
+  public:
+    std::string prbItemSpeed;                  // template of the speed pickup
+    std::string prbItemBoxing;                 // template of the boxing glove
     pw::Ref<pw::Object> itemSpeed, itemBoxing; // not read
-    pw::Ref<pw::Transform> Item;        // the anchors: each child is one
-    int countItemSpeed = 0;             // not read
-    int countItemBoxing = 0;            // how many of the placed pickups are gloves
-    std::vector<int> listSavePosItem;   // anchor indices used in this level
-    int countItem = 0;                  // pickups placed so far
-    int countRdItem = 0;                // anchor index drawn last
-    pw::Ref<pw::Transform> parentItem;  // anchor chosen last
+    pw::Ref<pw::Transform> Item;               // the anchors: each child is one
+    int countItemSpeed = 0;                    // not read
+    int countItemBoxing = 0;                   // how many of the placed pickups are gloves
+    std::vector<int> listSavePosItem;          // anchor indices used in this level
+    int countItem = 0;                         // pickups placed so far
+    int countRdItem = 0;                       // anchor index drawn last
+    pw::Ref<pw::Transform> parentItem;         // anchor chosen last
 
     void start() override;
     void loadItem();

@@ -177,7 +177,8 @@ TEST(Pickups, ARacerTakesWhatItRunsThroughAndEachIsBackTwoSecondsLater) {
     Object& speed = pickupAt<eventItemSpeed>(s, Vec3(0, 0, 2), "itemSpeed");
     Object& glove = pickupAt<eventItemBoxing>(s, Vec3(0, 0, 5), "itemBoxing");
     raceOnGround(s);
-    for (int i = 0; i < 120 && s.racer->pickupsTaken < 2; ++i) s.w.step();
+    for (int i = 0; i < 120 && s.racer->pickupsTaken < 2; ++i)
+        s.w.step();
     ASSERT_EQ(s.racer->pickupsTaken, 2);
     EXPECT_FALSE(speed.activeSelf());
     EXPECT_FALSE(glove.activeSelf());
@@ -240,8 +241,9 @@ TEST(KnockOut, OnlyAnArmedRacerKnocksOutAndNeverAnOpponentThatHasFinished) {
         const char* what;
         bool onBridge, finished, knocked;
     };
-    for (Case c : {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
-                   Case{"unarmed", false, false, false}}) {
+    for (Case c :
+         {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
+          Case{"unarmed", false, false, false}}) {
         SCOPED_TRACE(c.what);
         RacerScene s;
         s.sound->audioCollisionEnemy = AudioClip::fromSamples("hit", std::vector<short>(441, 0), 44100);
