@@ -121,7 +121,7 @@ void PlayerScript::resetPanelBonus() {
 }
 
 Routine PlayerScript::waitResetpanel() {
-    co_await wait(0.1f); // the destroyed planks are gone by then
+    co_await waitSeconds(0.1f); // the destroyed planks are gone by then
     for (int i = 0; i < infoPlayer::levelBonusPanel; ++i) carryWoodPanels();
 }
 

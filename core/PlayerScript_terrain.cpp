@@ -23,7 +23,7 @@ void PlayerScript::finishClimb() {
 }
 
 Routine PlayerScript::hideParticle(Ref<Object> objParticle, float timeHide) {
-    co_await wait(timeHide);
+    co_await waitSeconds(timeHide);
     if (auto* o = objParticle.get()) o->setActive(false);
 }
 

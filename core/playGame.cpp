@@ -57,7 +57,7 @@ Routine playGame::countDownStart() {
                 text->text = std::to_string(static_cast<int>(std::lround(countDown)));
             }
             countDown -= 1;
-            co_await wait(0.5f);
+            co_await waitSeconds(0.5f);
             co_await nextFrame();
         } else {
             if (text) {

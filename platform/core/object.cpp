@@ -360,6 +360,8 @@ void Object::propagateActivation(bool nowActive) {
     }
     auto kids = transform_.children_;
     for (Transform* t : kids) {
+        // A callback below may hide this object or one above it: the rest of the tree then waits.
+        if (nowActive && !activeInHierarchy()) return;
         Object& o = t->object();
         if (o.active_ && o.transform_.parent_ == &transform_) o.propagateActivation(nowActive);
     }
@@ -371,6 +373,9 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
     ref.typeName_ = typeName;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
+    // Inside a template build an active object that already woke is not in the build's list: put it there,
+    // so the new component wakes with the build.
+    if (activeInHierarchy() && engine_->building()) engine_->deferActivation(*this);
     if (activeInHierarchy() && !engine_->building()) {
         ref.awoken_ = true;
         engine_->componentAwoken(ref);
@@ -382,6 +387,12 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
         }
     }
     return ref;
+}
+
+bool Object::isDestroyed() const noexcept {
+    for (const Transform* t = &transform_; t; t = t->parent_)
+        if (t->object_->destroyed_) return true;
+    return false;
 }
 
 void Object::destroy() {

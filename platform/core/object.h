@@ -299,7 +299,9 @@ public:
 
     // Marks the object for destruction at the end of this frame (with its children).
     void destroy();
-    [[nodiscard]] bool isDestroyed() const noexcept { return destroyed_; }
+    // True from destroy() on, for the object and everything below it (they go together). The walk up is
+    // as short as the tree is deep: cheap enough for a test before every use.
+    [[nodiscard]] bool isDestroyed() const noexcept;
     [[nodiscard]] LifeToken::weak_type lifeToken() const noexcept { return life_; }
 
     // Keeps the object (a root) alive across scene loads. Returns false, and destroys this object, when

@@ -4,7 +4,7 @@
 //   Routine playGame::countDownStart() {
 //       while (countDown >= 0) {
 //           ...
-//           co_await wait(0.5f);   // seconds of game time: frozen while the time scale is 0
+//           co_await waitSeconds(0.5f);   // seconds of game time: frozen while the time scale is 0
 //           co_await nextFrame();  // resumes in the next frame's routine step
 //       }
 //   }
@@ -72,7 +72,7 @@ struct WaitFrame {
     void await_suspend(std::coroutine_handle<> h) const noexcept;
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
 inline WaitFrame nextFrame() { return WaitFrame{}; }
 
 } // namespace pw
