@@ -7,8 +7,24 @@
 #include <cxxabi.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <unordered_map>
 
 namespace pw {
+
+namespace {
+// Every live object, transform and component by address, so that a Ref made from a stale pointer reads as
+// missing instead of reading the freed object. One thread runs every engine.
+std::unordered_map<const void*, const Object*>& liveAddresses() {
+    static std::unordered_map<const void*, const Object*> live;
+    return live;
+}
+} // namespace
+
+const Object* detail::liveOwner(const void* address) noexcept {
+    auto& live = liveAddresses();
+    auto it = live.find(address);
+    return it == live.end() ? nullptr : it->second;
+}
 
 std::string demangledName(const char* mangled) {
     int status = 0;
@@ -297,6 +313,8 @@ bool Component::isInvoking(const std::string& name) const { return engine().hasI
 
 Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)), transform_(*this) {
     engine.objectCreated();
+    liveAddresses()[this] = this;
+    liveAddresses()[&transform_] = this;
 }
 
 Object::~Object() {
@@ -308,7 +326,11 @@ Object::~Object() {
     }
     transform_.children_.clear();
     engine_->componentsGone(components_);
+    auto& live = liveAddresses();
+    for (auto& c : components_) live.erase(static_cast<const void*>(c.get()));
     components_.clear();
+    live.erase(&transform_);
+    live.erase(this);
     engine_->objectDeleted(*this);
 }
 
@@ -333,8 +355,11 @@ void Object::setActive(bool on) {
 void Object::propagateActivation(bool nowActive) {
     Engine& e = *engine_;
     if (nowActive && e.building()) {
-        // The build scope activates the whole tree when it ends.
+        // The build scope activates the whole tree when it ends, one object at a time: list the shown
+        // subtree, which may have been built before the scope.
         e.deferActivation(*this);
+        for (Transform* t : transform_.children_)
+            if (t->object_->active_) t->object_->propagateActivation(true);
         return;
     }
     if (nowActive) activatedOnce_ = true;
@@ -373,6 +398,7 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
     ref.typeName_ = typeName;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
+    liveAddresses()[static_cast<const void*>(&ref)] = this;
     // Inside a template build an active object that already woke is not in the build's list: put it there,
     // so the new component wakes with the build.
     if (activeInHierarchy() && engine_->building()) engine_->deferActivation(*this);
