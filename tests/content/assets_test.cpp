@@ -52,7 +52,10 @@ Wav readWav(const fs::path& p) {
         return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
     };
-    auto u16 = [&](size_t at) { return static_cast<int>(u32(at) & 0xFFFF); };
+    // Two bytes only: the last sample ends the file.
+    auto u16 = [&](size_t at) {
+        return static_cast<int>(static_cast<unsigned char>(b[at])) | static_cast<int>(static_cast<unsigned char>(b[at + 1])) << 8;
+    };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
         w.error = "not a RIFF/WAVE file";
         return w;

@@ -31,6 +31,12 @@ struct Taker : Component {
     void onCollisionExit(const Collision&) override { ++collisionExits; }
 };
 
+// Counts the ends it hears into a counter that outlives it.
+struct EndCounter : Component {
+    int* ends = nullptr;
+    void onTriggerExit(Collider&) override { ++*ends; }
+};
+
 struct Scene {
     Scene() { w.frameTime = 0.02f; } // one physics step per frame
     Object& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger) {
@@ -75,19 +81,18 @@ TEST(ContactRules, TwoRacersInOnePlanksTriggerInOneStepTakeItOnce) {
 TEST(ContactRules, DestroyingAnObjectEndsItsPairsForBothSides) {
     Scene s;
     Object& pickup = s.box("pickup", {0, 1, 0}, {2, 2, 2}, true);
-    auto& pickupSide = pickup.addComponent<Taker>();
-    pickupSide.taken = &s.taken;
+    int pickupEnds = 0;
+    pickup.addComponent<EndCounter>().ends = &pickupEnds;
     Taker& inside = s.racer({0, 1, 0});
     Object& ground = s.box("ground", {10, -0.5f, 0}, {6, 1, 6}, false);
     Taker& standing = s.racer({10, 1, 0}, true);
     s.w.step(10);
     ASSERT_EQ(inside.enters, 1);
-    ASSERT_EQ(pickupSide.enters, 1);
     pickup.destroy();
     ground.destroy();
     s.w.step();
     EXPECT_EQ(inside.exits, 1);          // the trigger's end, though the trigger is gone
-    EXPECT_EQ(pickupSide.exits, 1);      // the destroyed side hears it too, before it goes
+    EXPECT_EQ(pickupEnds, 1);            // the destroyed side hears it too, before it goes
     EXPECT_EQ(standing.collisionExits, 1);
     s.w.step(5);
     EXPECT_EQ(inside.exits, 1); // once

@@ -12,15 +12,23 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DPLANKWAY_BENCH=OFF >/dev/null
 fi
 # Only what the run needs: the game, the tools the tests call, and the test programs.
-mapfile -t tests < <(cmake --build "$BUILD" --target help | sed -n 's/^\(test_[a-z0-9_]*\): .*/\1/p')
+mapfile -t tests < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\(test_[a-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p')
 cmake --build "$BUILD" -j "$JOBS" --target plankway assetgen levelgen "${tests[@]}"
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:strict_string_checks=1:fast_unwind_on_malloc=0"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:check_initialization_order=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
+# Mesa's software driver is loaded and unloaded by the GL loader; once unloaded, its leaks at exit have no
+# module name and could not be told from ours. Loaded up front it stays, and its entry in lsan.supp holds.
+preload=()
+mesa=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ -f "$mesa" ]; then
+  preload=(env "LD_PRELOAD=$mesa" "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0")
+fi
+
 cd "$BUILD"
-run=(ctest --output-on-failure -j "$JOBS" --timeout 900)
+run=("${preload[@]}" ctest --output-on-failure -j "$JOBS" --timeout 900)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1920x24" "${run[@]}"
 else
