@@ -31,7 +31,7 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     content::registerContent(engine);
 }
 
-int runHeadless(const Options& opts) {
+int runHeadless(const Options& opts, RaceLog& raceLog) {
     pw::Engine engine;
     engine.setHeadless(true);
     prepareEngine(engine, opts);
@@ -39,6 +39,7 @@ int runHeadless(const Options& opts) {
     engine.subsystem<pw::AudioSystem>();
     if (opts.autoplay && opts.races > 0) {
         RaceRunner runner(engine, std::cout);
+        if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
         int rc = runner.run(opts.races);
         engine.quit();
         return rc;
@@ -55,7 +56,7 @@ int runHeadless(const Options& opts) {
     return 0;
 }
 
-int runWindowed(const Options& opts) {
+int runWindowed(const Options& opts, RaceLog& raceLog) {
     std::string error;
     pw::WindowOptions wo;
     if (!opts.screenshot.empty()) wo.vsync = false;
@@ -104,6 +105,7 @@ int runWindowed(const Options& opts) {
         // The autopilot plays race after race in the window, through the same runner as the headless mode.
         engine.scenes().loadNow(content::kFirstScene);
         RaceRunner runner(engine, std::cout);
+        if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
         runner.setFrame([&] { return oneFrame(true); });
         runner.run(opts.races > 0 ? opts.races : 1000000);
     } else {
@@ -143,8 +145,13 @@ int runApp(int argc, char** argv) {
         auto dir = opts->checkLevelsDir.empty() ? engine.resources().file("levels") : std::filesystem::path(opts->checkLevelsDir);
         return pw::level::runLevelCheck(dir, std::cout);
     }
-    if (opts->headless) return runHeadless(*opts);
-    return runWindowed(*opts);
+    RaceLog raceLog;
+    if (!opts->raceLog.empty() && !raceLog.open(opts->raceLog, &error)) {
+        std::cerr << "plankway: " << error << "\n";
+        return 1;
+    }
+    if (opts->headless) return runHeadless(*opts, raceLog);
+    return runWindowed(*opts, raceLog);
 }
 
 } // namespace plankway

@@ -18,6 +18,7 @@ struct Options {
     std::string screenshot;   // PNG path
     bool checkLevels = false;
     std::string checkLevelsDir;
+    std::string raceLog;      // --race-log FILE: one JSON line per race and lobby event
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

@@ -23,7 +23,8 @@ void printUsage(std::ostream& out) {
            "  --seed S               seed the random source\n"
            "  --profile DIR          keep the saved profile in DIR\n"
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
-           "  --check-levels [DIR]   check the level files and exit\n";
+           "  --check-levels [DIR]   check the level files and exit\n"
+           "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -66,6 +67,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--screenshot needs a file name");
             o.screenshot = *v;
+        } else if (a == "--race-log") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--race-log needs a file name");
+            o.raceLog = *v;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
@@ -74,6 +79,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
     }
     if (o.races > 0 && !o.autoplay) return fail("--races needs --autoplay");
+    if (!o.raceLog.empty() && !o.autoplay) return fail("--race-log needs --autoplay");
     return o;
 }
 

@@ -70,6 +70,7 @@ RaceResult RaceRunner::playOne() {
     pilot_.setSteering(false);
     int panel = shownPanel();
     auto* racer = PlayerScript::Instance.get();
+    r.planks = racer ? racer->plankCount() : 0;
     if (panel == 2) {
         r.outcome = RaceResult::Outcome::Finished;
         if (auto* lv = loadLevel::Instance.get()) r.place = lv->rankPlayer + 1;
@@ -93,6 +94,35 @@ RaceResult RaceRunner::playOne() {
     return r;
 }
 
+namespace {
+const char* outcomeName(RaceResult::Outcome o) {
+    switch (o) {
+    case RaceResult::Outcome::Finished: return "finished";
+    case RaceResult::Outcome::Fell: return "fell";
+    case RaceResult::Outcome::Timeout: break;
+    }
+    return "timeout";
+}
+
+std::string playerFlagName(const PlayerScript* racer) {
+    const auto& names = infoPlayer::listStrFlag;
+    const int id = racer ? racer->idFlag : 0;
+    return id >= 0 && id < static_cast<int>(names.size()) ? names[id] : "default";
+}
+} // namespace
+
+void RaceRunner::logRace(int race, const RaceResult& r) {
+    if (!log_) return;
+    nlohmann::ordered_json player = {{"name", infoPlayer::namePlayer},
+                             {"flag", playerFlagName(PlayerScript::Instance.get())},
+                             {"outcome", outcomeName(r.outcome)},
+                             {"place", r.place > 0 ? nlohmann::ordered_json(r.place) : nlohmann::ordered_json(nullptr)},
+                             {"coins", r.coins},
+                             {"planks", r.planks}};
+    log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
+                 {"opponents", nlohmann::ordered_json::array()}});
+}
+
 int RaceRunner::run(int races) {
     pilot_.install();
     const auto start = std::chrono::steady_clock::now();
@@ -102,15 +132,14 @@ int RaceRunner::run(int races) {
         RaceResult r = playOne();
         if (closed_) break;
         ++played;
-        const char* what = r.outcome == RaceResult::Outcome::Finished ? "finished"
-                           : r.outcome == RaceResult::Outcome::Fell   ? "fell"
-                                                                      : "timeout";
+        const char* what = outcomeName(r.outcome);
         finished += r.outcome == RaceResult::Outcome::Finished;
         fell += r.outcome == RaceResult::Outcome::Fell;
         timeout += r.outcome == RaceResult::Outcome::Timeout;
         out_ << "race " << i << " level " << r.level << " " << what << " place "
              << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames << "\n"
              << std::flush;
+        logRace(i, r);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char buf[64];

@@ -3,6 +3,7 @@
 // panel, and on with "next" or "retry"; prints one line per race and a summary.
 
 #include "app/autopilot.h"
+#include "app/race_log.h"
 #include "platform/core/engine.h"
 
 #include <functional>
@@ -16,6 +17,7 @@ struct RaceResult {
     int place = 0; // 0: none
     int coins = 0;
     long frames = 0;
+    int planks = 0; // carried at the end of the race
 };
 
 class RaceRunner {
@@ -24,6 +26,8 @@ public:
     // How one frame is made. Headless: one engine step of 1/60 s. In a window the app also pumps events and
     // presents; the function returns false when the player closed the window.
     void setFrame(std::function<bool()> frame) { frame_ = std::move(frame); }
+    // Where race lines and lobby events go as JSON; none by default.
+    void setRaceLog(RaceLog* log) { log_ = log; }
     // Returns the exit status: 0 when every race ended (finished or fell), 1 when one timed out.
     int run(int races);
     RaceResult playOne();
@@ -31,12 +35,14 @@ public:
 private:
     bool waitFor(const std::function<bool()>& ready, int maxFrames);
     bool frame();
+    void logRace(int race, const RaceResult& r);
     pw::Engine& engine_;
     std::ostream& out_;
     Autopilot pilot_;
     long totalFrames_ = 0;
     std::function<bool()> frame_;
     bool closed_ = false;
+    RaceLog* log_ = nullptr;
 };
 
 } // namespace plankway

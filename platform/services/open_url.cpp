@@ -41,24 +41,24 @@ bool openUrl(const std::string& address) {
     return openUrlOnDesktop(address);
 }
 
-bool openUrlOnDesktop(const std::string& address) {
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(address.c_str()), nullptr};
+bool openUrlOnDesktop(const std::string& address, const std::string& program, std::function<void(int)> reaped) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
-        warn("cannot open " + address + ": xdg-open: " + std::strerror(err));
+        warn("cannot open " + address + ": " + program + ": " + std::strerror(err));
         return false;
     }
     // The opener may linger (some desktops keep it until the browser is up): reap it beside the game so
     // the main thread never waits and no zombie is left behind. Only stderr is touched from there.
-    std::thread([pid, address] {
+    std::thread([pid, address, program, reaped = std::move(reaped)] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            std::fprintf(stderr, "warning: xdg-open could not open %s (exit %d)\n", address.c_str(),
+            std::fprintf(stderr, "warning: %s could not open %s (exit %d)\n", program.c_str(), address.c_str(),
                          WEXITSTATUS(status));
+        if (reaped) reaped(status);
     }).detach();
     return true;
 }

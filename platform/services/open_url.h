@@ -15,9 +15,11 @@ namespace pw {
 // headless engine has no desktop: with the default opener nothing is started and a warning is logged.
 bool openUrl(const std::string& address);
 
-// Starts `xdg-open address` (searched on PATH) without a shell. False, with a warning, when it cannot be
-// started. A non-zero exit of the opener is reported on stderr when it is reaped.
-bool openUrlOnDesktop(const std::string& address);
+// Starts `program address` (a bare name is searched on PATH) without a shell. False, with a warning, when it
+// cannot be started. A non-zero exit of the opener is reported on stderr when it is reaped; `reaped`, when
+// given, is then called on the reaping thread with the opener's wait status.
+bool openUrlOnDesktop(const std::string& address, const std::string& program = "xdg-open",
+                      std::function<void(int)> reaped = {});
 
 // Replaces the opener (tests record the address; the headless runner logs it); null restores the desktop.
 using UrlOpener = std::function<bool(const std::string&)>;

@@ -399,6 +399,9 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(c->db, 1);
         sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+        // Until the file has passed its checks, closing must neither fold the WAL into it nor delete the WAL:
+        // a damaged file is moved aside together with the last writes its WAL holds.
+        sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // A truncated file opens and may answer simple queries; quick_check reads every page. Garbage fails
         // here already, with NOTADB.
         Statement check;
@@ -432,6 +435,7 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
         result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
         return nullptr;
     }
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     auto p = std::make_unique<SqlitePrefs>(std::move(c), log, path.string());
     if (rc = p->load(); rc != SQLITE_OK) {
         why = sqlite3_errstr(rc);

@@ -385,33 +385,38 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
     }
 }
 
-TEST(LevelNavigation, OpponentsFindEnoughPlanksOnTheirWay) {
+// One case per level, so the runner spreads the fifty path searches over its workers.
+class OpponentPlanks : public ::testing::TestWithParam<int> {};
+
+TEST_P(OpponentPlanks, EveryOpponentFindsEnoughPlanksOnItsWay) {
     // A path-finding opponent only picks up the planks its navigation path runs through, and a spline-path
     // opponent those its waypoints lead through; either must reach the finish without running dry.
-    for (int n = 1; n <= 50; ++n) {
-        const LevelData L = loadShipped(n);
-        std::string error;
-        auto mesh = NavMesh::load(navFileFor(kLevelDir / ("Level" + std::to_string(n) + ".json")), &error);
-        ASSERT_TRUE(mesh) << error;
-        for (const PathChangeBox& b : L.pathChangeBoxes) mesh->setBlocked({b.obstacle.center, b.obstacle.size}, true);
-        for (std::size_t i = 0; i < L.opponents.slots.size(); ++i) {
-            std::vector<Vec3> corners;
-            ASSERT_TRUE(mesh->findPath(L.opponents.slots[i].position, L.marks.posTaget, corners));
-            EXPECT_GE(walkPlanks(L, corners).lowest, 0.0f) << "Level" << n << " slot " << i << " (navigation path)";
-        }
-        const Opponents& o = L.opponents;
-        for (std::size_t k = 0; k < o.splinePaths.size(); ++k) {
-            const auto& own = L.paths[o.splinePaths[k]].points;
-            EXPECT_GE(walkPlanks(L, own).lowest, 0.0f) << "Level" << n << " spline " << k;
-            // After a switch: its own path up to the switch waypoint, then the other path.
-            for (const PathSwitch& sw : o.switches[k]) {
-                std::vector<Vec3> line(own.begin(), own.begin() + sw.waypoint);
-                line.insert(line.end(), L.paths[sw.path].points.begin(), L.paths[sw.path].points.end());
-                EXPECT_GE(walkPlanks(L, line).lowest, 0.0f) << "Level" << n << " " << L.paths[sw.path].name;
-            }
+    const int n = GetParam();
+    const LevelData L = loadShipped(n);
+    std::string error;
+    auto mesh = NavMesh::load(navFileFor(kLevelDir / ("Level" + std::to_string(n) + ".json")), &error);
+    ASSERT_TRUE(mesh) << error;
+    for (const PathChangeBox& b : L.pathChangeBoxes) mesh->setBlocked({b.obstacle.center, b.obstacle.size}, true);
+    for (std::size_t i = 0; i < L.opponents.slots.size(); ++i) {
+        std::vector<Vec3> corners;
+        ASSERT_TRUE(mesh->findPath(L.opponents.slots[i].position, L.marks.posTaget, corners));
+        EXPECT_GE(walkPlanks(L, corners).lowest, 0.0f) << "Level" << n << " slot " << i << " (navigation path)";
+    }
+    const Opponents& o = L.opponents;
+    for (std::size_t k = 0; k < o.splinePaths.size(); ++k) {
+        const auto& own = L.paths[o.splinePaths[k]].points;
+        EXPECT_GE(walkPlanks(L, own).lowest, 0.0f) << "Level" << n << " spline " << k;
+        // After a switch: its own path up to the switch waypoint, then the other path.
+        for (const PathSwitch& sw : o.switches[k]) {
+            std::vector<Vec3> line(own.begin(), own.begin() + sw.waypoint);
+            line.insert(line.end(), L.paths[sw.path].points.begin(), L.paths[sw.path].points.end());
+            EXPECT_GE(walkPlanks(L, line).lowest, 0.0f) << "Level" << n << " " << L.paths[sw.path].name;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelNavigation, OpponentPlanks, ::testing::Range(1, 51),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
     // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.

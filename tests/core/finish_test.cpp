@@ -60,6 +60,43 @@ Vec3 stepTop(Transform& stairs, int k) { return stairs.child(k - 1)->position() 
 
 } // namespace
 
+// --- The winner's walk ------------------------------------------------------------------------------------
+
+// The winner turns to its end mark and walks there in 0.8 s, turns to the staircase in 0.5 s more, and only
+// then starts its win run, two units faster than its fast speed.
+TEST(WinnerWalk, WalksToTheMarkTurnsToTheStepsThenRunsFasterThanItsFastSpeed) {
+    RacerScene s(Vec3(0, 0, 0));
+    s.island(Vec3(0, 0, 0), Vec2(20, 20));
+    Transform& mark = s.w.create("PosEndWin").transform();
+    mark.setPosition(Vec3(4, 0, 4));
+    Transform& steps = s.w.create("VectorStep").transform();
+    steps.setPosition(Vec3(-6, 0, 4)); // from the mark the staircase lies along -x
+    s.racer->posEndWin = Ref<Transform>(mark);
+    s.racer->vectorStep = Ref<Transform>(steps);
+    s.go();
+    s.w.step();
+    s.racer->movePosEndWin();
+    EXPECT_EQ(s.racer->speed, 0);
+    EXPECT_FALSE(s.racer->endGameWin);
+
+    s.w.stepSeconds(0.62f); // the turn to the mark is over, the walk is not
+    const Vec3 f1 = s.racer->transform().forward();
+    EXPECT_NEAR(glm::degrees(std::atan2(f1.x, f1.z)), 45, 1.0f) << "faces its end mark";
+    EXPECT_GT(glm::distance(s.racer->transform().position(), mark.position()), 0.01f);
+    EXPECT_FALSE(s.racer->endGameWin);
+
+    s.w.stepSeconds(0.2f); // 0.82 s: at the mark, turning to the staircase
+    EXPECT_LT(glm::distance(s.racer->transform().position(), mark.position()), 0.05f);
+    EXPECT_FALSE(s.racer->endGameWin) << "the run waits for the turn";
+
+    s.w.stepSeconds(0.5f); // 1.32 s: facing the staircase, running
+    const Vec3 f2 = s.racer->transform().forward();
+    EXPECT_NEAR(std::abs(glm::degrees(std::atan2(f2.x, f2.z))), 90, 1.0f) << "faces the staircase";
+    EXPECT_LT(f2.x, 0);
+    EXPECT_TRUE(s.racer->endGameWin);
+    EXPECT_EQ(s.racer->speed, static_cast<float>(s.racer->speedFast + 2));
+}
+
 // --- The win run -----------------------------------------------------------------------------------------
 
 // n planks go down as falling stair steps, one per frame; the racer jumps only once the stack is empty,

@@ -267,6 +267,60 @@ TEST(Profile, AFirstStartBeginsFromNothing) {
     EXPECT_EQ(anchor->object().name(), "Level1");
 }
 
+TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
+    // Every mirrored key holds a value no other key holds, so a misspelled or swapped key shows.
+    auto seed = [](Prefs& p) {
+        p.setString("namePlayer", "Ada");
+        p.setInt("levelPlayer", 4);
+        p.setInt("idPanelBridge", 2);
+        p.setInt("idCharacterPlayer", 3);
+        p.setInt("cointPlayer", 1234);
+        p.setInt("indexImg7", 5);
+        p.setInt("idColorMap", 3);
+        p.setInt("loadedColorMap", 1);
+        p.setInt("fourStar", 1);
+        p.setInt("fiveStar", 2);
+        p.setInt("muteSound", 1);
+        p.setInt("levelBonusTimeSpeed", 6);
+        p.setInt("levelBonusPanel", 7);
+        p.setFloat("saveTimeItemSpeed", 2.5f);
+        p.setInt("indexPanelOpen", 2);
+        p.setFloat("processPanelNow", 0.75f);
+        p.setInt("Character3", 1);
+    };
+    PlayScene g(seed);
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_EQ(infoPlayer::namePlayer, "Ada");
+    EXPECT_EQ(infoPlayer::levelPlayer, 4);
+    EXPECT_EQ(infoPlayer::idPanelBridge, 2);
+    EXPECT_EQ(infoPlayer::idCharacterPlayer, 3);
+    EXPECT_EQ(infoPlayer::cointPlayer, 1234);
+    EXPECT_EQ(infoPlayer::indexImg7, 5);
+    EXPECT_EQ(infoPlayer::idColorMap, 3);
+    EXPECT_EQ(infoPlayer::fourStar, 1);
+    EXPECT_EQ(infoPlayer::fivestar, 2);
+    EXPECT_EQ(infoPlayer::loadedColorMap, 1);
+    EXPECT_EQ(infoPlayer::muteSound, 1);
+    EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 6);
+    EXPECT_EQ(infoPlayer::levelBonusPanel, 7);
+    EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, 2.5f);
+    EXPECT_EQ(infoPlayer::indexPanelOpen, 2);
+    EXPECT_FLOAT_EQ(infoPlayer::processPanelNow, 0.75f);
+    // Owned: the first character always, then each one whose "Character" + id is set; ids past the
+    // looks are never owned.
+    EXPECT_EQ(infoPlayer::arlCharacter, (std::vector<int>{0, 3}));
+    EXPECT_EQ(g.level()->txtNamePlayer->text, "Ada");
+    EXPECT_EQ(g.start()->transform().child(0)->object().name(), "Level5");
+
+    // A second copy of the profile (the next scene's) refreshes the mirror from the store.
+    g.prefs->setInt("cointPlayer", 99);
+    g.prefs->setInt("Character1", 1);
+    g.w.engine.scenes().loadNow(content::kFirstScene);
+    g.w.step(3);
+    EXPECT_EQ(infoPlayer::cointPlayer, 99);
+    EXPECT_EQ(infoPlayer::arlCharacter, (std::vector<int>{0, 1, 3}));
+}
+
 // --- Bonus planks and leaving the countdown ----------------------------------------------------------------
 
 // Every level build empties the stack and refills it with the bonus planks 0.1 s later; none of the old
@@ -296,6 +350,50 @@ TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
         old.clear();
         for (Transform* plank : r->parentWoodPanel->children()) old.emplace_back(plank->object());
     }
+}
+
+// A level build after a race puts back what the race changed: the planks it laid, where the racer stands and
+// faces, its body, the lobby's coin count; the look follows the selected character.
+TEST(LevelBuild, ARebuildPutsBackWhatTheLastRaceChanged) {
+    PlayScene g([](Prefs& p) {
+        p.setInt("idCharacterPlayer", 2);
+        p.setInt("Character2", 1);
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    PlayerScript* r = g.racer();
+    Transform* looks = loadLevel::Instance->parentArtCharacter.get();
+    ASSERT_NE(looks, nullptr);
+    for (int i = 0; i < looks->childCount(); ++i)
+        EXPECT_EQ(looks->child(i)->object().activeSelf(), i == 2) << "look " << i;
+    EXPECT_EQ(r->character.get(), &looks->child(2)->object());
+
+    Transform* laid = g.start()->parentPanelWoodsBuild.get();
+    ASSERT_NE(laid, nullptr);
+    for (int i = 0; i < 4; ++i) r->carryWoodPanels();
+    r->buildBridge();
+    r->buildBridge();
+    ASSERT_EQ(laid->childCount(), 2);
+    r->transform().setPosition(Vec3(3, 1, 40));
+    r->transform().setRotation(glm::angleAxis(1.2f, Vec3(0, 1, 0)));
+    r->rb->setKinematic(true);
+    infoPlayer::payCoins(25);
+
+    Ref<GameManager> before(*g.level());
+    loadLevel::Instance->eventLoadLevel();
+    ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
+    g.w.step(2);
+    EXPECT_EQ(laid->childCount(), 0) << "the last race's bridges are gone";
+    EXPECT_LT(glm::distance(r->transform().position(), g.level()->posPlayer->position()), 1e-3f);
+    EXPECT_GT(std::abs(glm::dot(r->transform().rotation(), Quat(1, 0, 0, 0))), 1 - 1e-5f) << "faces the course again";
+    EXPECT_FALSE(r->rb->isKinematic());
+    EXPECT_EQ(g.start()->txtCoint->text, "25");
+
+    // A stray second controller in the new level does not take over from the one that built it.
+    GameManager* first = g.level();
+    Object& stray = g.w.engine.create("StrayManager");
+    stray.addComponent<GameManager>();
+    g.w.step();
+    EXPECT_EQ(GameManager::Instance.get(), first);
 }
 
 // Home in the pause menu during the countdown: no "GO!", the race stays unstarted, the racer stays put and

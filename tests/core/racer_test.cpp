@@ -5,6 +5,7 @@
 
 #include "core/outer.h"
 #include "core/outerBridge.h"
+#include "race/PlatformSpawner.h"
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(Bridge, OnePlankPerFrameWhileTheProbeMissesThenOneJump) {
     EXPECT_TRUE(s.racer->isJump);
     EXPECT_TRUE(s.anim->getBool("InJump"));
     EXPECT_TRUE(s.body->useGravity());
-    EXPECT_GT(s.body->velocity().y, 3.5f); // 12 / mass 3
+    EXPECT_NEAR(s.body->velocity().y, 12.0f / 3, 0.25f) << "an impulse of 12 on a body of mass 3";
     s.w.step(20);
     EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "jump"), 1);
     EXPECT_EQ(s.laidCount(), 4);
@@ -179,6 +180,98 @@ TEST(Probe, ARacerOnABridgeIsArmedOnceItRunsFast) {
     EXPECT_GT(audioCount(s.w.engine, AudioEvent::Kind::Play, "RunBridge"), 0);
 }
 
+// --- The runner ------------------------------------------------------------------------------------------
+
+// A touch turns nothing in its first twentieth of a second; a drag held longer turns the racer.
+TEST(Steering, ATouchTurnsTheRacerOnlyOnceItIsHeldPastAFewFrames) {
+    RacerScene s(Vec3(0, 0, 0));
+    s.island(Vec3(0, 0, 20), Vec2(20, 60));
+    s.go();
+    s.w.step(2);
+    auto heading = [&] { return s.racer->transform().forward(); };
+    const Vec3 before = heading();
+    float x = 540;
+    s.w.press({x, 960});
+    for (int f = 1; f <= 3; ++f) {
+        s.w.hold({x += 40, 960});
+        s.w.step();
+        EXPECT_LT(glm::distance(heading(), before), 1e-5f) << "turned in drag frame " << f;
+    }
+    for (int f = 0; f < 6; ++f) {
+        s.w.hold({x += 40, 960});
+        s.w.step();
+    }
+    EXPECT_GT(glm::distance(heading(), before), 0.05f) << "a held drag turns the racer";
+    s.w.release();
+}
+
+// A plank spot under the probe is neither ground nor a gap: whatever the racer was doing goes on.
+TEST(Probe, APlankSpotUnderTheProbeChangesNothing) {
+    for (bool building : {false, true}) {
+        RacerScene s(Vec3(0, 0, 0));
+        const Vec3 probe = s.racer->rayPos->position();
+        // Its top just inside the probe's reach and clear of the racer's feet, so the racer does not take it.
+        Object& spot = brickAt(s, probe - Vec3(0, 0.33f + 0.4f, 0));
+        s.w.step();
+        ASSERT_TRUE(spot.activeSelf());
+        s.racer->isBulding = building;
+        s.racer->countPanelBuild = 7;
+        s.racer->rayMethod();
+        EXPECT_EQ(s.racer->isBulding, building) << "building " << building;
+        EXPECT_EQ(s.racer->countPanelBuild, 7) << "building " << building << ": not counted as ground";
+    }
+}
+
+// The run loop's clip follows the surface under the racer, and the bridge loop plays only on a bridge.
+TEST(Sound, TheRunLoopFollowsTheSurfaceUnderTheRacer) {
+    RacerScene s(Vec3(0, 0, 0));
+    s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));
+    s.island(Vec3(0, 0, 9), Vec2(6, 6), "bridge");
+    s.island(Vec3(0, 0, 26), Vec2(6, 28));
+    s.go();
+    AudioSource* run = s.sound->audioSourceRun.get();
+    AudioSource* bridgeLoop = s.sound->audioSourceRunBridge.get();
+    bool sawBridge = false, sawGroundAgain = false;
+    for (int i = 0; i < 300 && !sawGroundAgain; ++i) {
+        s.w.step();
+        if (s.racer->inBridge && !sawBridge) {
+            sawBridge = true;
+            EXPECT_EQ(run->clip, s.sound->audioRunBidge);
+            EXPECT_TRUE(bridgeLoop->isPlaying());
+        }
+        if (sawBridge && s.racer->inGround) {
+            sawGroundAgain = true;
+            EXPECT_EQ(run->clip, s.sound->audioRunNormal);
+            EXPECT_FALSE(bridgeLoop->isPlaying());
+        }
+    }
+    EXPECT_TRUE(sawBridge);
+    EXPECT_TRUE(sawGroundAgain);
+}
+
+// A plank taken from its spot is back there two seconds later, for the racers behind.
+TEST(PlankSpot, ATakenPlankComesBackAfterTwoSeconds) {
+    RacerScene s;
+    s.w.engine.resources().registerTemplate("Test/Brick", [](Object& root) {
+        root.setTag("brick");
+        root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f)).setTrigger(true);
+    });
+    s.level->_PlatFormSpawn = "Test/Brick";
+    Object& spot = s.w.create("Spot");
+    spot.transform().setPosition(Vec3(5, 0, 5));
+    spot.addComponent<PlatformSpawner>();
+    s.w.step();
+    ASSERT_EQ(spot.transform().childCount(), 1);
+    Object& plank = spot.transform().child(0)->object();
+    s.racer->onTriggerEnter(*plank.getComponent<BoxCollider>());
+    EXPECT_EQ(s.carried(), 1);
+    EXPECT_FALSE(plank.activeSelf());
+    s.w.stepSeconds(1.9f);
+    EXPECT_FALSE(plank.activeSelf()) << "back too early";
+    s.w.stepSeconds(0.2f);
+    EXPECT_TRUE(plank.activeSelf()) << "the spot never got its plank back";
+}
+
 // --- Climbing and falling --------------------------------------------------------------------------------
 
 // A jumping racer running in +z hits the side of an island at (3, -0.5, 7) with the normal (0, 0, 1).
@@ -198,7 +291,10 @@ TEST(Climb, TheRacerRisesToTheTopAndEndsOneUnitPastTheContact) {
     EXPECT_EQ(o.posClimb, Vec3(3, 0.01f, 8));
     EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "climb"), 1);
 
-    s.w.step(30); // 0.5 s
+    s.w.step(23); // 0.38 s: still rising straight up; the slide waits 0.4 s
+    EXPECT_NEAR(s.racer->transform().position().z, 6.7f, 1e-3f);
+    EXPECT_LT(s.racer->transform().position().y, -0.01f);
+    s.w.step(7); // 0.5 s
     EXPECT_NEAR(s.racer->transform().position().y, 0, 0.05f);
     s.w.step(25); // past 0.9 s
     const Vec3 p = s.racer->transform().position();
@@ -227,10 +323,13 @@ TEST(Climb, WhoClimbsAndWhere) {
         {"island side along z", Island, true, {1, 0, 0}, true, {3, 0.01f, 5}},
         {"island slanted side", Island, true, {-0.7f, 0, 0.7f}, true, {1, 0.01f, 6}},
         {"landing on top of an island edge", Island, true, {0, -0.9f, 0.1f}, false, {}},
+        {"island edge met from a little above", Island, true, {0, -0.8f, 0.6f}, true, {2, 0.01f, 6}},
+        {"island edge met from just too high", Island, true, {0, -0.86f, 0.51f}, false, {}},
         {"walking into an island edge", Island, false, {0, 0, 1}, false, {}},
         {"bridge side without a jump", Bridge, false, {0, 0, 1}, true, {2, 0.01f, 5.5f}},
         {"bridge slanted side", Bridge, false, {-0.7f, 0, 0.7f}, true, {1.5f, 0.01f, 5.5f}},
         {"bridge edge from above", Bridge, true, {0, -0.5f, 0.5f}, false, {}},
+        {"bridge edge met from a little above", Bridge, false, {0, -0.25f, 0.97f}, true, {2, 0.01f, 5.5f}},
     };
     for (const Case& c : cases) {
         RacerScene s(Vec3(2, -0.8f, 4.5f));

@@ -5,10 +5,12 @@
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -83,15 +85,29 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
 
 TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto dir = freshDir("races");
-    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string());
+    std::filesystem::create_directories(dir);
+    const auto logFile = dir / "races.jsonl";
+    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
+                        " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+))");
     std::smatch m;
     int races = 0, coins = 0, finished = 0;
     std::string rest = r.out;
+    std::ifstream logIn(logFile);
     while (std::regex_search(rest, m, line)) {
         ++races;
         EXPECT_EQ(std::stoi(m[1]), races);
+        // The race log's line for the same race says the same.
+        std::string json;
+        ASSERT_TRUE(std::getline(logIn, json)) << "no race-log line for race " << races;
+        auto entry = nlohmann::json::parse(json);
+        EXPECT_EQ(entry["race"], races);
+        EXPECT_EQ(entry["level"], std::stoi(m[2]));
+        EXPECT_EQ(entry["frames"], std::stol(m[6]));
+        EXPECT_EQ(entry["player"]["outcome"], m[3].str());
+        EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
+        EXPECT_TRUE(entry["opponents"].is_array());
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);

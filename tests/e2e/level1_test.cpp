@@ -4,6 +4,11 @@
 
 #include "app/autopilot.h"
 #include "content/content.h"
+#include "platform/render/renderer.h"
+#include "race/changeColorMap.h"
+#include "race/eventCamera.h"
+#include "race/loadLevel.h"
+#include "race/soundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +120,70 @@ TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     EXPECT_EQ(g.start()->parentPanelWoodsBuild->childCount(), 0);
     // The level number stays: the retry builds the same level.
     EXPECT_EQ(infoPlayer::levelPlayer, 0);
+
+    // The camera stays where the racer went under instead of following it down.
+    Transform* camera = &eventCamera::Instance->transform();
+    const Vec3 watching = camera->position();
+    g.w.step(30);
+    EXPECT_LT(glm::distance(camera->position(), watching), 1e-4f);
+    EXPECT_LT(r->transform().position().y, -1.8f);
+
+    // Retry silences the race's sources before the same level is built again.
+    auto* sm = soundManager::Instance.get();
+    ASSERT_NE(sm, nullptr);
+    std::vector<AudioSource*> sources;
+    for (auto* ref : {&sm->audioSourceRun, &sm->audioSourceAll, &sm->audioSourceRunBridge, &sm->audioSourceCountTime})
+        if (auto* src = ref->get()) sources.push_back(src);
+    int playing = 0;
+    for (auto* src : sources) playing += src->isPlaying();
+    EXPECT_GE(playing, 1);
+    g.w.input->provider = nullptr; // the steering finger lets go
+    g.w.release();
+    g.w.step();
+    plankway::Autopilot pilot(g.w.engine);
+    pilot.install();
+    ASSERT_TRUE(pilot.tap("PlayUi", "PanelLose/Retry"));
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 0; }, 120)) << "panel " << g.panel();
+    for (auto* src : sources) EXPECT_FALSE(src->isPlaying()) << src->object().name() << " plays on after retry";
+}
+
+// A won race from the lobby to the next lobby, as a player sees and hears it.
+TEST(Level1, AWonRaceFromTheLobbyToTheNextLobby) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_TRUE(Ads::bannerShown()) << "the banner is up from the start";
+    // The theme of a first start is dressed on the island tops and in the sky.
+    auto* theme = changeColorMap::Instance.get();
+    ASSERT_NE(theme, nullptr);
+    ASSERT_FALSE(theme->ingredientMaps.empty());
+    const auto& first = theme->ingredientMaps[static_cast<std::size_t>(theme->process[0])];
+    ASSERT_TRUE(theme->materialGroundTop);
+    EXPECT_EQ(theme->materialGroundTop->texture("_MainTex"), first.groundTop);
+    auto& renderer = g.w.engine.subsystem<Renderer>();
+    Ref<GameManager> before(*g.level());
+    loadLevel::Instance->eventLoadLevel();
+    EXPECT_EQ(renderer.settings().sky, first.sky);
+    ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
+    g.w.step(10);
+
+    plankway::Autopilot pilot(g.w.engine);
+    pilot.install();
+    ASSERT_TRUE(pilot.tap("PlayUi", "PanelLobby/Play"));
+    pilot.setSteering(true);
+    PlayerScript* r = g.racer();
+    ASSERT_TRUE(g.stepUntil([&] { return g.level()->startGame; }, 200));
+    EXPECT_FALSE(g.start()->txtRankPlayer->object().activeSelf());
+    g.w.stepSeconds(1.05f); // "GO!" grows and shrinks away
+    EXPECT_TRUE(g.start()->txtRankPlayer->object().activeInHierarchy()) << "the live rank is back after GO!";
+
+    const int winSounds = pw::test::audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "win");
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 2 || g.panel() == 3; }, 60 * 60));
+    ASSERT_EQ(g.panel(), 2) << "the autopilot finishes level 1";
+    EXPECT_EQ(pw::test::audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "win"), winSounds + 1);
+    g.w.step(60);
+    pilot.tap("PlayUi", "PanelResult/PanelRate/PopUp/Close");
+    ASSERT_TRUE(pilot.tap("PlayUi", "PanelResult/Next"));
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 0; }, 200));
+    EXPECT_TRUE(r->playerAnim->getBool("newGameWin")) << "the winner's look greets the next lobby";
+    EXPECT_FALSE(r->playerAnim->getBool("newGameLose"));
 }

@@ -8,7 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <future>
+#include <memory>
 
 using namespace pw;
 
@@ -83,16 +84,18 @@ TEST(OpenUrl, HandsTheAddressOverAsOneArgumentWithoutAShell) {
         s << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << out.string() << "'\n";
     }
     fs::permissions(dir / "xdg-open", fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", dir.c_str(), 1);
     const std::string address = "market://details?id=com.plankway.game; touch " + (dir / "pwned").string();
-    const bool started = openUrlOnDesktop(address);
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    setenv("PATH", (dir / "empty").c_str(), 1);
+    // Waiting for the opener to be reaped, not for a while: a shell that ran the address would have run
+    // its `touch` before it exits.
+    auto exited = std::make_shared<std::promise<int>>();
+    auto done = exited->get_future();
+    const bool started =
+        openUrlOnDesktop(address, (dir / "xdg-open").string(), [exited](int status) { exited->set_value(status); });
+    ASSERT_TRUE(started);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the opener never ended";
+    EXPECT_EQ(done.get(), 0);
     test::WorldFixture w;
-    const bool nothing = openUrlOnDesktop("market://details?id=x");
-    setenv("PATH", oldPath.c_str(), 1);
+    const bool nothing = openUrlOnDesktop("market://details?id=x", (dir / "missing-opener").string());
 
     EXPECT_TRUE(started);
     std::ifstream in(out);

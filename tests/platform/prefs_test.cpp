@@ -262,6 +262,33 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+// The WAL belongs to the damaged file: moved aside with it, it can neither be lost nor be replayed into the
+// fresh store.
+TEST_F(PrefsFile, TheWalOfADamagedFileGoesAsideWithIt) {
+    // A crash leaves the last writes in the WAL; then the main file is damaged.
+    std::string wal;
+    {
+        auto p = open();
+        for (int i = 0; i < 20; ++i) p->setInt("key" + std::to_string(i), i);
+        wal = readFile(db().string() + "-wal");
+        const std::string main = readFile(db());
+        p.reset();
+        writeFile(db(), main);
+        writeFile(db().string() + "-wal", wal);
+    }
+    ASSERT_GT(wal.size(), 1000u) << "the writes are in the WAL";
+    std::string bytes = readFile(db());
+    std::memset(bytes.data() + 16, 0xff, 84);
+    writeFile(db(), bytes);
+
+    auto p = open();
+    ASSERT_NE(p, nullptr);
+    const auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0].string() + "-wal"), wal) << "the WAL is kept with the file it belongs to";
+    EXPECT_EQ(p->getInt("key3", -1), -1) << "the fresh store starts empty";
+}
+
 TEST_F(PrefsFile, EmptyFileIsAValidEmptyStore) {
     writeFile(db(), "");
     auto p = open();

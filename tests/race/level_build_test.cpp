@@ -70,8 +70,10 @@ TEST(LevelBuild, RankBoardListsArrivalsAndHighlightsThePlayer) {
     RaceWorld w;
     auto& lv = w.addLevelBuilder();
     w.step(2);
-    lv.setInfoRank(0, "Ana", 4, false);
-    lv.setInfoRank(0, "Ben", 2, false);
+    for (const char* country : {"default", "fr", "jp"})
+        infoPlayer::listFlagSpriteObj.push_back(std::make_shared<const pw::Image>(pw::Image{country, 1, 1, {0, 0, 0, 255}}));
+    lv.setInfoRank(2, "Ana", 4, false);
+    lv.setInfoRank(1, "Ben", 2, false);
     lv.setInfoRank(0, "Me", 0, true);
     lv.setCointRankPlayer(30);
     EXPECT_EQ(lv.rankPlayer, 2);
@@ -80,8 +82,9 @@ TEST(LevelBuild, RankBoardListsArrivalsAndHighlightsThePlayer) {
         const char* name;
         const char* coins;
         Vec4 colour;
+        const char* flag;
     };
-    const Row rows[] = {{"Ana", "4", opponent}, {"Ben", "2", opponent}, {"Me", "30", player}};
+    const Row rows[] = {{"Ana", "4", opponent, "jp"}, {"Ben", "2", opponent, "fr"}, {"Me", "30", player, "default"}};
     for (int i = 0; i < 3; ++i) {
         Object& row = lv.listRank->child(i)->object();
         auto* item = row.getComponent<ItemRank>();
@@ -89,6 +92,8 @@ TEST(LevelBuild, RankBoardListsArrivalsAndHighlightsThePlayer) {
         EXPECT_EQ(item->txtName->text, rows[i].name);
         EXPECT_EQ(item->txtCoint->text, rows[i].coins);
         EXPECT_EQ(item->txtName->color, rows[i].colour);
+        ASSERT_TRUE(item->imgFlag->sprite) << rows[i].name;
+        EXPECT_EQ(item->imgFlag->sprite->name, rows[i].flag);
     }
     EXPECT_FALSE(lv.listRank->child(3)->object().activeSelf());
     w.stepSeconds(0.5f);

@@ -7,6 +7,7 @@
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "tests/support/profile_mirror.h"
 #include "tests/support/world_fixture.h"
 
 #include <string>
@@ -26,24 +27,12 @@ public:
 
 struct RaceWorld : pw::test::WorldFixture {
     RaceWorld() {
-        resetProfileMirror();
+        pw::test::resetProfileMirror();
         LevelMark::built = 0;
         LevelMark::siblingsAtAwake = -1;
         for (int n = 1; n <= 50; ++n)
             engine.resources().registerTemplate("Level/Level" + std::to_string(n),
                                                 [](pw::Object& root) { root.addComponent<LevelMark>(); });
-    }
-
-    static void resetProfileMirror() {
-        infoPlayer::levelPlayer = 0;
-        infoPlayer::cointPlayer = 0;
-        infoPlayer::cointWin = 0;
-        infoPlayer::idColorMap = 0;
-        infoPlayer::loadedColorMap = 0;
-        infoPlayer::fourStar = 0;
-        infoPlayer::fivestar = 0;
-        infoPlayer::idCharacterPlayer = 0;
-        infoPlayer::listFlagSpriteObj.clear();
     }
 
     // Four panels (lobby, race, result, lose) and a progress bar under a panel switch.
@@ -68,6 +57,7 @@ struct RaceWorld : pw::test::WorldFixture {
             auto& item = row.addComponent<ItemRank>();
             item.txtCoint = pw::Ref<pw::UiText>(create("Coins", row).addComponent<pw::UiText>());
             item.txtName = pw::Ref<pw::UiText>(create("Name", row).addComponent<pw::UiText>());
+            item.imgFlag = pw::Ref<pw::UiImage>(create("Flag", row).addComponent<pw::UiImage>());
         }
         auto& lv = o.addComponent<loadLevel>();
         lv.posLevel = pw::Ref<pw::Transform>(anchor.transform());

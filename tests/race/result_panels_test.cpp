@@ -107,11 +107,12 @@ TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
         bool hideEarly;
         bool shown;
         int fourStarAfter;
+        bool leftOpen = false; // a prompt an earlier panel left open under it
     };
     const Case cases[] = {
         {6, 0, 0, false, true, 0},  {12, 0, 0, false, true, 0}, {7, 1, 0, false, false, 0},
         {12, 1, 0, false, false, 1}, {6, 0, 1, false, false, 0}, {6, 0, 0, true, false, 0},
-        {5, 0, 0, false, false, 0},
+        {5, 0, 0, false, false, 0}, {5, 0, 0, false, false, 0, true},
     };
     for (const Case& c : cases) {
         RaceWorld w;
@@ -120,6 +121,7 @@ TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
         infoPlayer::fourStar = c.fourStar;
         w.engine.prefs().setInt("fourStar", c.fourStar);
         infoPlayer::fivestar = c.fivestar;
+        s.rate->setActive(c.leftOpen);
         s.panels->eventHideShowPanel(2);
         w.stepSeconds(0.7f);
         EXPECT_FALSE(s.rate->activeSelf()) << "not before 0.8 s, level " << c.levelPlayer;

@@ -10,6 +10,7 @@
 //   s.racer->carryWoodPanels();
 //   s.go();                            // "GO!": the next frame races
 
+#include "tests/support/profile_mirror.h"
 #include "tests/support/world_fixture.h"
 
 #include "core/GameManager.h"
@@ -40,13 +41,6 @@ inline constexpr float kTestPlankSpacing = 0.3f;
 inline constexpr float kTestPlankBaseY = 0.1f;
 
 // The profile mirror is class-wide and outlives an engine; every scene starts from a fresh profile.
-inline void resetProfileMirror() {
-    infoPlayer::namePlayer.clear();
-    infoPlayer::levelPlayer = infoPlayer::idPanelBridge = infoPlayer::idCharacterPlayer = 0;
-    infoPlayer::cointPlayer = infoPlayer::cointWin = infoPlayer::muteSound = 0;
-    infoPlayer::levelBonusPanel = infoPlayer::levelBonusTimeSpeed = 0;
-    infoPlayer::arlCharacter.clear();
-}
 
 // Counts the events of one kind that one source asked for with one clip ("" = any clip).
 inline int audioCount(Engine& e, AudioEvent::Kind kind, const std::string& source, const std::string& clip = "") {
