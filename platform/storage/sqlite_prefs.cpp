@@ -41,8 +41,8 @@ namespace fs = std::filesystem;
 constexpr int kCheckpointPages = 256;
 // Under a burst of back-to-back writes the worker's passive checkpoint never catches up with the writer, and
 // the log is only rewound from its start once it has been copied in full: it would grow without end. Past
-// this size the write that crosses it checkpoints on the game's own connection (a few ms, rare: bursts
-// only), so the next write starts the log afresh; journal_size_limit then gives the file back.
+// this size each commit checkpoints on the game's own connection (a few ms, bursts only; busy while the
+// worker's run lasts), so a following write starts the log afresh; journal_size_limit gives the file back.
 constexpr int kWalHardPages = 4 * kCheckpointPages;
 constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit=4194304;";
 // Another process holding the file (a second copy of the game) may keep it locked briefly; past this the

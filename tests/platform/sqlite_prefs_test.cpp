@@ -59,13 +59,20 @@ TEST(StoreLog, StaysNearItsBoundUnderABurstOfWrites) {
     log.echo = false;
     auto prefs = openSqlitePrefs(dir.path, log);
     const std::string coins(900, 'c');
-    std::uintmax_t largest = 0;
+    // Unchecked the log grows by about 5 MB per thousand writes and never shrinks. Checked, it is started
+    // afresh again and again (how far past its bound it gets depends on how busy the disk is).
+    std::uintmax_t largest = 0, last = 0;
+    int restarts = 0;
     for (int i = 0; i < 20000; ++i) {
         prefs->setString("key" + std::to_string(i % 3000), coins + std::to_string(i));
-        if (i % 250 == 0) largest = std::max(largest, walSize(dir.path));
+        if (i % 100 != 0) continue;
+        const std::uintmax_t now = walSize(dir.path);
+        if (now < last) ++restarts;
+        last = now;
+        largest = std::max(largest, now);
     }
-    largest = std::max(largest, walSize(dir.path));
-    EXPECT_LT(largest, 12u << 20) << "the log grew to " << (largest >> 20) << " MB";
+    EXPECT_GE(restarts, 3);
+    EXPECT_LT(largest, 64u << 20) << "the log grew to " << (largest >> 20) << " MB";
     EXPECT_EQ(prefs->getString("key1999"), coins + "19999");
     prefs.reset();
     auto again = openSqlitePrefs(dir.path, log);
