@@ -7,24 +7,76 @@
 #include <cxxabi.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
-#include <unordered_map>
+#include <cstdint>
 
 namespace pw {
 
 namespace {
 // Every live object, transform and component by address, so that a Ref made from a stale pointer reads as
-// missing instead of reading the freed object. One thread runs every engine.
-std::unordered_map<const void*, const Object*>& liveAddresses() {
-    static std::unordered_map<const void*, const Object*> live;
+// missing instead of reading the freed object. One thread runs every engine. Open addressing with linear
+// probing: a level build registers thousands of addresses, and a node per entry was a tenth of its time.
+class LiveAddresses {
+public:
+    void add(const void* key, const Object* owner) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        std::size_t i = home(key);
+        while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+        if (!slots_[i].key) ++count_;
+        slots_[i] = {key, owner};
+    }
+    const Object* find(const void* key) const noexcept {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = home(key); slots_[i].key; i = (i + 1) & mask_)
+            if (slots_[i].key == key) return slots_[i].owner;
+        return nullptr;
+    }
+    void remove(const void* key) noexcept {
+        if (slots_.empty()) return;
+        std::size_t i = home(key);
+        while (slots_[i].key != key) {
+            if (!slots_[i].key) return;
+            i = (i + 1) & mask_;
+        }
+        // Backward shift: pull later entries of the run into the hole so no lookup stops short.
+        for (std::size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            const std::size_t h = home(slots_[j].key);
+            if (((j - h) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        const Object* owner = nullptr;
+    };
+    std::size_t home(const void* key) const noexcept {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key) add(s.key, s.owner);
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+LiveAddresses& liveAddresses() {
+    static LiveAddresses live;
     return live;
 }
 } // namespace
 
-const Object* detail::liveOwner(const void* address) noexcept {
-    auto& live = liveAddresses();
-    auto it = live.find(address);
-    return it == live.end() ? nullptr : it->second;
-}
+const Object* detail::liveOwner(const void* address) noexcept { return liveAddresses().find(address); }
 
 std::string demangledName(const char* mangled) {
     int status = 0;
@@ -313,8 +365,8 @@ bool Component::isInvoking(const std::string& name) const { return engine().hasI
 
 Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)), transform_(*this) {
     engine.objectCreated();
-    liveAddresses()[this] = this;
-    liveAddresses()[&transform_] = this;
+    liveAddresses().add(this, this);
+    liveAddresses().add(&transform_, this);
 }
 
 Object::~Object() {
@@ -327,10 +379,10 @@ Object::~Object() {
     transform_.children_.clear();
     engine_->componentsGone(components_);
     auto& live = liveAddresses();
-    for (auto& c : components_) live.erase(static_cast<const void*>(c.get()));
+    for (auto& c : components_) live.remove(static_cast<const void*>(c.get()));
     components_.clear();
-    live.erase(&transform_);
-    live.erase(this);
+    live.remove(&transform_);
+    live.remove(this);
     engine_->objectDeleted(*this);
 }
 
@@ -398,7 +450,7 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
     ref.typeName_ = typeName;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
-    liveAddresses()[static_cast<const void*>(&ref)] = this;
+    liveAddresses().add(static_cast<const void*>(&ref), this);
     // Inside a template build an active object that already woke is not in the build's list: put it there,
     // so the new component wakes with the build.
     if (activeInHierarchy() && engine_->building()) engine_->deferActivation(*this);
