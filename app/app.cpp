@@ -8,6 +8,7 @@
 #include "platform/core/resources.h"
 #include "platform/level/level_data.h"
 #include "platform/render/renderer.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
@@ -27,6 +28,8 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
     auto dir = opts.profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts.profileDir);
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
+    // The game's events stay beside the profile, where the player can read them.
+    engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
     if (opts.level > 0) engine.prefs().setInt("levelPlayer", opts.level - 1);
     content::registerContent(engine);
 }
@@ -59,7 +62,10 @@ int runHeadless(const Options& opts, RaceLog& raceLog) {
 int runWindowed(const Options& opts, RaceLog& raceLog) {
     std::string error;
     pw::WindowOptions wo;
-    if (!opts.screenshot.empty()) wo.vsync = false;
+    if (!opts.screenshot.empty()) {
+        wo.vsync = false;
+        wo.fixedMode = true;
+    }
     auto window = pw::Window::open(wo, &error);
     if (!window) {
         std::cerr << "plankway: cannot open a window: " << error << "\n"
@@ -75,6 +81,10 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDevice();
     const bool shooting = !opts.screenshot.empty();
+    // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
+    // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
+    if (!opts.autoplay && !shooting)
+        window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
@@ -136,7 +146,9 @@ int runApp(int argc, char** argv) {
         return 0;
     }
     if (opts->version) {
-        std::cout << "plankway " << PLANKWAY_VERSION << "\n";
+        pw::Engine engine;
+        std::cout << "plankway " << PLANKWAY_VERSION << "\n"
+                  << "assets: " << engine.resources().assetDir().string() << "\n";
         return 0;
     }
     if (opts->checkLevels) {

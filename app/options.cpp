@@ -24,7 +24,12 @@ void printUsage(std::ostream& out) {
            "  --profile DIR          keep the saved profile in DIR\n"
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
            "  --check-levels [DIR]   check the level files and exit\n"
-           "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n";
+           "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
+           "environment:\n"
+           "  PLANKWAY_ASSETS        another data folder\n"
+           "  PLANKWAY_LOCATION_URL  a web service (http or https) answering {\"country\": \"<name>\"} for the\n"
+           "                         player's flag; unset, the flag follows the locale (LC_ALL, LC_MESSAGES,\n"
+           "                         LANG) and nobody is asked where the player is\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {

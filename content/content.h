@@ -5,11 +5,13 @@
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace content {
 
-inline constexpr int kRacerLayer = 0;
+inline constexpr int kRacerLayer = 10;
 inline constexpr int kCarriedPlankLayer = 8;
 inline constexpr int kLaidPlankLayer = 9;
 
@@ -25,13 +27,26 @@ struct Tuning {
     int speedFast = 9;
     float rotationCameraSpeed = 2;
     float axisScale = 45.0f / 540.0f; // a drag over half the window turns the racer about 90 degrees
+    float keyDragSpeed = 540;         // a steering key held for a second drags half the window: 90 degrees
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // The location service of the player's flag. Empty: the flag follows the system's locale and nobody
+    // is asked where the player is. PLANKWAY_LOCATION_URL replaces it.
+    const char* locationUrl = "";
+    // Headroom of the whole mix: the loudest layers that can sound at once (a one-shot, the countdown, the
+    // run loop and the music, every setting at full) add up to just under full scale, so nothing clips.
+    float masterVolume = 0.63f;
 };
 const Tuning& tuning();
 
+// The address the player's flag asks: PLANKWAY_LOCATION_URL when set, else the tuning's.
+std::string locationUrl();
+// Our flag image name for each locale territory we have a flag for ("GB" -> "united kingdom").
+const std::map<std::string, std::string>& territoryFlags();
+
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
+void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with the problems logged as errors, when the file cannot be read.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);

@@ -15,6 +15,7 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
+#include "progression/setFlagCharacter.h"
 #include "race/changeColorMap.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
@@ -23,7 +24,9 @@
 #include "race/eventRateGame.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "race/desktopPause.h"
 #include "race/panelPause.h"
+#include "race/panelSettings.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
 #include "race/txtLookAtCamera.h"
@@ -39,6 +42,8 @@ const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
 const Vec4 kPanel(1, 1, 1, 0.94f);
 const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
 const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
+const Vec4 kCard(1, 0.99f, 0.96f, 1);
+const Vec4 kSea(0.2f, 0.55f, 0.95f, 1);
 
 AudioClipPtr clip(const std::string& name) { return AudioClip::load(Engine::current().resources().file("sounds/" + name + ".wav")); }
 
@@ -105,13 +110,36 @@ soundManager& buildSound(Engine& e) {
     sm.audioSourceRun = source("Run", sm.audioRunNormal, true, 0.5f);
     sm.audioSourceAll = source("All", nullptr, false, 0.9f);
     sm.audioSourceRunBridge = source("RunBridge", clip("bridge_loop"), true, 0.45f);
-    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.9f);
+    sm.audioSourceCountTime = source("CountTime", clip("countdown"), false, 0.6f);
+    sm.audioSourceMusic = source("Music", clip("music"), true, sm.musicVolume);
+    sm.audioSourceMusic->group = AudioSource::Group::Music;
     sm.sprSoundOn = sprite("ui/icon_sound_on");
     sm.sprSoundOff = sprite("ui/icon_sound_off");
     return sm;
 }
 
 // --- The racer -------------------------------------------------------------------------------------
+
+// The country flag on a pole over the racer's right shoulder, high enough to fly over a tall stack. The
+// cloth faces the chase camera; a back face sharing its material shows it when the racer turns round.
+void buildFlag(Object& racer) {
+    static MaterialPtr pole = makeMaterial(Vec3(0.32f, 0.22f, 0.14f));
+    Object& o = child(racer, "Flag", Vec3(0.3f, 0, -0.2f));
+    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.7f, 0.035f)).offset = Vec3(0, 1.45f, 0);
+    Object& cloth = child(o, "Cloth", Vec3(0.3f, 2.1f, 0));
+    // A material of its own: the flag's texture must not repaint anything else.
+    auto material = makeMaterial(Vec4(1));
+    material->setTexture("_MainTex", Engine::current().resources().image("flag/default"));
+    const Vec3 size(0.56f, 0.35f, 1);
+    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    Object& back = child(cloth, "Back");
+    back.transform().setLocalEuler(Vec3(0, 180, 0));
+    back.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    auto& flag = o.addComponent<setFlagCharacter>();
+    flag.url = locationUrl();
+    flag.flagOfTerritory = territoryFlags();
+    flag.rendererFlag = ref(clothRenderer);
+}
 
 PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
@@ -150,6 +178,7 @@ PlayerScript& buildRacer(Engine& e) {
     name.size = 0.2f;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
+    buildFlag(o);
     return racer;
 }
 
@@ -177,7 +206,11 @@ eventCamera& buildCameraRig(Engine& e) {
     auto& rig = rigObj.addComponent<eventCamera>();
     rig.offsetPosition = Vec3(0, 2.6f, -4.8f);
     Object& camera = child(rigObj, "Main Camera");
-    camera.addComponent<Camera>().fov = 55;
+    auto& lens = camera.addComponent<Camera>();
+    lens.fov = 55;
+    // Framed for the portrait phone screen; a landscape window keeps the racer as large across it.
+    lens.referenceAspect = 1080.0f / 1920.0f;
+    lens.minFov = 34; // enough of the course ahead stays in sight
     camera.addComponent<Animator>();
     Object& top = e.create("PosCameraPlayGame");
     top.transform().setPosition(Vec3(0, 7.4f, 0));
@@ -233,8 +266,12 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSound = ref(icon(soundBtn.object(), "ui/icon_sound_on", {80, 80}));
+    auto& gear = button(lobby, "Settings", Anchor::topLeft(), {36, -320}, {120, 120}, "ui/button_blue", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+    });
+    icon(gear.object(), "ui/icon_gear", {80, 80});
     text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
-    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Hold and drag to steer", 52, kWhite);
+    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Drag or use the arrow keys to steer", 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
@@ -251,7 +288,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
 
     button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
         if (auto* p = playGame::Instance.get()) p->eventPlayGame();
-    }, 96);
+    }, 96).shortcut = UiButton::Shortcut::Main;
 }
 
 void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
@@ -260,7 +297,8 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     auto& count = text(race, "CountDown", Anchor::center(), {0, 200}, {700, 400}, "", 260, kWhite);
     count.transform().setLocalScale(Vec3(0));
     pg.txtCountDown = ref(count);
-    auto& rank = text(race, "Rank", Anchor::top(), {-30, -60}, {200, 160}, "1", 130, kWhite);
+    // Below the level bar, which comes up over the race panel for the finish.
+    auto& rank = text(race, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
     // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
     auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
@@ -271,10 +309,22 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
     });
     icon(pause.object(), "ui/icon_pause", {84, 84});
+    pg.btnPause = Ref<Object>(pause.object());
+}
+
+// The card both end-of-race panels share: a solid body under a coloured band that carries the title.
+Object& resultCard(Object& panelObj, const std::string& title, Vec4 band, Vec2 size, float y) {
+    Object& card = panel(panelObj, "Card", Anchor::center(), {0, y}, size, kCard, 48).object();
+    auto& head = panel(card, "Band", Anchor::top(), {0, 0}, {size.x, 190}, band, 48);
+    head.shadow = false;
+    // Square off the band's lower corners where it meets the body.
+    panel(head.object(), "BandFoot", Anchor::bottom(), {0, 0}, {size.x, 60}, band, 0).shadow = false;
+    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, title, 120, kWhite);
+    return card;
 }
 
 void buildRankBoard(Object& parent, loadLevel& lv) {
-    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -70}, {860, 760});
+    Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -90}, {860, 780});
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
     lv.sprBgRankAi = sprite("ui/tile");
@@ -282,15 +332,18 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
+        bg.border = Vec4(28); // the tile's rim keeps its width however long the row
         bg.raycastTarget = false;
         auto& item = row.addComponent<ItemRank>();
-        text(row, "Place", Anchor::center(), {-350, 0}, {80, 80}, std::to_string(i + 1), 50, kInk, false);
-        item.imgFlag = ref(image(row, "Flag", Anchor::center(), {-250, 0}, {90, 60}, "flag/default"));
-        auto& name = text(row, "Name", Anchor::center(), {0, 0}, {380, 80}, "", 48, kInk, false);
+        // Everything sits inside the rim, so the pulsing player row never covers a number.
+        text(row, "Place", Anchor::center(), {-335, 0}, {70, 80}, std::to_string(i + 1), 50, kInk, false);
+        item.imgFlag = ref(image(row, "Flag", Anchor::center(), {-250, 0}, {84, 56}, "flag/default"));
+        auto& name = text(row, "Name", Anchor::center(), {-15, 0}, {350, 80}, "", 46, kInk, false);
         name.align = UiText::Align::Left;
         item.txtName = ref(name);
-        image(row, "Coin", Anchor::center(), {250, 0}, {60, 60}, "ui/coin");
-        auto& coins = text(row, "Coins", Anchor::center(), {340, 0}, {120, 80}, "0", 48, kInk, false);
+        image(row, "Coin", Anchor::center(), {215, 0}, {56, 56}, "ui/coin");
+        auto& coins = text(row, "Coins", Anchor::center(), {310, 0}, {120, 80}, "0", 48, kInk, false);
+        coins.align = UiText::Align::Right;
         item.txtCoint = ref(coins);
         item.posCoint = Ref<Transform>(coins.transform());
         row.setActive(false);
@@ -305,6 +358,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& rate = shade.addComponent<eventRateGame>();
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
+    pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
     text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
@@ -317,6 +371,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventRateGame>(true)) p->eventClose();
     });
+    close.shortcut = UiButton::Shortcut::Back;
     icon(close.object(), "ui/icon_close", {70, 70});
     shade.setActive(false);
     win.panelRate = Ref<Object>(shade);
@@ -326,9 +381,8 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
     auto& win = result.addComponent<eventPanelWin>();
-    auto& card = panel(result, "Card", Anchor::center(), {0, 60}, {940, 1060}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -40}, {900, 140}, "FINISH!", 110, kGold);
-    buildRankBoard(card.object(), lv);
+    Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
+    buildRankBoard(card, lv);
     auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->adsVideoX2();
     }, 70);
@@ -336,6 +390,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelWin>()) p->eventNextLevel();
     }, 70);
+    next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
     win.btnNext = ref(next);
     buildRatePrompt(result, win);
@@ -345,12 +400,14 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     lose.addComponent<eventPanelLose>();
-    auto& card = panel(lose, "Card", Anchor::center(), {0, 100}, {860, 520}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -60}, {800, 140}, "SPLASH!", 110, Vec4(0.2f, 0.55f, 0.95f, 1), false);
-    text(card.object(), "Sub", Anchor::center(), {0, -30}, {780, 120}, "You ran out of planks", 58, kInk, false);
+    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 760}, 160);
+    image(card, "Plank", Anchor::center(), {0, 90}, {220, 220}, "ui/icon_plank");
+    text(card, "Sub", Anchor::center(), {0, -90}, {860, 100}, "You ran out of planks", 60, kInk, false);
+    text(card, "Tip", Anchor::center(), {0, -190}, {860, 90}, "Pick up more before the water", 46,
+         Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<eventPanelLose>()) p->eventReloadLevel();
-    }, 84);
+    }, 84).shortcut = UiButton::Shortcut::Main;
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
@@ -362,19 +419,73 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
+    // Escape resumes, as it closes every other panel.
     button(card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME", [] {
         if (auto* p = playGame::Instance.get()) p->pauseGame();
-    }, 70);
-    auto& home = button(card.object(), "Home", Anchor::bottom(), {-120, 70}, {180, 160}, "ui/button_orange", "", [] {
+    }, 70).shortcut = UiButton::Shortcut::Back;
+    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "", [] {
         if (auto* r = Engine::current().findRoot("PlayUi")) if (auto* p = r->getComponentInChildren<panelPause>()) p->eventHome();
     });
     icon(home.object(), "ui/icon_home", {96, 96});
-    auto& sound = button(card.object(), "Sound", Anchor::bottom(), {120, 70}, {180, 160}, "ui/button_blue", "", [] {
+    auto& gear = button(card.object(), "Settings", Anchor::bottom(), {0, 70}, {180, 160}, "ui/button_blue", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+    });
+    icon(gear.object(), "ui/icon_gear", {96, 96});
+    auto& sound = button(card.object(), "Sound", Anchor::bottom(), {200, 70}, {180, 160}, "ui/button_blue", "", [] {
         if (auto* sm = soundManager::Instance.get()) sm->eventMuteSound();
     });
     pg.imgBtnSoundPauseGame = ref(icon(sound.object(), "ui/icon_sound_on", {96, 96}));
     pause.setActive(false);
     pg.panelPause = Ref<Object>(pause);
+}
+
+// One row of the settings panel: an icon and a label, then either - value + or a switch showing ON/OFF.
+UiText& settingsRow(Object& card, const char* name, float y, const char* iconSprite, const char* label,
+                    std::function<void(int)> step) {
+    Object& row = rect(card, name, Anchor::center(), {0, y}, {860, 130});
+    image(row, "Icon", Anchor::center(), {-360, 0}, {110, 110}, iconSprite);
+    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
+    t.align = UiText::Align::Left;
+    if (step) {
+        button(row, "Less", Anchor::center(), {90, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
+        button(row, "More", Anchor::center(), {390, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
+        return text(row, "Value", Anchor::center(), {240, 0}, {180, 100}, "", 56, kInk, false);
+    }
+    return t;
+}
+
+UiText& settingsSwitch(Object& card, const char* name, float y, const char* iconSprite, const char* label,
+                       std::function<void()> toggle) {
+    UiText& rowLabel = settingsRow(card, name, y, iconSprite, label, {});
+    auto& b = button(rowLabel.object().transform().parent()->object(), "Switch", Anchor::center(), {240, 0}, {370, 110},
+                     "ui/button_blue", "", std::move(toggle));
+    return text(b.object(), "Value", Anchor::fill(), {0, 6}, {0, 0}, "", 56);
+}
+
+Object& buildSettings(Object& root) {
+    Object& shade = rect(root, "PanelSettings", Anchor::fill(), {0, 0}, {0, 0});
+    auto& dim = shade.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    auto& ps = root.addComponent<panelSettings>();
+    ps.panel = Ref<Object>(shade);
+    // Opaque: the lobby's texts would read through a see-through card between the rows.
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
+    auto with = [](auto fn) { return [fn](int d) { if (auto* p = panelSettings::Instance.get()) (p->*fn)(d); }; };
+    auto tap = [](auto fn) { return [fn] { if (auto* p = panelSettings::Instance.get()) (p->*fn)(); }; };
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects", with(&panelSettings::eventEffectsVolume)));
+    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen", tap(&panelSettings::eventFullscreen)));
+    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
+        if (auto* p = panelSettings::Instance.get()) p->eventClose();
+    });
+    close.shortcut = UiButton::Shortcut::Back;
+    icon(close.object(), "ui/icon_close", {70, 70});
+    shade.setActive(false);
+    return shade;
 }
 
 Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
@@ -387,9 +498,12 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildResult(root, ui, lv);
     buildLose(root, ui);
     buildPause(root, ui, pg);
-    // The bar sits on top of the lobby and the result panel.
+    Object& settings = buildSettings(root);
+    root.addComponent<desktopPause>();
+    // The bar sits on top of the lobby and the result panel; the settings panel above everything.
     ui.progress->transform().setAsLastSibling();
     ui.pause->transform().setAsLastSibling();
+    settings.transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);
     ui.race->setActive(false);

@@ -2,9 +2,13 @@
 #include "content/catalog.h"
 #include "content/content.h"
 #include "content/ui_kit.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
+#include "race/AdsManager.h"
+#include "race/init.h"
 #include "race/loadingGame.h"
 
 using namespace pw;
@@ -69,8 +73,11 @@ void buildLoadingScreen(Engine& e) {
 void buildFirstScene(Engine& e) {
     Object& profile = e.create("Profile");
     profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
+    profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
+    e.create("AdsManager").addComponent<AdsManager>();
+    e.create("Init").addComponent<init>();
 }
 
 void buildShopScene(Engine& e) {
@@ -101,6 +108,8 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
     e.input().axisScale = tuning().axisScale;
+    e.input().keyDragSpeed = tuning().keyDragSpeed;
+    e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);
 }
 
 } // namespace content

@@ -88,6 +88,35 @@ void buildSplash(Object& root) {
 
 } // namespace
 
+// The arm sweeps over a racer's head; the head is a body of its own, moved by physics along its circle,
+// so it shoves a racer it meets instead of appearing inside it.
+void buildHammer(Object& parent, const level::Hammer& h) {
+    static MaterialPtr post = makeMaterial(Vec3(0.35f, 0.3f, 0.32f));
+    static MaterialPtr red = makeMaterial(Vec3(0.9f, 0.22f, 0.2f));
+    constexpr float kArmHeight = 1.9f; // above the tallest look with its crown
+    Object& o = mark(parent, "Hammer", h.pivot);
+    auto& spin = o.addComponent<rotateHammer>();
+    spin.degreesPerSecond = h.degreesPerSecond;
+    spin.angle = h.startAngle;
+    spin.armLength = h.armLength;
+    spin.headHeight = h.headSize.y * 0.5f + 0.05f;
+    child(o, "Post", Vec3(0, kArmHeight * 0.5f + 0.1f, 0))
+        .addComponent<MeshRenderer>(MeshKind::Cylinder, post, Vec3(0.3f, kArmHeight + 0.2f, 0.3f));
+    child(o, "Arm", Vec3(h.armLength * 0.5f, kArmHeight, 0))
+        .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(h.armLength, 0.14f, 0.14f));
+    const float dropLength = kArmHeight - h.headSize.y - 0.05f;
+    child(o, "Drop", Vec3(h.armLength, kArmHeight - dropLength * 0.5f, 0))
+        .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(0.12f, dropLength, 0.12f));
+    Object& hit = child(parent, "HammerHead");
+    hit.setTag("spinnyHammer");
+    auto& body = hit.addComponent<Rigidbody>();
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    hit.addComponent<BoxCollider>(h.headSize);
+    hit.addComponent<MeshRenderer>(MeshKind::Box, red, h.headSize);
+    spin.head = Ref<Rigidbody>(&body);
+}
+
 void buildLevel(Object& root, const level::LevelData& lv) {
     auto& gm = root.addComponent<GameManager>();
     gm._PlatFormSpawn = "Plank/Brick";
@@ -130,25 +159,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     }
 
     Object& hammers = child(root, "Hammers");
-    static MaterialPtr post = makeMaterial(Vec3(0.35f, 0.3f, 0.32f));
-    static MaterialPtr head = makeMaterial(Vec3(0.9f, 0.22f, 0.2f));
-    for (auto& h : lv.hammers) {
-        Object& o = mark(hammers, "Hammer", h.pivot);
-        auto& body = o.addComponent<Rigidbody>();
-        body.setKinematic(true);
-        body.setUseGravity(false);
-        auto& spin = o.addComponent<rotateHammer>();
-        spin.degreesPerSecond = h.degreesPerSecond;
-        spin.angle = h.startAngle;
-        child(o, "Post", Vec3(0, 0.8f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, post, Vec3(0.3f, 1.6f, 0.3f));
-        child(o, "Arm", Vec3(h.armLength * 0.5f, 1.4f, 0))
-            .addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(h.armLength, 0.14f, 0.14f));
-        child(o, "Drop", Vec3(h.armLength, 1.0f, 0)).addComponent<MeshRenderer>(MeshKind::Box, post, Vec3(0.12f, 0.8f, 0.12f));
-        Object& hit = child(o, "Head", Vec3(h.armLength, h.headSize.y * 0.5f + 0.05f, 0));
-        hit.setTag("spinnyHammer");
-        hit.addComponent<BoxCollider>(h.headSize);
-        hit.addComponent<MeshRenderer>(MeshKind::Box, head, h.headSize);
-    }
+    for (auto& h : lv.hammers) buildHammer(hammers, h);
 
     Object& marks = child(root, "Marks");
     gm.posPlayer = Ref<Transform>(mark(marks, "posPlayer", lv.marks.playerStart).transform());

@@ -33,7 +33,10 @@ void GameManager::awake() {
             }
         racer->resetPlayer();
     }
-    if (auto* pg = playGame::Instance.get()) pg->destroyPanelWood();
+    if (auto* pg = playGame::Instance.get()) {
+        pg->destroyPanelWood();
+        if (Object* pause = pg->btnPause.get()) pause->setActive(true); // hidden by the last finish
+    }
     // The previous level's controller is gone by now; a stray second one must not take over.
     if (!Instance) Instance = Ref<GameManager>(this);
     if (auto* label = txtNamePlayer.get()) label->text = infoPlayer::namePlayer.empty() ? "Player" : infoPlayer::namePlayer;

@@ -167,7 +167,11 @@ void PlayerScript::resetPlayer() {
     if (auto* a = playerAnim.get()) {
         a->setTrigger("Reset");
         a->setBool("InJump", false);
+        a->setBool("HasPlanks", false); // the bonus planks raise it again
     }
+    // The win run's trail and the jump puff are looped or still going when the finish ends the race.
+    if (auto* fx = runfast.get()) fx->stop();
+    if (auto* fx = jump.get()) fx->stop();
     isRunningFast = inGround = inBridge = isJump = isJumpWin = isClimb = false;
     isItemSpeed = isItemBoxing = isAccfore = isReductionSpeed = isFinish = false;
     isBulding = waitBuiding = isDie = endGameWin = startGame = isStartGame = false;

@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "platform/core/tween.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
@@ -25,6 +26,7 @@ void playGame::start() {
 
 void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
+    Analytics::logEvent("race_start", {{"level", infoPlayer::levelPlayer + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
     auto* gm = GameManager::Instance.get();
     if (gm) {
@@ -80,14 +82,20 @@ Routine playGame::countDownStart() {
 void playGame::pauseGame() {
     playClick();
     if (!isPause) {
+        // A finished racer is on its way to the result panel; no other way in to the pause menu either.
+        if (auto* racer = PlayerScript::Instance.get(); racer && racer->isFinish) return;
         Time::setTimeScale(0);
         isPause = true;
         if (auto* p = panelPause.get()) p->setActive(true);
-        if (auto* sm = soundManager::Instance.get()) sm->soundPauseGame(true);
+        if (auto* sm = soundManager::Instance.get()) {
+            sm->soundPauseGame(true);
+            sm->pauseMusic(true);
+        }
     } else {
         Time::setTimeScale(1);
         isPause = false;
         if (auto* p = panelPause.get()) p->setActive(false);
+        if (auto* sm = soundManager::Instance.get()) sm->pauseMusic(false);
     }
 }
 

@@ -29,6 +29,7 @@ public:
     pw::Ref<pw::UiText> txtCoint;
     int cointWinStep = 10;
     pw::Ref<pw::Object> panelPause;
+    pw::Ref<pw::Object> btnPause; // hidden from the player's finish until the next level build
     pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;
     bool isBreakCountDowntPlayGame = false;
     pw::Ref<pw::Object> cointHightLight;

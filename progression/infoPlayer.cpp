@@ -17,7 +17,8 @@ void infoPlayer::awake() {
 
 void infoPlayer::loadMirror() {
     namePlayer = Preferences::getString("namePlayer", "");
-    levelPlayer = Preferences::getInt("levelPlayer", 0);
+    // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
+    levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
     idPanelBridge = Preferences::getInt("idPanelBridge", 0);
     idCharacterPlayer = Preferences::getInt("idCharacterPlayer", 0);
     cointPlayer = Preferences::getInt("cointPlayer", 0);
@@ -47,6 +48,11 @@ void infoPlayer::stateCharacterShop() {
     arlCharacter.clear();
     for (int i = 0; i < allCharacter; ++i)
         if (i == 0 || Preferences::getInt("Character" + std::to_string(i), 0) != 0) arlCharacter.push_back(i);
+}
+
+void infoPlayer::advanceLevel() {
+    Preferences::setInt("levelPlayer", levelPlayer < INT_MAX ? std::max(0, levelPlayer) + 1 : INT_MAX);
+    levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
 }
 
 int infoPlayer::addCoins(int balance, int amount) {

@@ -39,6 +39,8 @@ public:
     void awake() override;
     void stateCharacterShop();
 
+    // Stores "levelPlayer" + 1, saturating at the 32-bit limit, and re-reads it into the mirror.
+    static void advanceLevel();
     // The coin balance is a 32-bit count; a reward that would pass the limit stops at it.
     static int addCoins(int balance, int amount);
     // Stores "cointPlayer" = balance + amount (clamped) and re-reads it into the mirror.

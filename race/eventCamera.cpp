@@ -33,7 +33,8 @@ void eventCamera::Refresh() {
     else transform().setPosition(t->position() + offsetPosition);
     if (lookAt) transform().lookAt(t->position());
     else transform().setRotation(t->rotation());
-    if (isStart) {
+    // The climb runs on frames but belongs to the race: it holds while the game is paused.
+    if (isStart && Time::timeScale() > 0) {
         const float top = posCameraPlayGame ? posCameraPlayGame->position().y : offsetPosition.y;
         if (offsetPosition.y < top) {
             offsetPosition.y += kNotch;
@@ -71,6 +72,7 @@ Routine eventCamera::turnTowardsEnd() {
 
 void eventCamera::resetCamera() {
     offsetPosition = saveOffset;
+    isStart = false; // a climb cut short by Home must not go on in the lobby
     transform().setPosition(savePosCamera);
 }
 

@@ -3,6 +3,7 @@
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/services/ads.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
 #include "race/eventProcess.h"
@@ -62,6 +63,7 @@ void eventPanelWin::finishAdsX2(bool completed, const std::string& advertiser) {
     if (paidX2_) return;
     paidX2_ = true;
     infoPlayer::payCoins(infoPlayer::cointWin);
+    Analytics::logEvent("reward_claim", {{"reward", "double_coins"}, {"coins", infoPlayer::cointWin}});
     if (auto* lv = loadLevel::Instance.get()) lv->setCointRankPlayer(infoPlayer::cointWin * 2);
     setUsable(btnClaimX2, false);
 }

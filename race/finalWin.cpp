@@ -1,6 +1,7 @@
 #include "race/finalWin.h"
 
 #include "core/PlayerScript.h"
+#include "core/playGame.h"
 
 using namespace pw;
 
@@ -26,6 +27,10 @@ void finalWin::arrivePlayer() {
     // A racer is finished once per race: its capsule and its trigger may both cross, and it may cross back.
     if (!racer || racer->isFinish) return;
     racer->isFinish = true;
+    // From here the race always reaches its result panel: Home in the middle of the finish would pay
+    // nothing, raise the level anyway, or leave the racer on the staircase in the lobby.
+    if (auto* pg = playGame::Instance.get())
+        if (Object* pause = pg->btnPause.get()) pause->setActive(false);
     const Vec3 place = endPlace(indexPeople);
     if (indexPeople == 0) {
         racer->movePosEndWin();

@@ -23,6 +23,7 @@ void loadLevel::awake() {
 void loadLevel::start() { eventLoadLevel(); }
 
 int loadLevel::levelNumberFor(int levelPlayer) {
+    if (levelPlayer < 0) return 1;
     if (levelPlayer <= 49) return levelPlayer + 1;
     return Random::range(31, 50);
 }
@@ -56,9 +57,12 @@ void loadLevel::eventLoadCharacter() {
     Transform* looks = parentArtCharacter.get();
     auto* racer = PlayerScript::Instance.get();
     if (!looks) return;
+    // A stored id with no look behind it wears the first look, as a stored skin or theme falls back.
+    int id = infoPlayer::idCharacterPlayer;
+    if (id < 0 || id >= looks->childCount()) id = 0;
     for (int i = 0; i < looks->childCount(); ++i) {
         Object& look = looks->child(i)->object();
-        if (i == infoPlayer::idCharacterPlayer) {
+        if (i == id) {
             look.setActive(true);
             if (racer) {
                 racer->playerAnim = Ref<Animator>(look.getComponent<Animator>());

@@ -16,6 +16,7 @@ void panelPause::eventHome() {
         if (Object* menu = pg->panelPause.get()) menu->setActive(false);
     }
     Time::setTimeScale(1);
+    if (auto* sm = soundManager::Instance.get()) sm->pauseMusic(false);
     if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
     if (auto* panels = hideShowPanel::Instance.get()) {
         panels->showProcess(true);

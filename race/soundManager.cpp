@@ -19,6 +19,36 @@ void soundManager::start() {
         imgBtnSoundPauseGame = pg->imgBtnSoundPauseGame;
     }
     checkBtnSound();
+    if (auto* music = audioSourceMusic.get()) {
+        music->loop = true;
+        music->volume = musicVolume;
+        music->play();
+    }
+}
+
+void soundManager::update() {
+    AudioSource* music = audioSourceMusic.get();
+    if (!music) return;
+    const AudioSource* all = audioSourceAll.get();
+    const bool jingle = all && audioWin && all->clip == audioWin && all->isPlaying();
+    music->volume = jingle ? musicVolume * musicDucked : musicVolume;
+}
+
+void soundManager::onApplicationPause(bool paused) {
+    windowAway_ = paused;
+    applyMusicHold();
+}
+
+void soundManager::pauseMusic(bool isPause) {
+    musicHeld_ = isPause;
+    applyMusicHold();
+}
+
+void soundManager::applyMusicHold() {
+    if (auto* music = audioSourceMusic.get()) {
+        if (musicHeld_ || windowAway_) music->pause();
+        else music->unPause();
+    }
 }
 
 void soundManager::eventAudioAll(const AudioClipPtr& audioClip) {
@@ -72,6 +102,6 @@ void soundManager::checkBtnSound() {
     const bool muted = infoPlayer::muteSound != 0;
     for (auto* img : {imgBtnSound.get(), imgBtnSoundPauseGame.get()})
         if (img) img->sprite = muted ? sprSoundOff : sprSoundOn;
-    for (auto* ref : {&audioSourceRun, &audioSourceAll, &audioSourceRunBridge, &audioSourceCountTime})
+    for (auto* ref : {&audioSourceRun, &audioSourceAll, &audioSourceRunBridge, &audioSourceCountTime, &audioSourceMusic})
         if (auto* src = ref->get()) src->mute = muted;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ public:
     float length = 0; // seconds
     int frequency = 0;
     int channels = 0;
+    float peak = 0;   // largest sample, 0..1 of full scale
 
     // Reads a WAV file (any rate, 8 or 16 bit, mono or stereo). Null, with a warning in the current
     // engine's log, when the file cannot be read.
@@ -55,7 +57,10 @@ class AudioSystem;
 
 class AudioSource : public Component {
 public:
+    // Which of the player's two volume settings this source follows.
+    enum class Group { Effects, Music };
     AudioClipPtr clip;
+    Group group = Group::Effects;
     bool loop = false;
     bool mute = false;
     float volume = 1;
@@ -118,6 +123,9 @@ public:
     // All sources together: 0..1.
     void setMasterVolume(float v) { masterVolume_ = v; }
     [[nodiscard]] float masterVolume() const noexcept { return masterVolume_; }
+    // One group's volume, 0..1, on top of each source's own and the master volume.
+    void setGroupVolume(AudioSource::Group g, float v) { groupVolume_[static_cast<int>(g)] = std::clamp(v, 0.0f, 1.0f); }
+    [[nodiscard]] float groupVolume(AudioSource::Group g) const noexcept { return groupVolume_[static_cast<int>(g)]; }
 
     [[nodiscard]] const std::vector<AudioEvent>& events() const noexcept { return events_; }
     void clearEvents() { events_.clear(); }
@@ -141,6 +149,7 @@ private:
     std::vector<Ref<AudioSource>> sounding_; // sources with voices, for volume and end checks
     std::vector<AudioEvent> events_;
     float masterVolume_ = 1;
+    float groupVolume_[2] = {1, 1};
     bool warned_ = false;
     std::size_t keepEvents_ = 4096;
 };

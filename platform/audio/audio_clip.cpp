@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace pw {
@@ -10,6 +12,16 @@ namespace pw {
 namespace {
 void warn(const std::string& s) {
     if (Engine* e = Engine::currentOrNull()) e->log().write(LogLevel::Warning, s);
+}
+
+float peakOf(const std::vector<unsigned char>& pcm) {
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        Sint16 v;
+        std::memcpy(&v, &pcm[i], 2);
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    return float(peak) / 32768.0f;
 }
 } // namespace
 
@@ -45,6 +57,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
         data.resize(len);
     }
     clip->pcm_ = std::move(data);
+    clip->peak = peakOf(clip->pcm_);
     clip->length = float(clip->pcm_.size() / 2 / std::max(1, clip->channels)) / float(std::max(1, clip->frequency));
     return clip;
 }
@@ -57,6 +70,7 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
     clip->length = float(samples.size()) / float(std::max(1, frequency));
     clip->pcm_.resize(samples.size() * 2);
     std::memcpy(clip->pcm_.data(), samples.data(), clip->pcm_.size());
+    clip->peak = peakOf(clip->pcm_);
     return clip;
 }
 

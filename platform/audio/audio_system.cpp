@@ -140,7 +140,9 @@ int AudioSystem::activeVoices() const {
 }
 
 float AudioSystem::effectiveVolume(const AudioSource& s) const {
-    return s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(masterVolume_, 0.0f, 1.0f);
+    return s.mute ? 0.0f
+                  : std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(masterVolume_, 0.0f, 1.0f) *
+                        groupVolume_[static_cast<int>(s.group)];
 }
 
 int AudioSystem::startVoice(AudioSource& s, const AudioClip& c, bool loop, float volume, bool oneShot) {

@@ -36,8 +36,11 @@ Engine::Engine()
     : tweens_(std::make_unique<TweenRunner>()), resources_(std::make_unique<Resources>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
     current_ = this;
-    if (const char* dir = std::getenv("PLANKWAY_ASSETS"); dir && *dir) resources_->setAssetDir(dir);
-    else resources_->setAssetDir(PLANKWAY_ASSET_DIR);
+    const char* env = std::getenv("PLANKWAY_ASSETS");
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    resources_->setAssetDir(findAssetDir(env ? env : "", ec ? std::filesystem::path() : self,
+                                         PLANKWAY_INSTALLED_ASSETS, PLANKWAY_ASSET_DIR));
     inputBackend_ = std::make_unique<ScriptedInput>();
 }
 
@@ -439,6 +442,13 @@ void Engine::step(float dt) {
         input_.windowHeight = s.windowHeight;
         // A claim lasts from the press to the release, including the release frame.
         if (input_.pressed || (!input_.held && !input_.released)) input_.claimedByUi = false;
+        const float steer = std::clamp(s.steer, -1.0f, 1.0f);
+        input_.steerReleased = input_.steer != 0 && steer == 0;
+        input_.steer = steer;
+        input_.steerPixels = steer * input_.keyDragSpeed * dt;
+        input_.mainPressed = s.main;
+        input_.pausePressed = s.pause;
+        input_.backPressed = s.back;
     }
     for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beginFrame();
 

@@ -252,10 +252,16 @@ struct Time {
     static std::uint64_t frameCount() { return Engine::current().time().frameCount; }
 };
 
+// The pointer as gameplay sees it: keys or a stick that steer count as a held, moving pointer (input.h).
 struct Input {
-    static bool pointerHeld() { auto& s = Engine::current().input(); return s.held && !s.claimedByUi; }
+    static bool pointerHeld() { auto& s = Engine::current().input(); return (s.held && !s.claimedByUi) || s.steering(); }
     static bool pointerPressed() { auto& s = Engine::current().input(); return s.pressed && !s.claimedByUi; }
-    static bool pointerReleased() { auto& s = Engine::current().input(); return s.released && !s.claimedByUi; }
+    static bool pointerReleased() {
+        auto& s = Engine::current().input();
+        return (s.released && !s.claimedByUi) || s.steerReleased;
+    }
+    static bool pausePressed() { return Engine::current().input().pausePressed; }
+    static bool backPressed() { return Engine::current().input().backPressed; }
     // "Mouse X": horizontal pointer movement since the previous frame, in axis units (see input.h).
     static float axis(const std::string& name) { return Engine::current().input().axis(name); }
     static Vec2 pointerPosition() { return Engine::current().input().position; }

@@ -4,6 +4,12 @@
 // The horizontal axis "Mouse X" is the pointer's horizontal movement since the previous frame, in axis
 // units: pixels of a 1080-wide reference window times `axisScale` (so a drag across half of any window gives
 // the same axis total). Positive is to the right.
+//
+// Keys and a gamepad: steering (arrows, A/D, the left stick) reaches gameplay as a drag would. While it is
+// deflected the gameplay facade sees the pointer held and moving by `steer * keyDragSpeed` reference pixels
+// per second, so a key held for as long as a drag takes turns the racer as that drag does, at the same
+// sensitivity. The UI never sees it. The main-button, pause and back keys arrive as one-frame presses; the
+// UI takes the main and back presses for its buttons (see UiButton::shortcut) and clears what it used.
 
 #include <glm/glm.hpp>
 
@@ -26,10 +32,20 @@ struct InputState {
     // then sees no press, hold or release, so tapping a button never steers the racer.
     bool claimedByUi = false;
 
+    float steer = 0;             // keys or stick, -1 (left) .. 1 (right)
+    bool steerReleased = false;  // steering let go this frame
+    float steerPixels = 0;       // reference pixels the steering moved this frame
+    float keyDragSpeed = 720;    // reference pixels per second at full deflection
+    bool mainPressed = false;    // Enter, Space, gamepad A
+    bool pausePressed = false;   // P, gamepad Start
+    bool backPressed = false;    // Escape, gamepad B
+
+    [[nodiscard]] bool steering() const { return steer != 0; }
     [[nodiscard]] float axis(const std::string& name) const {
-        if (claimedByUi) return 0;
-        if (name == "Mouse X") return delta.x * (1080.0f / (windowWidth > 0 ? windowWidth : 1080.0f)) * axisScale;
-        if (name == "Mouse Y") return -delta.y * (1080.0f / (windowWidth > 0 ? windowWidth : 1080.0f)) * axisScale;
+        const float toReference = 1080.0f / (windowWidth > 0 ? windowWidth : 1080.0f);
+        const float pointer = claimedByUi ? 0.0f : delta.x * toReference;
+        if (name == "Mouse X") return (pointer + steerPixels) * axisScale;
+        if (name == "Mouse Y") return claimedByUi ? 0 : -delta.y * toReference * axisScale;
         return 0;
     }
 };
@@ -43,6 +59,10 @@ public:
         bool held = false;
         glm::vec2 position{0, 0};
         float windowWidth = 1080, windowHeight = 1920;
+        float steer = 0;
+        // Presses since the previous sample (a backend counts them, so a quick tap between two frames
+        // still arrives).
+        bool main = false, pause = false, back = false;
     };
     virtual Sample sample() = 0;
 };
@@ -54,9 +74,36 @@ public:
     Sample sample() override {
         if (provider) current = provider(current);
         else if (!queue.empty()) { current = queue.front(); queue.pop_front(); }
-        return current;
+        Sample out = current;
+        // Presses happen once; only the steering and the pointer repeat.
+        current.main = current.pause = current.back = false;
+        return out;
     }
-    void push(bool held, glm::vec2 pos) { Sample s = current; s.held = held; s.position = pos; queue.push_back(s); }
+    // The next frame sees one press of a key (the pointer stays where it is).
+    enum class Key { Main, Pause, Back };
+    void pressKey(Key k) {
+        Sample s = queue.empty() ? current : queue.back();
+        s.main = k == Key::Main;
+        s.pause = k == Key::Pause;
+        s.back = k == Key::Back;
+        queue.push_back(s);
+    }
+    // Steering held at this deflection for `frames` frames, then let go.
+    void steerFor(float deflection, int frames) {
+        Sample s = queue.empty() ? current : queue.back();
+        s.main = s.pause = s.back = false;
+        s.steer = deflection;
+        for (int i = 0; i < frames; ++i) queue.push_back(s);
+        s.steer = 0;
+        queue.push_back(s);
+    }
+    void push(bool held, glm::vec2 pos) {
+        Sample s = current;
+        s.held = held;
+        s.position = pos;
+        s.main = s.pause = s.back = false;
+        queue.push_back(s);
+    }
     // Holds the pointer at `from` and moves it to `to` over `frames` frames (first frame only presses).
     void drag(glm::vec2 from, glm::vec2 to, int frames) {
         push(true, from);

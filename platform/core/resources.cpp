@@ -11,6 +11,18 @@
 
 namespace pw {
 
+std::filesystem::path findAssetDir(const std::string& envDir, const std::filesystem::path& executable,
+                                   const std::filesystem::path& installedRelative, const std::filesystem::path& sourceDir) {
+    if (!envDir.empty()) return envDir;
+    if (!executable.empty()) {
+        std::error_code ec;
+        // The levels folder marks a real data folder, not a stray directory of the same name.
+        auto installed = (executable.parent_path() / installedRelative).lexically_normal();
+        if (std::filesystem::is_directory(installed / "levels", ec)) return installed;
+    }
+    return sourceDir;
+}
+
 ImagePtr loadPng(const std::filesystem::path& file) {
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);

@@ -34,11 +34,18 @@ bool savePng(const std::filesystem::path& file, const Image& img);
 // under the requested parent. It runs inside a build scope: nothing awakes until the whole tree exists.
 using TemplateBuilder = std::function<void(Object& root)>;
 
+// Where the data files are. `envDir`: $PLANKWAY_ASSETS (empty: not set). `executable`: this program's file.
+// An installed game keeps them at `installedRelative` from the folder of its executable (bin/ ->
+// share/plankway/assets); a game run from its build tree uses the source tree's folder (`sourceDir`).
+std::filesystem::path findAssetDir(const std::string& envDir, const std::filesystem::path& executable,
+                                   const std::filesystem::path& installedRelative, const std::filesystem::path& sourceDir);
+
 class Resources {
 public:
     explicit Resources(Engine& e) : engine_(e) {}
 
-    // The folder of data files. Found at start: $PLANKWAY_ASSETS, else the source tree's assets folder.
+    // The folder of data files. Found at start (findAssetDir): $PLANKWAY_ASSETS, else the installed data
+    // folder beside the executable, else the source tree's assets folder.
     [[nodiscard]] const std::filesystem::path& assetDir() const noexcept { return assetDir_; }
     void setAssetDir(std::filesystem::path p) { assetDir_ = std::move(p); }
 

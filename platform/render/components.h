@@ -46,7 +46,12 @@ public:
 class Camera : public RenderComponent {
 public:
     Camera() : RenderComponent(Kind::Camera) {}
-    float fov = 50;          // vertical, degrees
+    float fov = 50;          // vertical, degrees, at referenceAspect
+    // Width over height the view is framed for. A wider window keeps that horizontal field (the subject
+    // stays as large across the screen) down to a vertical field of minFov; 0 keeps the vertical field.
+    float referenceAspect = 0;
+    float minFov = 30;
+    [[nodiscard]] float verticalFov(float aspect) const;
     float nearPlane = 0.1f;
     float farPlane = 400;
 

@@ -83,6 +83,12 @@ void Camera::onDisable() {
 }
 Camera::~Camera() { onDisable(); }
 
+float Camera::verticalFov(float aspect) const {
+    if (referenceAspect <= 0 || aspect <= referenceAspect) return fov;
+    const float half = std::atan(std::tan(glm::radians(fov) * 0.5f) * referenceAspect / aspect);
+    return std::max(std::min(minFov, fov), glm::degrees(2 * half));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Renderer
 // ---------------------------------------------------------------------------------------------------
@@ -168,7 +174,7 @@ void Renderer::collect() {
     if (cam) {
         const Transform& t = cam->transform();
         camWorld = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
-        fov = cam->fov;
+        fov = cam->verticalFov(aspect);
         nearP = cam->nearPlane;
         farP = cam->farPlane;
     } else {

@@ -86,6 +86,7 @@ public:
 
     // Uses the window's GL context (current on this thread); null: headless, no GL, still counts.
     void attach(Window* window);
+    [[nodiscard]] Window* window() const noexcept { return window_; }
     [[nodiscard]] bool hasGl() const noexcept { return gl_ != nullptr; }
     [[nodiscard]] RenderSettings& settings() noexcept { return settings_; }
 

@@ -1,5 +1,7 @@
 #include "platform/render/text_raster.h"
 
+#include "platform/render/fonts.h"
+
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -12,77 +14,84 @@
 namespace pw {
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 struct Font {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     bool ok = false;
 };
 
-const Font& font() {
+Font readFont(const char* path) {
+    Font r;
+    std::ifstream in(path, std::ios::binary);
+    r.data.assign(std::istreambuf_iterator<char>(in), {});
+    r.ok = !r.data.empty() && stbtt_InitFont(&r.info, r.data.data(), stbtt_GetFontOffsetForIndex(r.data.data(), 0));
+    return r;
+}
+
+const Font& mainFont() {
     static Font f = [] {
-        Font r;
-        std::ifstream in(kFontPath, std::ios::binary);
-        r.data.assign(std::istreambuf_iterator<char>(in), {});
-        r.ok = !r.data.empty() && stbtt_InitFont(&r.info, r.data.data(), stbtt_GetFontOffsetForIndex(r.data.data(), 0));
-        if (!r.ok) std::fprintf(stderr, "warning: label font %s could not be read\n", kFontPath);
+        Font r = readFont(fonts::kBold);
+        if (!r.ok) std::fprintf(stderr, "warning: label font %s could not be read\n", fonts::kBold);
         return r;
     }();
     return f;
 }
 
-std::vector<int> decodeUtf8(const std::string& s) {
-    std::vector<int> out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int cp = '?', len = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6 && i + 1 < s.size()) { cp = ((c & 0x1f) << 6) | (s[i + 1] & 0x3f); len = 2; }
-        else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = ((c & 0x0f) << 12) | ((s[i + 1] & 0x3f) << 6) | (s[i + 2] & 0x3f);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3f) << 12) | ((s[i + 2] & 0x3f) << 6) | (s[i + 3] & 0x3f);
-            len = 4;
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
+const Font& fallbackFont() {
+    static Font f = readFont(fonts::kFallback);
+    return f;
 }
+
+// One character placed: the face that has it, at that face's own scale for the label's height.
+struct Glyph {
+    const Font* font;
+    float scale;
+    int cp;
+};
 
 } // namespace
 
 ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
-    const Font& f = font();
+    const Font& f = mainFont();
     if (!f.ok || utf8.empty()) return nullptr;
-    const float scale = stbtt_ScaleForPixelHeight(&f.info, float(pixelHeight));
+    // The same text the UI draws: characters no face has are U+FFFD, from the main face.
+    std::vector<Glyph> glyphs;
+    const float mainScale = stbtt_ScaleForPixelHeight(&f.info, float(pixelHeight));
+    const Font& fb = fallbackFont();
+    const float fallbackScale = fb.ok ? stbtt_ScaleForPixelHeight(&fb.info, float(pixelHeight)) : 0;
+    for (char32_t cp : fonts::decode(fonts::drawable(utf8))) {
+        if (fonts::faceFor(cp) == fonts::Face::Fallback && fb.ok) glyphs.push_back({&fb, fallbackScale, int(cp)});
+        else glyphs.push_back({&f, mainScale, int(cp)});
+    }
     int ascent, descent, gap;
     stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
     const int pad = outline ? std::max(2, pixelHeight / 12) : 1;
-    const int baseline = pad + int(std::ceil(ascent * scale));
-    const int height = baseline + int(std::ceil(-descent * scale)) + pad;
+    const int baseline = pad + int(std::ceil(ascent * mainScale));
+    const int height = baseline + int(std::ceil(-descent * mainScale)) + pad;
 
-    const std::vector<int> cps = decodeUtf8(utf8);
-    float penX = float(pad);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
+    auto advance = [&](std::size_t i) {
+        const Glyph& g = glyphs[i];
         int adv, lsb;
-        stbtt_GetCodepointHMetrics(&f.info, cps[i], &adv, &lsb);
-        penX += adv * scale;
-        if (i + 1 < cps.size()) penX += scale * stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1]);
-    }
+        stbtt_GetCodepointHMetrics(&g.font->info, g.cp, &adv, &lsb);
+        float a = adv * g.scale;
+        if (i + 1 < glyphs.size() && glyphs[i + 1].font == g.font)
+            a += g.scale * stbtt_GetCodepointKernAdvance(&g.font->info, g.cp, glyphs[i + 1].cp);
+        return a;
+    };
+    float penX = float(pad);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) penX += advance(i);
     const int width = int(std::ceil(penX)) + pad;
 
     std::vector<unsigned char> cover(std::size_t(width) * height, 0);
     penX = float(pad);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Glyph& g = glyphs[i];
         int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBox(&f.info, cps[i], scale, scale, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBox(&g.font->info, g.cp, g.scale, g.scale, &x0, &y0, &x1, &y1);
         int gw = x1 - x0, gh = y1 - y0;
         if (gw > 0 && gh > 0) {
             std::vector<unsigned char> glyph(std::size_t(gw) * gh);
-            stbtt_MakeCodepointBitmap(&f.info, glyph.data(), gw, gh, gw, scale, scale, cps[i]);
+            stbtt_MakeCodepointBitmap(&g.font->info, glyph.data(), gw, gh, gw, g.scale, g.scale, g.cp);
             int ox = int(std::lround(penX)) + x0, oy = baseline + y0;
             for (int y = 0; y < gh; ++y)
                 for (int x = 0; x < gw; ++x) {
@@ -92,10 +101,7 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
                     d = std::max(d, glyph[std::size_t(y) * gw + x]);
                 }
         }
-        int adv, lsb;
-        stbtt_GetCodepointHMetrics(&f.info, cps[i], &adv, &lsb);
-        penX += adv * scale;
-        if (i + 1 < cps.size()) penX += scale * stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1]);
+        penX += advance(i);
     }
 
     auto img = std::make_shared<Image>();

@@ -10,14 +10,25 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/render/fonts.h"
+
 namespace pw {
 
 namespace {
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-// Latin with Latin-1 and Latin Extended-A (player and country names), dashes, quotes, ellipsis, euro.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
+constexpr const char* kFontRegular = fonts::kRegular;
+constexpr const char* kFontBold = fonts::kBold;
+// Latin with Latin-1 and Latin Extended-A (player and country names), dashes, quotes, ellipsis, euro, and
+// the replacement mark. Any other character a text uses is baked in when it first appears.
+const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0xFFFD, 0xFFFD, 0};
+// Characters baked in on demand, at most: a text past that shows the rest as the replacement mark.
+constexpr std::size_t kMaxExtraGlyphs = 1024;
+
+bool inBase(char32_t cp) {
+    for (int i = 0; kGlyphs[i]; i += 2)
+        if (cp >= kGlyphs[i] && cp <= kGlyphs[i + 1]) return true;
+    return false;
+}
 // Texts are drawn from the nearest larger baked size, so they stay sharp from small labels to the
 // countdown's big digits without baking every size.
 constexpr float kBakedSizes[] = {26, 52, 104};
@@ -71,20 +82,52 @@ bool UiRenderer::init() {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.Fonts->TexDesiredWidth = 2048;
+    buildFonts();
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        log_.write(LogLevel::Warning, "ui: the OpenGL 3 drawing backend failed to start; the UI is not drawn");
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
 
+void UiRenderer::buildFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    regular_.clear();
+    bold_.clear();
+    display_ = nullptr;
+    static bool warned = false;
     bool haveFiles = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
-    if (!haveFiles) {
+    if (!haveFiles && !warned) {
+        warned = true;
         log_.write(LogLevel::Warning, std::string("ui: font not found (") + kFontBold +
                                           "); texts use the built-in font");
     }
+    const bool haveFallback = std::filesystem::exists(fonts::kFallback);
+    // Each face gets the base set plus what texts asked for; the fallback is merged under the main face.
+    auto ranges = [](ImVector<ImWchar>& out, const std::set<char32_t>& extra, bool base) {
+        ImFontGlyphRangesBuilder b;
+        if (base) b.AddRanges(kGlyphs);
+        for (char32_t cp : extra) b.AddChar(static_cast<ImWchar>(cp));
+        out.clear();
+        b.BuildRanges(&out);
+    };
+    ranges(mainRanges_, extraMain_, true);
+    ranges(fallbackRanges_, extraFallback_, false);
     for (float size : kBakedSizes) {
         ImFontConfig cfg;
         cfg.OversampleH = size < 40 ? 3 : 1; // large glyphs gain nothing from oversampling
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
         if (haveFiles) {
-            regular_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, kGlyphs));
-            bold_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, kGlyphs));
+            ImFontConfig merge = cfg;
+            merge.MergeMode = true;
+            const bool fallback = haveFallback && !extraFallback_.empty();
+            regular_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, mainRanges_.Data));
+            if (fallback) io.Fonts->AddFontFromFileTTF(fonts::kFallback, size, &merge, fallbackRanges_.Data);
+            bold_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, mainRanges_.Data));
+            if (fallback) io.Fonts->AddFontFromFileTTF(fonts::kFallback, size, &merge, fallbackRanges_.Data);
         } else {
             cfg.SizePixels = size;
             ImFont* f = io.Fonts->AddFontDefault(&cfg);
@@ -98,12 +141,32 @@ bool UiRenderer::init() {
         cfg.OversampleV = 1;
         display_ = io.Fonts->AddFontFromFileTTF(kFontBold, kDisplaySize, &cfg, kDisplayGlyphs);
     }
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-        log_.write(LogLevel::Warning, "ui: the OpenGL 3 drawing backend failed to start; the UI is not drawn");
-        return false;
+}
+
+// New characters in this frame's texts go into the atlas before the frame is drawn, so no text ever
+// shows a character as missing for a frame.
+void UiRenderer::bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes) {
+    bool added = false;
+    for (const auto& n : nodes) {
+        if (!n.text) continue;
+        const std::string& s = n.text->text;
+        if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
+        for (char32_t cp : fonts::decode(s)) {
+            if (cp > 0xFFFF || inBase(cp) || extraMain_.count(cp) || extraFallback_.count(cp)) continue;
+            if (extraMain_.size() + extraFallback_.size() >= kMaxExtraGlyphs) break;
+            const fonts::Face face = fonts::faceFor(cp);
+            if (face == fonts::Face::Main) extraMain_.insert(cp);
+            else if (face == fonts::Face::Fallback) extraFallback_.insert(cp);
+            else continue;
+            added = true;
+        }
     }
-    ready_ = true;
-    return true;
+    if (!added) return;
+    buildFonts();
+    // Before the first frame the backend uploads the atlas itself.
+    if (!fontsUploaded_) return;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
 ImFont* UiRenderer::pickFont(bool bold, float px) const {
@@ -128,7 +191,9 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
     io.DisplaySize = iv(screen);
     io.DisplayFramebufferScale = {1, 1};
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60;
+    bakeNewGlyphs(nodes);
     ImGui_ImplOpenGL3_NewFrame();
+    fontsUploaded_ = true;
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
 
@@ -295,7 +360,15 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     Vec2 caret(r.x + (t.align == UiText::Align::Left ? 0 : t.align == UiText::Align::Center ? r.width * 0.5f : r.width),
                r.y + r.height * 0.5f);
     if (px < 1) return caret;
-    ImFont* font = display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(t.text)
+    // What no face has, or what did not fit in the atlas, is the replacement mark, as on the 3D labels.
+    std::string shown = fonts::drawable(t.text);
+    if (extraMain_.size() + extraFallback_.size() >= kMaxExtraGlyphs) {
+        std::string capped;
+        for (char32_t cp : fonts::decode(shown))
+            fonts::append(capped, inBase(cp) || extraMain_.count(cp) || extraFallback_.count(cp) ? cp : fonts::kReplacement);
+        shown.swap(capped);
+    }
+    ImFont* font = display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(shown)
                        ? display_
                        : pickFont(t.bold, px);
     const float lineH = px * 1.12f;
@@ -303,8 +376,8 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     // Break into lines: hard breaks first, then word wrap inside the rect.
     struct Line { const char* b; const char* e; float w; };
     std::vector<Line> lines;
-    const char* s = t.text.c_str();
-    const char* end = s + t.text.size();
+    const char* s = shown.c_str();
+    const char* end = s + shown.size();
     while (true) {
         const char* nl = std::find(s, end, '\n');
         const char* p = s;

@@ -9,7 +9,10 @@
 #include "platform/render/texture_cache.h"
 #include "platform/ui/ui_layout.h"
 
+#include <imgui.h>
+
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +35,8 @@ public:
 
 private:
     bool init();
+    void buildFonts();
+    void bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes);
     unsigned textureOf(const ImagePtr& img);
     void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
     void drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi, float scale,
@@ -41,9 +46,11 @@ private:
 
     LogSink& log_;
     ImGuiContext* ctx_ = nullptr;
-    bool ready_ = false, failed_ = false;
+    bool ready_ = false, failed_ = false, fontsUploaded_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
+    std::set<char32_t> extraMain_, extraFallback_; // characters baked in on demand, by face
+    ImVector<unsigned short> mainRanges_, fallbackRanges_; // the atlas reads them until it is built
     TextureCache textures_; // sprites
     double time_ = 0;
 };

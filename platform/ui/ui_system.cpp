@@ -118,8 +118,15 @@ void UiSystem::beginFrame() {
     // A field that was hidden while being edited stops taking the keyboard.
     if (auto* f = focus_.get(); f && !f->isActiveAndEnabled()) setFocus(nullptr);
     layoutNow();
+    // Keys typed into a field are the field's: they neither steer nor press buttons.
+    if (focus_) {
+        InputState& in = engine_.input();
+        in.mainPressed = in.pausePressed = in.backPressed = false;
+        in.steer = in.steerPixels = 0;
+    }
     handleKeyEvents();
     runPointer();
+    runShortcuts();
     if (wheel_ != 0) scrollByWheel(std::exchange(wheel_, 0.0f));
 }
 
@@ -152,6 +159,27 @@ void UiSystem::handleKeyEvents() {
             }
         });
     }
+}
+
+void UiSystem::runShortcuts() {
+    InputState& in = engine_.input();
+    auto press = [&](UiButton::Shortcut which) {
+        // The topmost button for this key that a click on its middle would reach.
+        for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
+            UiButton* b = nodes_[i].button;
+            if (!b || b->shortcut != which || !b->interactable || nodes_[i].disabledBranch) continue;
+            int hit = hitIndex(nodes_[i].rect.center());
+            if (hit < 0 || nearest(nodes_, hit, [b](const UiLayout::Node& n) { return n.button == b; }) < 0) continue;
+            if (b->isActiveAndEnabled() && b->onClick) {
+                auto fn = b->onClick;
+                engine_.guarded(*b, "button onClick", fn);
+            }
+            return true;
+        }
+        return false;
+    };
+    if (in.mainPressed && press(UiButton::Shortcut::Main)) in.mainPressed = false;
+    if (in.backPressed && press(UiButton::Shortcut::Back)) in.backPressed = false;
 }
 
 void UiSystem::runPointer() {

@@ -72,6 +72,7 @@ public:
 
 private:
     void runPointer();
+    void runShortcuts();
     void handleKeyEvents();
     [[nodiscard]] int hitIndex(Vec2 p) const;
     [[nodiscard]] static bool isHitTarget(const UiLayout::Node& n);

@@ -60,6 +60,10 @@ class UiButton : public Component {
 public:
     bool interactable = true;
     std::function<void()> onClick;
+    // A key that presses this button as a click on its middle would: only while it is shown, usable and not
+    // covered by something above it. Main: Enter, Space, gamepad A. Back: Escape, gamepad B (a close or
+    // resume button).
+    enum class Shortcut { None, Main, Back } shortcut = Shortcut::None;
     Vec4 pressedTint{0.82f, 0.82f, 0.82f, 1};
     Vec4 disabledTint{0.62f, 0.62f, 0.62f, 0.75f};
 

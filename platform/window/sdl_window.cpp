@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pw {
@@ -26,7 +29,19 @@ struct PointerState {
     SDL_FingerID finger = 0;
     glm::vec2 fingerPos{0, 0};
     int width = 1080, height = 1920;
+    // Keys and sticks.
+    bool left = false, right = false;
+    float stick = 0;
+    bool main = false, pause = false, back = false; // pressed since the last sample
 };
+
+// A stick at rest never sits exactly at zero: a small dead zone, then the rest of the travel mapped to 0..1.
+float stickValue(Sint16 raw) {
+    constexpr float kDeadZone = 0.2f;
+    float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
+    if (std::fabs(v) < kDeadZone) return 0;
+    return (v - std::copysign(kDeadZone, v)) / (1 - kDeadZone);
+}
 
 class SdlInput final : public InputBackend {
 public:
@@ -39,6 +54,11 @@ public:
         out.position = s.fingerDown ? s.fingerPos : s.mouse;
         out.windowWidth = float(s.width);
         out.windowHeight = float(s.height);
+        float keys = (s.right ? 1.0f : 0.0f) - (s.left ? 1.0f : 0.0f);
+        out.steer = keys != 0 ? keys : s.stick;
+        out.main = std::exchange(s.main, false);
+        out.pause = std::exchange(s.pause, false);
+        out.back = std::exchange(s.back, false);
         return out;
     }
 
@@ -48,10 +68,15 @@ private:
 
 class SdlWindow final : public Window {
 public:
-    SdlWindow(SDL_Window* w, SDL_GLContext ctx, int samples) : window_(w), context_(ctx), samples_(samples) {
+    SdlWindow(SDL_Window* w, SDL_GLContext ctx, int samples, bool fixedMode)
+        : window_(w), context_(ctx), samples_(samples), fixedMode_(fixedMode) {
         refreshSize();
+        // Controllers already plugged in arrive as "added" events on the first poll.
+        padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
     ~SdlWindow() override {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -74,11 +99,20 @@ public:
         SDL_SetWindowSize(window_, w, h);
         refreshSize();
     }
-    void toggleFullscreen() override {
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    void toggleFullscreen() override { setFullscreen(!fullscreen()); }
+    void setFullscreen(bool on) override {
+        if (fixedMode_ || on == fullscreen()) return;
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         refreshSize();
     }
+    [[nodiscard]] bool fullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    void setVsync(bool on) override {
+        if (fixedMode_) return;
+        if (SDL_GL_SetSwapInterval(on ? -1 : 0) != 0 && on) SDL_GL_SetSwapInterval(1);
+    }
+    void setPauseListener(std::function<void(bool)> fn) override { pauseListener_ = std::move(fn); }
     [[nodiscard]] std::unique_ptr<InputBackend> makeInput() override { return std::make_unique<SdlInput>(pointer_); }
     void addEventListener(std::function<void(const void*)> fn) override { listeners_.push_back(std::move(fn)); }
     [[nodiscard]] SDL_Window* sdlWindow() const override { return window_; }
@@ -107,9 +141,35 @@ private:
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                // Steering keys held while the window went away would never see their release.
+                p.left = p.right = false;
+                p.stick = 0;
+                reportPause(true);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                reportPause(false);
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+        case SDL_KEYUP: key(e.key, e.type == SDL_KEYDOWN); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                p.stick = 0;
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) p.stick = stickValue(e.caxis.value);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) p.main = true;
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) p.pause = true;
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) p.back = true;
             break;
         // Touch screens also send synthetic mouse events; those are skipped so one finger is one pointer.
         case SDL_MOUSEBUTTONDOWN:
@@ -152,9 +212,39 @@ private:
         }
     }
 
+    void key(const SDL_KeyboardEvent& k, bool down) {
+        PointerState& p = *pointer_;
+        switch (k.keysym.sym) {
+        case SDLK_LEFT: case SDLK_a: p.left = down; break;
+        case SDLK_RIGHT: case SDLK_d: p.right = down; break;
+        default: break;
+        }
+        if (!down || k.repeat) return;
+        switch (k.keysym.sym) {
+        case SDLK_F11: toggleFullscreen(); break;
+        case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: p.main = true; break;
+        case SDLK_p: p.pause = true; break;
+        case SDLK_ESCAPE: p.back = true; break;
+        default: break;
+        }
+    }
+
+    // Focus and minimise events come in pairs and repeats (a minimised window also loses focus): only
+    // changes are reported.
+    void reportPause(bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        if (pauseListener_) pauseListener_(paused);
+    }
+
     SDL_Window* window_;
     SDL_GLContext context_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool padsReady_ = false;
+    bool paused_ = false;
+    std::function<void(bool)> pauseListener_;
     int samples_ = 0;
+    bool fixedMode_ = false;
     std::shared_ptr<PointerState> pointer_ = std::make_shared<PointerState>();
     std::vector<std::function<void(const void*)>> listeners_;
 };
@@ -229,7 +319,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* err
         int got = 0;
         if (samples > 0) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
         if (SDL_GL_SetSwapInterval(opts.vsync ? -1 : 0) != 0 && opts.vsync) SDL_GL_SetSwapInterval(1);
-        return std::make_unique<SdlWindow>(win, ctx, got);
+        return std::make_unique<SdlWindow>(win, ctx, got, opts.fixedMode);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("no window");

@@ -1,6 +1,9 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context. Portrait by default, resizable, vsync, F11 toggles
 // fullscreen. The app opens one, pumps its events every frame, lets the engine draw, then presents.
+// Its input is the pointer (mouse or first finger), the keyboard (arrows and A/D steer, Enter/Space the
+// main button, P pause, Escape back) and any game controller, plugged in at start or later (left stick
+// steers, A main, Start pause, B back).
 
 #include "platform/core/input.h"
 
@@ -21,6 +24,8 @@ struct WindowOptions {
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on the CPU: by default it gets a
     // window without multisampling, which roughly halves its frame time.
     bool msaaOnSoftwareGl = false;
+    // Screenshots keep the window as opened: the player's fullscreen and vsync settings do not change it.
+    bool fixedMode = false;
 };
 
 class Window {
@@ -36,7 +41,12 @@ public:
     [[nodiscard]] virtual int height() const = 0;
     virtual void setSize(int w, int h) = 0;
     virtual void toggleFullscreen() = 0;
-    // The pointer as the engine wants it (mouse or first finger).
+    virtual void setFullscreen(bool /*on*/) {}
+    [[nodiscard]] virtual bool fullscreen() const { return false; }
+    virtual void setVsync(bool /*on*/) {}
+    // Called with true when the window loses the keyboard focus or is minimised, false when it is back.
+    virtual void setPauseListener(std::function<void(bool paused)> /*fn*/) {}
+    // The input as the engine wants it: pointer, keys and game controllers.
     [[nodiscard]] virtual std::unique_ptr<InputBackend> makeInput() = 0;
     // Every SDL event pollEvents sees is passed to these first (the UI takes text input this way).
     // The argument is a `const SDL_Event*`.

@@ -94,12 +94,14 @@ TEST_F(Assets, SoundsAreShortCleanMonoPcm) {
         const char* name;
         bool loop;
         float maxSeconds;
+        int rate = 44100;
     };
     const Clip clips[] = {
         {"reveal", false, 1.5f},     {"click", false, 1.5f},     {"run_ground", true, 2.0f},   {"run_bridge", true, 2.0f},
         {"jump", false, 1.5f},       {"plank_pickup", false, 1.5f}, {"bridge_build", false, 1.5f}, {"fall_water", false, 1.5f},
         {"climb", false, 1.5f},      {"boxing_hit", false, 1.5f}, {"win_step", false, 1.5f},    {"win", false, 1.5f},
         {"speed_pickup", false, 1.5f}, {"coin", false, 1.5f},    {"bridge_loop", true, 2.0f},  {"countdown", false, 2.5f},
+        {"music", true, 20.0f, 22050},
     };
     for (const Clip& c : clips) {
         SCOPED_TRACE(c.name);
@@ -107,9 +109,9 @@ TEST_F(Assets, SoundsAreShortCleanMonoPcm) {
         ASSERT_EQ(wav.error, "");
         EXPECT_EQ(wav.format, 1);
         EXPECT_EQ(wav.channels, 1);
-        EXPECT_EQ(wav.rate, 44100);
+        EXPECT_EQ(wav.rate, c.rate);
         EXPECT_EQ(wav.bits, 16);
-        float seconds = static_cast<float>(wav.samples.size()) / 44100.0f;
+        float seconds = static_cast<float>(wav.samples.size()) / static_cast<float>(c.rate);
         EXPECT_GT(seconds, 0.03f);
         EXPECT_LE(seconds, c.maxSeconds);
 
@@ -149,12 +151,12 @@ std::vector<std::tuple<std::string, int, int>> expectedPictures() {
         all.emplace_back(t["progress"].get<std::string>(), 128, 128);
     }
     for (const char* b : {"green", "blue", "orange", "red", "grey"}) all.emplace_back(std::string("ui/button_") + b, 256, 96);
-    for (const char* p : {"panel", "panel_dark"}) all.emplace_back(std::string("ui/") + p, 256, 256);
+    for (const char* p : {"panel", "panel_dark", "app_icon"}) all.emplace_back(std::string("ui/") + p, 256, 256);
     for (const char* p : {"tile", "tile_selected"}) all.emplace_back(std::string("ui/") + p, 192, 192);
     for (const char* p : {"bar_bg", "bar_fill"}) all.emplace_back(std::string("ui/") + p, 256, 40);
     for (const char* p : {"coin", "lock", "tick", "star_empty", "star_full"}) all.emplace_back(std::string("ui/") + p, 128, 128);
     for (const char* p : {"pause", "sound_on", "sound_off", "home", "retry", "next", "shop", "gift", "calendar", "video", "close",
-                          "speed", "plank", "glove", "crown"})
+                          "speed", "plank", "glove", "crown", "gear", "music", "fullscreen", "vsync", "steer"})
         all.emplace_back(std::string("ui/icon_") + p, 128, 128);
     return all;
 }

@@ -343,12 +343,14 @@ TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
 struct PlankWalk {
     float lowest = 1e9f;    // fewest planks held after any step (negative: it ran dry over the water)
     float worstRatio = 1e9f; // over every gap: planks held on reaching it / planks the gap needs
+    float mostPerGap = 0;    // over every gap: planks picked up since the last one / planks the gap needs
 };
 PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
-    constexpr float kStep = 0.1f, kReach = 0.5f;
+    // A lying plank's trigger is 1.2 across and a racer 0.3 in radius: it takes what lies within 0.9.
+    constexpr float kStep = 0.1f, kReach = 0.9f;
     std::vector<char> taken(L.plankSpots.size(), 0);
     PlankWalk w;
-    float carried = 0;
+    float carried = 0, picked = 0;
     bool overWater = false;
     for (std::size_t i = 1; i < line.size(); ++i) {
         const Vec3 a(line[i - 1].x, 0, line[i - 1].z), b(line[i].x, 0, line[i].z);
@@ -358,8 +360,11 @@ PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
             if (L.islandAt(p) < 0) {
                 if (!overWater)
                     for (const Corridor& c : L.corridors)
-                        if (c.box.containsXZ(p, 0.2f))
+                        if (c.box.containsXZ(p, 0.2f)) {
                             w.worstRatio = std::min(w.worstRatio, carried / planksForGap(c.gapLength()));
+                            w.mostPerGap = std::max(w.mostPerGap, picked / planksForGap(c.gapLength()));
+                        }
+                picked = 0;
                 overWater = true;
                 carried -= glm::distance(a, b) / steps / kBridgePerPlank;
                 w.lowest = std::min(w.lowest, carried);
@@ -367,7 +372,7 @@ PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
             }
             overWater = false;
             for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
-                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1;
+                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1, picked += 1;
         }
     }
     return w;
@@ -382,6 +387,28 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
         const PlankWalk w = walkPlanks(L, line);
         EXPECT_GE(w.worstRatio, 1.25f) << "Level" << n;
         EXPECT_GE(w.lowest, 0.0f) << "Level" << n;
+        // ... and picks up no more than about twice what each gap needs on the way to it: a field that
+        // gives two planks a row grows the stack into a pillar.
+        EXPECT_LE(w.mostPerGap, 2.2f) << "Level" << n;
+    }
+}
+
+TEST(ShippedLevels, LyingPlanksNeverLieOverEachOther) {
+    // A lying plank covers 1.15 across and 0.56 along the run (yaw 0), or the other way round.
+    for (int n = 1; n <= 50; ++n) {
+        const LevelData L = loadShipped(n);
+        auto half = [](const PlankSpot& s) {
+            const bool turned = std::fmod(std::fabs(s.yaw), 180.0f) > 45.0f;
+            return turned ? Vec3(0.28f, 0, 0.575f) : Vec3(0.575f, 0, 0.28f);
+        };
+        int overlaps = 0;
+        for (std::size_t i = 0; i < L.plankSpots.size(); ++i)
+            for (std::size_t k = i + 1; k < L.plankSpots.size(); ++k) {
+                const Vec3 d = glm::abs(L.plankSpots[i].position - L.plankSpots[k].position);
+                const Vec3 reach = half(L.plankSpots[i]) + half(L.plankSpots[k]);
+                overlaps += d.x < reach.x && d.z < reach.z;
+            }
+        EXPECT_EQ(overlaps, 0) << "Level" << n;
     }
 }
 

@@ -202,7 +202,7 @@ TEST(Sound, TheSwitchMutesEverySourceAndPressingItTwiceRestoresAll) {
             EXPECT_EQ(img->sprite, muted ? sm->sprSoundOff : sm->sprSoundOn);
         }
         for (auto* src : {sm->audioSourceRun.get(), sm->audioSourceAll.get(), sm->audioSourceRunBridge.get(),
-                          sm->audioSourceCountTime.get()})
+                          sm->audioSourceCountTime.get(), sm->audioSourceMusic.get()})
             EXPECT_EQ(src->mute, muted);
     };
     check(false);

@@ -2,6 +2,7 @@
 // and the profile it leaves behind.
 #include "app/app.h"
 #include "platform/core/log.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@ struct GameRun {
 };
 
 // Runs the built game with arguments; stdout and stderr together.
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
+// `env` goes before the command ("LANG=C").
+GameRun runGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -126,4 +128,56 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
     EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
+    auto dir = freshDir("analytics");
+    std::filesystem::create_directories(dir);
+    const auto raceLog = dir / "races.jsonl";
+    // A Japanese desktop and no location service: the flag comes from the locale.
+    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string() + " --race-log " + raceLog.string(),
+                        "env -u PLANKWAY_LOCATION_URL LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream races(raceLog);
+    int raceLines = 0;
+    for (std::string line; std::getline(races, line); ++raceLines)
+        EXPECT_EQ(nlohmann::json::parse(line)["player"]["flag"], "japan") << line;
+    EXPECT_EQ(raceLines, 5);
+
+    const auto file = dir / pw::AnalyticsClient::kFileName;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_LE(std::filesystem::file_size(file), pw::AnalyticsClient::kDefaultMaxBytes);
+
+    std::ifstream in(file);
+    int starts = 0, ends = 0, finished = 0, coins = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(event.is_object()) << line;
+        ASSERT_TRUE(event["time"].is_string()) << line;
+        const std::string name = event["event"];
+        starts += name == "race_start";
+        ends += name == "race_finish" || name == "race_fall";
+        if (name == "race_finish") {
+            ++finished;
+            coins += event["coins"].get<int>();
+            EXPECT_GE(event["place"].get<int>(), 1) << line;
+        }
+    }
+    EXPECT_EQ(starts, 5);
+    EXPECT_EQ(ends, 5);
+    // The events agree with the race lines.
+    int reportedCoins = 0, reportedFinished = 0;
+    std::regex raceLine(R"(race \d+ level \d+ finished place \d+ coins (\d+))");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), raceLine), end; it != end; ++it, ++reportedFinished)
+        reportedCoins += std::stoi((*it)[1]);
+    EXPECT_EQ(finished, reportedFinished);
+    EXPECT_EQ(coins, reportedCoins);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, HelpNamesTheEnvironment) {
+    GameRun r = runGame("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("PLANKWAY_LOCATION_URL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PLANKWAY_ASSETS"), std::string::npos) << r.out;
 }

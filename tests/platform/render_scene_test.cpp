@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace pw {
 namespace {
 
@@ -139,3 +141,25 @@ TEST_F(HeadlessRender, LabelsAndParticlesAreBlendedAfterOpaqueThings) {
 
 } // namespace
 } // namespace pw
+
+// A camera framed for portrait keeps its horizontal field in a wider window, down to its floor; narrower
+// windows and cameras without a reference keep the vertical field.
+TEST(CameraFraming, AWiderWindowKeepsTheHorizontalFieldDownToTheFloor) {
+    pw::Engine e;
+    e.setHeadless(true);
+    auto& cam = e.create("cam").addComponent<pw::Camera>();
+    cam.fov = 55;
+    auto horizontal = [](float vfov, float aspect) {
+        return glm::degrees(2 * std::atan(std::tan(glm::radians(vfov) / 2) * aspect));
+    };
+    const float portrait = 1080.0f / 1920.0f;
+    EXPECT_FLOAT_EQ(cam.verticalFov(16.0f / 9.0f), 55) << "no reference: the vertical field holds";
+    cam.referenceAspect = portrait;
+    cam.minFov = 10;
+    EXPECT_FLOAT_EQ(cam.verticalFov(portrait), 55);
+    EXPECT_FLOAT_EQ(cam.verticalFov(0.4f), 55) << "a taller window is not narrowed";
+    for (float aspect : {0.75f, 1.0f, 16.0f / 9.0f})
+        EXPECT_NEAR(horizontal(cam.verticalFov(aspect), aspect), horizontal(55, portrait), 1e-3f) << aspect;
+    cam.minFov = 34;
+    EXPECT_FLOAT_EQ(cam.verticalFov(16.0f / 9.0f), 34);
+}

@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pw {
 namespace {
 
@@ -131,6 +133,118 @@ TEST_F(WindowInput, F11TogglesFullscreen) {
     EXPECT_TRUE(full());
     pressF11();
     EXPECT_FALSE(full());
+}
+
+// Keys, focus and gamepads on SDL's offscreen driver: no X server around, so no other program's window takes
+// the focus in the middle of a test and sends real focus events among the test's own.
+class DesktopInput : public WindowInput {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // An offscreen window never has the keyboard focus, and SDL holds back controller input from a
+        // program without it (as the game wants when the player is in another window).
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        WindowInput::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+    }
+};
+
+TEST_F(DesktopInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
+    auto key = [&](SDL_Keycode k, bool down, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = k;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+        push(e);
+    };
+    key(SDLK_RIGHT, true);
+    EXPECT_EQ(input->sample().steer, 1.0f);
+    key(SDLK_a, true); // both ways at once cancel
+    EXPECT_EQ(input->sample().steer, 0.0f);
+    key(SDLK_RIGHT, false);
+    EXPECT_EQ(input->sample().steer, -1.0f);
+    key(SDLK_a, false);
+    EXPECT_EQ(input->sample().steer, 0.0f);
+    struct Case {
+        SDL_Keycode key;
+        bool InputBackend::Sample::*flag;
+    };
+    const Case cases[] = {{SDLK_RETURN, &InputBackend::Sample::main}, {SDLK_SPACE, &InputBackend::Sample::main},
+                          {SDLK_p, &InputBackend::Sample::pause}, {SDLK_ESCAPE, &InputBackend::Sample::back}};
+    for (const Case& c : cases) {
+        key(c.key, true);
+        key(c.key, true, true); // held: the key repeats, the press does not
+        key(c.key, false);      // down and up before the frame: still one press
+        EXPECT_TRUE(input->sample().*c.flag) << SDL_GetKeyName(c.key);
+        EXPECT_FALSE(input->sample().*c.flag) << SDL_GetKeyName(c.key);
+    }
+}
+
+TEST_F(DesktopInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
+    std::vector<bool> reported;
+    window->setPauseListener([&](bool paused) { reported.push_back(paused); });
+    auto windowEvent = [&](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        e.window.windowID = SDL_GetWindowID(window->sdlWindow());
+        push(e);
+    };
+    SDL_Event held{};
+    held.type = SDL_KEYDOWN;
+    held.key.keysym.sym = SDLK_LEFT;
+    push(held);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(input->sample().steer, 0.0f) << "a key held as the window went away is let go";
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+}
+
+// A controller plugged in while the game runs is opened and steers; unplugged, its stick lets go.
+TEST_F(DesktopInput, AGamepadPluggedInLaterSteersWithItsStickAndPressesWithItsButtons) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) GTEST_SKIP() << "no virtual controllers here: " << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr);
+    auto pump = [&] {
+        SDL_JoystickUpdate();
+        window->pollEvents();
+    };
+    pump();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pump();
+    EXPECT_NEAR(input->sample().steer, 1.0f, 1e-3f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -3000); // inside the dead zone
+    pump();
+    EXPECT_EQ(input->sample().steer, 0.0f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -16384);
+    pump();
+    EXPECT_LT(input->sample().steer, -0.3f);
+    struct Case {
+        SDL_GameControllerButton button;
+        bool InputBackend::Sample::*flag;
+    };
+    for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_A, &InputBackend::Sample::main},
+                          Case{SDL_CONTROLLER_BUTTON_START, &InputBackend::Sample::pause},
+                          Case{SDL_CONTROLLER_BUTTON_B, &InputBackend::Sample::back}}) {
+        SDL_JoystickSetVirtualButton(pad, c.button, 1);
+        pump();
+        SDL_JoystickSetVirtualButton(pad, c.button, 0);
+        pump();
+        EXPECT_TRUE(input->sample().*c.flag) << c.button;
+    }
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    pump();
+    EXPECT_EQ(input->sample().steer, 0.0f);
 }
 
 } // namespace

@@ -268,6 +268,43 @@ void makeSounds(Context& ctx) {
         b.add(go);
         save(ctx, b, "countdown", false);
     }
+    { // Music: a light, bouncy loop of four bars (C, A minor, F, G) at 100 beats a minute: a round bass on
+      // the beats, a wooden arpeggio in eighths, a soft shaker on the off-beats, a bell on each bar's first
+      // beat. A lower sample rate keeps it small; nothing in it needs the top octave.
+        constexpr int kMusicRate = 22050;
+        constexpr float beat = 0.6f;
+        SoundBuffer b(16 * beat, true, kMusicRate);
+        const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};             // C3 A2 F2 G2
+        const float chords[4][3] = {{261.63f, 329.63f, 392.0f}, {220.0f, 261.63f, 329.63f},
+                                    {174.61f, 220.0f, 261.63f}, {196.0f, 246.94f, 293.66f}};
+        const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+        for (int bar = 0; bar < 4; ++bar) {
+            const float t0 = bar * 4 * beat;
+            for (int k = 0; k < 4; ++k) {
+                Voice bass = note(t0 + k * beat, roots[bar] * (k == 2 ? 1.5f : 1.0f), beat * 0.9f, 0.5f, 0.3f,
+                                  {{1, 1, 1}, {2, 0.25f, 0.5f}});
+                bass.wave = Voice::Wave::Triangle;
+                bass.release = 0.08f;
+                b.add(bass);
+            }
+            for (int k = 0; k < 8; ++k) {
+                float f = chords[bar][pattern[k]] * 2;
+                b.add(note(t0 + k * beat / 2, f, beat * 0.45f, k % 2 ? 0.16f : 0.22f, 0.09f, kWood));
+            }
+            b.add(note(t0, chords[bar][2] * 4, beat * 1.6f, 0.08f, 0.4f, kBell));
+            for (int k = 0; k < 4; ++k) {
+                Noise shaker;
+                shaker.start = t0 + k * beat + beat / 2;
+                shaker.length = 0.08f;
+                shaker.amp = 0.12f;
+                shaker.decay = 0.025f;
+                shaker.filter = Noise::Filter::Highpass;
+                shaker.cutoff0 = shaker.cutoff1 = 5000;
+                b.add(shaker, rng);
+            }
+        }
+        save(ctx, b, "music", true);
+    }
 }
 
 } // namespace assetgen

@@ -34,8 +34,8 @@ void writeLe(std::ofstream& f, uint32_t v, int bytes) {
 
 } // namespace
 
-SoundBuffer::SoundBuffer(float seconds, bool loop)
-    : s_(static_cast<size_t>(std::lround(seconds * kSampleRate)), 0.0f), loop_(loop) {}
+SoundBuffer::SoundBuffer(float seconds, bool loop, int rate)
+    : rate_(rate), s_(static_cast<size_t>(std::lround(seconds * static_cast<float>(rate))), 0.0f), loop_(loop) {}
 
 void SoundBuffer::put(long i, float v) {
     long n = static_cast<long>(s_.size());
@@ -45,17 +45,17 @@ void SoundBuffer::put(long i, float v) {
 }
 
 void SoundBuffer::add(const Voice& v) {
-    long first = std::lround(v.start * kSampleRate);
-    long count = std::lround(v.length * kSampleRate);
+    long first = std::lround(v.start * static_cast<float>(rate_));
+    long count = std::lround(v.length * static_cast<float>(rate_));
     static const std::vector<Partial> fundamental{{1, 1, 1}};
     for (const Partial& p : v.partials.empty() ? fundamental : v.partials) {
         float phase = 0;
         for (long k = 0; k < count; ++k) {
-            float t = static_cast<float>(k) / kSampleRate;
+            float t = static_cast<float>(k) / static_cast<float>(rate_);
             float f = v.f0 * std::pow(v.f1 / v.f0, t / v.length);
             if (v.vibratoDepth > 0)
                 f *= std::pow(2.0f, v.vibratoDepth / 12 * std::sin(kTwoPi * v.vibratoHz * t));
-            phase += kTwoPi * f * p.ratio / kSampleRate;
+            phase += kTwoPi * f * p.ratio / static_cast<float>(rate_);
             if (phase > kTwoPi * 64) phase -= kTwoPi * 64;
             float env = envelope(t, v.length, v.attack, v.decay * p.decay, v.release);
             put(first + k, v.amp * p.gain * env * wave(v.wave, phase));
@@ -64,15 +64,15 @@ void SoundBuffer::add(const Voice& v) {
 }
 
 void SoundBuffer::add(const Noise& n, Rng& rng) {
-    long first = std::lround(n.start * kSampleRate);
-    long count = std::lround(n.length * kSampleRate);
+    long first = std::lround(n.start * static_cast<float>(rate_));
+    long count = std::lround(n.length * static_cast<float>(rate_));
     // Topology-preserving state-variable filter: stable while the cutoff sweeps.
     float ic1 = 0, ic2 = 0;
     for (long k = 0; k < count; ++k) {
-        float t = static_cast<float>(k) / kSampleRate;
+        float t = static_cast<float>(k) / static_cast<float>(rate_);
         float fc = n.cutoff0 * std::pow(n.cutoff1 / n.cutoff0, t / n.length);
-        fc = std::min(fc, kSampleRate * 0.45f);
-        float g = std::tan(3.14159265f * fc / kSampleRate);
+        fc = std::min(fc, static_cast<float>(rate_) * 0.45f);
+        float g = std::tan(3.14159265f * fc / static_cast<float>(rate_));
         float kq = 1.0f / n.q;
         float a1 = 1 / (1 + g * (g + kq)), a2 = g * a1, a3 = g * a2;
         float x = rng.range(-1, 1);
@@ -87,8 +87,8 @@ void SoundBuffer::add(const Noise& n, Rng& rng) {
 }
 
 void SoundBuffer::modulate(float (*gain)(float t, float length)) {
-    float length = static_cast<float>(s_.size()) / kSampleRate;
-    for (size_t i = 0; i < s_.size(); ++i) s_[i] *= gain(static_cast<float>(i) / kSampleRate, length);
+    float length = static_cast<float>(s_.size()) / static_cast<float>(rate_);
+    for (size_t i = 0; i < s_.size(); ++i) s_[i] *= gain(static_cast<float>(i) / static_cast<float>(rate_), length);
 }
 
 void SoundBuffer::softClip(float drive) {
@@ -108,7 +108,7 @@ void SoundBuffer::normalize(float target) {
 }
 
 void SoundBuffer::fadeEdges(float seconds) {
-    size_t n = std::min(s_.size() / 2, static_cast<size_t>(seconds * kSampleRate));
+    size_t n = std::min(s_.size() / 2, static_cast<size_t>(seconds * static_cast<float>(rate_)));
     for (size_t i = 0; i < n; ++i) {
         float g = static_cast<float>(i) / static_cast<float>(n);
         s_[i] *= g;
@@ -127,8 +127,8 @@ bool SoundBuffer::saveWav(const std::filesystem::path& file) const {
     writeLe(f, 16, 4);
     writeLe(f, 1, 2); // PCM
     writeLe(f, 1, 2); // mono
-    writeLe(f, kSampleRate, 4);
-    writeLe(f, kSampleRate * 2, 4);
+    writeLe(f, static_cast<uint32_t>(rate_), 4);
+    writeLe(f, static_cast<uint32_t>(rate_) * 2, 4);
     writeLe(f, 2, 2);
     writeLe(f, 16, 2);
     f.write("data", 4);

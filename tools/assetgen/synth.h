@@ -42,7 +42,9 @@ struct Noise {
 
 class SoundBuffer {
 public:
-    SoundBuffer(float seconds, bool loop);
+    // `rate`: samples per second; the music uses a lower one than the effects to stay small on disk.
+    SoundBuffer(float seconds, bool loop, int rate = kSampleRate);
+    [[nodiscard]] int rate() const { return rate_; }
     void add(const Voice& v);
     void add(const Noise& n, Rng& rng);
     // Multiplies by a slowly varying gain, e.g. water lapping; the function gets the time in seconds.
@@ -57,6 +59,7 @@ public:
 
 private:
     void put(long i, float v);
+    int rate_;
     std::vector<float> s_;
     bool loop_;
 };

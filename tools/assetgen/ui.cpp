@@ -242,6 +242,44 @@ void makeUi(Context& ctx) {
         for (Vec2 p : {Vec2{40, 78}, Vec2{64, 74}, Vec2{88, 78}}) c.fill(circle(p, 6), rgb(0xEE4B4B));
         save(ctx, c, "icon_crown");
     }
+
+    // ---- settings -----------------------------------------------------------------------------------
+    {
+        std::vector<Sdf> teeth{ring({64, 64}, 29, 16)};
+        for (int i = 0; i < 8; ++i) teeth.push_back(rotatedBox({64 + 40 * std::cos(i * 0.785398f), 64 + 40 * std::sin(i * 0.785398f)},
+                                                              {9, 10}, i * 0.785398f));
+        icon(ctx, "gear", subtract(unite(teeth), circle({64, 64}, 13)));
+    }
+    icon(ctx, "music", unite({circle({42, 92}, 15), circle({90, 82}, 15), capsule({54, 92}, {54, 34}, 5),
+                              capsule({102, 82}, {102, 24}, 5), offset(polygon({{54, 30}, {102, 20}, {102, 36}, {54, 46}}), 2)}));
+    icon(ctx, "fullscreen", unite({capsule({24, 24}, {50, 24}, 6), capsule({24, 24}, {24, 50}, 6),
+                                   capsule({104, 24}, {78, 24}, 6), capsule({104, 24}, {104, 50}, 6),
+                                   capsule({24, 104}, {50, 104}, 6), capsule({24, 104}, {24, 78}, 6),
+                                   capsule({104, 104}, {78, 104}, 6), capsule({104, 104}, {104, 78}, 6)}));
+    icon(ctx, "vsync", unite({subtract(box({64, 56}, {44, 32}, 8), box({64, 56}, {34, 22}, 3)),
+                              capsule({64, 90}, {64, 104}, 6), capsule({40, 108}, {88, 108}, 6),
+                              capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
+    icon(ctx, "steer", unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
+
+    // ---- the program's icon for the desktop: two islands joined by a plank bridge over the water -----
+    {
+        Canvas c(256, 256);
+        Sdf tile = box({128, 128}, {116, 116}, 44);
+        c.fill(offset(tile, 6), kInk);
+        c.fill(tile, [](Vec2 p) { return mix(rgb(0x7FD3FF), rgb(0x2F86E8), std::clamp((p.y - 12) / 232, 0.0f, 1.0f)); });
+        Sdf left = intersect(tile, box({44, 176}, {60, 40}, 18));
+        Sdf right = intersect(tile, box({212, 176}, {60, 40}, 18));
+        c.fill(intersect(tile, offset(unite(left, right), 4)), kInk);
+        c.fill(intersect(tile, translate(unite(left, right), {0, 14})), rgb(0xB0793E));
+        c.fill(intersect(tile, unite(box({44, 166}, {60, 30}, 16), box({212, 166}, {60, 30}, 16))), rgb(0x5FCB4E));
+        for (int i = 0; i < 5; ++i) {
+            Sdf plank = box({96 + i * 16.0f, 160}, {6, 16}, 3);
+            c.fill(offset(plank, 3), kInk);
+            c.fill(plank, rgb(i % 2 ? 0xE0A45A : 0xF0B96A));
+        }
+        c.fill(circle({188, 66}, 26), rgb(0xFFE27A));
+        save(ctx, c, "app_icon");
+    }
 }
 
 } // namespace assetgen

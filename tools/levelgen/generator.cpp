@@ -19,7 +19,10 @@ using namespace pw::level;
 using pw::Vec3;
 
 constexpr float kRowPitch = 0.9f;      // plank rows along z
-constexpr float kColumnPitch = 0.9f;   // plank columns along x: at most 0.45 from any line
+// Plank columns along x. A lying plank's trigger and a racer's radius reach 0.9 either side of the plank's
+// middle, so with columns 1.7 apart every line across a row passes within 0.85 of one plank and a racer
+// takes one plank a row, as the row counts assume; and planks 1.15 wide never lie over each other.
+constexpr float kColumnPitch = 1.7f;
 constexpr float kCorridorWidth = 3.2f;
 constexpr float kIslandDepth = 3.0f;   // islands reach from 0 down to -3
 constexpr float kWaterSurface = -0.5f;
@@ -325,14 +328,21 @@ struct Builder {
                     else
                         merged.push_back(sp);
                 }
+                std::vector<float> rowX; // spans clipped to the island's side can meet: one plank a place
                 for (auto [lo, hi] : merged) {
                     lo = std::max(lo, b.min().x + 0.5f);
                     hi = std::min(hi, b.max().x - 0.5f);
-                    const int n = static_cast<int>(std::floor((hi - lo) / kColumnPitch)) + 1;
+                    // An odd count puts a plank on the field's middle line, where racers run, rather than
+                    // two planks either side of it that a racer would both take.
+                    int n = static_cast<int>(std::floor((hi - lo) / kColumnPitch)) + 1;
+                    if (n % 2 == 0) ++n;
                     const float first = (lo + hi) / 2 - (n - 1) * kColumnPitch / 2;
                     for (int k = 0; k < n; ++k) {
                         const Vec3 p(snap(first + k * kColumnPitch), 0, snap(z));
                         if (hammer && glm::distance(p, pivot) < 0.9f) continue; // the post stands here
+                        if (std::any_of(rowX.begin(), rowX.end(), [&](float x) { return std::fabs(x - p.x) < kColumnPitch - 0.01f; }))
+                            continue;
+                        rowX.push_back(p.x);
                         L.plankSpots.push_back({p, 0});
                     }
                 }

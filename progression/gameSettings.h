@@ -1,0 +1,51 @@
+#pragma once
+// The player's own settings: the two sound levels, the window, the steering sensitivity. They live in the
+// profile store under "settings." keys, which no key of the game itself starts with, so they never collide
+// and share the profile's durability. Read when the profile object wakes and applied at once; every change
+// is stored and applied in the same step.
+
+#include "platform/core/engine.h"
+
+#include <string>
+
+namespace pw {
+class Window;
+}
+
+struct SettingsValues {
+    int effectsVolume = 100; // percent
+    int musicVolume = 60;    // percent
+    bool fullscreen = false;
+    bool vsync = true;
+    int steering = 100;      // percent of the authored pointer axis scale
+};
+
+class gameSettings : public pw::Component {
+public:
+    static inline pw::Ref<gameSettings> Instance;
+
+    using Values = SettingsValues;
+    static constexpr int kVolumeStep = 10, kSteeringStep = 10, kSteeringMin = 50, kSteeringMax = 200;
+    static inline Values values;
+
+    void awake() override;
+
+    // From the store, each value held to its range (the file is the player's to edit).
+    static Values read();
+    // Volumes to the mixer, sensitivity to the pointer axis, fullscreen and vsync to the window if any.
+    static void apply();
+
+    // The settings panel's steps; each stores its key and applies at once.
+    static void changeEffectsVolume(int delta);
+    static void changeMusicVolume(int delta);
+    static void changeSteering(int delta);
+    static void toggleFullscreen();
+    // The window's state when there is one (F11 may have switched it), else the setting.
+    [[nodiscard]] static bool fullscreenNow();
+    static void toggleVsync();
+
+private:
+    static void applySound();
+    static void applySteering();
+    static pw::Window* window();
+};

@@ -1,0 +1,69 @@
+#include "race/panelSettings.h"
+
+#include "progression/gameSettings.h"
+#include "race/soundManager.h"
+
+using namespace pw;
+
+void panelSettings::awake() { Instance = Ref<panelSettings>(this); }
+
+bool panelSettings::isOpen() const {
+    const Object* p = panel.get();
+    return p && p->activeSelf();
+}
+
+void panelSettings::eventOpen() {
+    playClick();
+    refresh();
+    if (Object* p = panel.get()) {
+        p->setActive(true);
+        p->transform().setAsLastSibling();
+    }
+}
+
+void panelSettings::eventClose() {
+    playClick();
+    if (Object* p = panel.get()) p->setActive(false);
+}
+
+void panelSettings::eventEffectsVolume(int direction) {
+    gameSettings::changeEffectsVolume(direction * gameSettings::kVolumeStep);
+    playClick(); // after the change, so the click is heard at the new level
+    refresh();
+}
+
+void panelSettings::eventMusicVolume(int direction) {
+    playClick();
+    gameSettings::changeMusicVolume(direction * gameSettings::kVolumeStep);
+    refresh();
+}
+
+void panelSettings::eventSteering(int direction) {
+    playClick();
+    gameSettings::changeSteering(direction * gameSettings::kSteeringStep);
+    refresh();
+}
+
+void panelSettings::eventFullscreen() {
+    playClick();
+    gameSettings::toggleFullscreen();
+    refresh();
+}
+
+void panelSettings::eventVsync() {
+    playClick();
+    gameSettings::toggleVsync();
+    refresh();
+}
+
+void panelSettings::refresh() {
+    const auto& v = gameSettings::values;
+    auto put = [](const Ref<UiText>& t, const std::string& s) {
+        if (auto* text = t.get()) text->text = s;
+    };
+    put(txtEffectsVolume, std::to_string(v.effectsVolume));
+    put(txtMusicVolume, std::to_string(v.musicVolume));
+    put(txtSteering, std::to_string(v.steering) + "%");
+    put(txtFullscreen, gameSettings::fullscreenNow() ? "ON" : "OFF");
+    put(txtVsync, v.vsync ? "ON" : "OFF");
+}

@@ -1,0 +1,329 @@
+// The game on a desktop: settings kept in the profile and applied, keys and a gamepad standing in for the
+// finger, the window going away pausing the race, and the music under the effects.
+
+#include "tests/support/play_scene.h"
+
+#include "content/content.h"
+#include "platform/audio/audio.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui_system.h"
+#include "progression/gameSettings.h"
+#include "race/eventPanelWin.h"
+#include "race/panelSettings.h"
+#include "race/soundManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace pw;
+using namespace pw::test;
+
+namespace {
+
+using Key = ScriptedInput::Key;
+
+float yawDegrees(const Transform& t) {
+    Vec3 f = t.forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+// A game whose race has just started ("GO!").
+struct RacingGame : PlayScene {
+    explicit RacingGame(const std::function<void(Prefs&)>& seed = {}) : PlayScene(seed) {
+        if (!lobbyReady) return;
+        play();
+        racing = stepUntil([&] { return level()->startGame; }, 300);
+    }
+    bool racing = false;
+};
+
+float musicVolume(Engine& e) {
+    return e.subsystem<AudioSystem>().effectiveVolume(*soundManager::Instance->audioSourceMusic);
+}
+
+std::filesystem::path freshDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("plankway-desktop-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
+    const auto dir = freshDir("settings");
+    {
+        WorldFixture w;
+        resetProfileMirror();
+        w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
+        content::registerContent(w.engine);
+        w.engine.scenes().loadNow(content::kFirstScene);
+        w.step(120);
+        auto* panel = panelSettings::Instance.get();
+        ASSERT_NE(panel, nullptr);
+        for (int i = 0; i < 3; ++i) panel->eventEffectsVolume(-1);
+        for (int i = 0; i < 4; ++i) panel->eventMusicVolume(-1);
+        for (int i = 0; i < 5; ++i) panel->eventSteering(1);
+        panel->eventFullscreen();
+        panel->eventVsync();
+        EXPECT_EQ(panel->txtMusicVolume->text, "20");
+        EXPECT_EQ(panel->txtSteering->text, "150%");
+        EXPECT_EQ(panel->txtFullscreen->text, "ON");
+    }
+    gameSettings::values = {};
+    WorldFixture w;
+    resetProfileMirror();
+    w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
+    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
+                            "settings.vsync"})
+        EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
+    content::registerContent(w.engine);
+    w.engine.scenes().loadNow(content::kFirstScene);
+    w.step(120);
+    const auto& v = gameSettings::values;
+    EXPECT_EQ(v.effectsVolume, 70);
+    EXPECT_EQ(v.musicVolume, 20);
+    EXPECT_EQ(v.steering, 150);
+    EXPECT_TRUE(v.fullscreen);
+    EXPECT_FALSE(v.vsync);
+    auto& audio = w.engine.subsystem<AudioSystem>();
+    EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Effects), 0.7f);
+    EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Music), 0.2f);
+    ASSERT_NE(soundManager::Instance.get(), nullptr);
+    const float master = audio.masterVolume();
+    EXPECT_FLOAT_EQ(musicVolume(w.engine), soundManager::Instance->musicVolume * 0.2f * master);
+    EXPECT_FLOAT_EQ(audio.effectiveVolume(*soundManager::Instance->audioSourceAll),
+                    soundManager::Instance->audioSourceAll->volume * 0.7f * master);
+    EXPECT_FLOAT_EQ(w.engine.input().axisScale, content::tuning().axisScale * 1.5f);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
+    PlayScene g([](Prefs& p) {
+        p.setInt("settings.effectsVolume", -40);
+        p.setInt("settings.musicVolume", 5000);
+        p.setInt("settings.steering", 1);
+        p.setString("settings.vsync", "yes"); // the wrong type reads as absent
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    const auto& v = gameSettings::values;
+    EXPECT_EQ(v.effectsVolume, 0);
+    EXPECT_EQ(v.musicVolume, 100);
+    EXPECT_EQ(v.steering, gameSettings::kSteeringMin);
+    EXPECT_TRUE(v.vsync);
+    // Steps stop at the ends too.
+    panelSettings::Instance->eventMusicVolume(1);
+    panelSettings::Instance->eventEffectsVolume(-1);
+    EXPECT_EQ(v.musicVolume, 100);
+    EXPECT_EQ(v.effectsVolume, 0);
+}
+
+// A key held for as long as a drag lasts turns the racer as that drag does; the sensitivity scales both.
+TEST(Steering, KeysTurnTheRacerAsADragOfTheSameSizeAtTheChosenSensitivity) {
+    constexpr int kFrames = 30;
+    enum class By { Drag, Keys };
+    auto turn = [&](By by, float direction, int steeringPercent) {
+        RacingGame g([&](Prefs& p) { p.setInt("settings.steering", steeringPercent); });
+        EXPECT_TRUE(g.racing);
+        if (!g.racing) return 0.0f;
+        const InputState& in = g.w.engine.input();
+        const float yaw0 = yawDegrees(g.racer()->transform());
+        if (by == By::Drag) {
+            // The keys move kFrames steps of keyDragSpeed * frame time, in pixels of a 1080-wide window.
+            const float pixels = direction * in.keyDragSpeed * g.w.frameTime * kFrames;
+            g.w.input->drag({540, 1200}, {540 + pixels, 1200}, kFrames);
+            g.w.input->release();
+        } else {
+            g.w.input->steerFor(direction, kFrames + 1); // the drag's press frame, then its kFrames moves
+        }
+        g.w.step(kFrames + 3);
+        return yawDegrees(g.racer()->transform()) - yaw0;
+    };
+    const float dragRight = turn(By::Drag, 1, 100);
+    EXPECT_GT(dragRight, 20.0f);
+    EXPECT_NEAR(turn(By::Keys, 1, 100), dragRight, 0.01f);
+    EXPECT_NEAR(turn(By::Keys, -1, 100), -dragRight, 0.01f);
+    EXPECT_NEAR(turn(By::Keys, 0.5f, 100), dragRight * 0.5f, 0.01f); // a half-pushed stick
+    EXPECT_NEAR(turn(By::Drag, 1, 150), dragRight * 1.5f, 0.01f);
+    EXPECT_NEAR(turn(By::Keys, 1, 150), dragRight * 1.5f, 0.01f);
+}
+
+TEST(MainButtonKey, PressesThePanelsMainButtonOnlyWhereAClickWouldReachIt) {
+    { // Lobby: PLAY.
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        g.w.input->pressKey(Key::Main);
+        g.w.step();
+        EXPECT_EQ(g.panel(), 1);
+    }
+    { // Lose panel: RETRY rebuilds the level and goes back to the lobby.
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        hideShowPanel::Instance->eventHideShowPanel(3);
+        g.w.step();
+        const int before = audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "click");
+        g.w.input->pressKey(Key::Main);
+        g.w.step();
+        EXPECT_EQ(g.panel(), 0);
+        EXPECT_EQ(audioCount(g.w.engine, AudioEvent::Kind::Play, "All", "click"), before + 1);
+    }
+    { // Result panel: NEXT, but not while the rate prompt covers it.
+        for (bool prompt : {true, false}) {
+            SCOPED_TRACE(prompt ? "under the rate prompt" : "shown");
+            PlayScene g;
+            ASSERT_TRUE(g.lobbyReady);
+            hideShowPanel::Instance->eventHideShowPanel(2);
+            g.w.step();
+            auto* win = g.w.engine.findRoot("PlayUi")->getComponentInChildren<eventPanelWin>();
+            ASSERT_NE(win, nullptr);
+            if (prompt) win->showRate();
+            g.w.step();
+            g.w.input->pressKey(Key::Main);
+            g.w.step();
+            EXPECT_EQ(win->btnNext->interactable, prompt) << "NEXT greys itself once pressed";
+        }
+    }
+    { // Typing the name: Space and Enter belong to the field, PLAY stays where it is.
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        g.w.engine.subsystem<UiSystem>().setFocus(g.start()->mainInputField.get());
+        g.w.input->pressKey(Key::Main);
+        g.w.step(2);
+        EXPECT_EQ(g.panel(), 0);
+    }
+    { // The settings panel over the lobby covers PLAY.
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        panelSettings::Instance->eventOpen();
+        g.w.step();
+        g.w.input->pressKey(Key::Main);
+        g.w.step(2);
+        EXPECT_EQ(g.panel(), 0);
+    }
+}
+
+TEST(PauseKeys, EscapeClosesTheTopPanelFirstAndPausesARaceWhenNothingIsOpen) {
+    RacingGame g;
+    ASSERT_TRUE(g.racing);
+    playGame* pg = g.start();
+    auto press = [&](Key k) {
+        g.w.input->pressKey(k);
+        g.w.step();
+    };
+    press(Key::Back);
+    EXPECT_TRUE(pg->isPause);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    panelSettings::Instance->eventOpen(); // from the pause menu
+    g.w.step();
+    press(Key::Pause); // the pause key leaves the menu alone under the settings panel
+    EXPECT_TRUE(pg->isPause);
+    press(Key::Back); // closes the settings panel, not the pause menu
+    EXPECT_FALSE(panelSettings::Instance->isOpen());
+    EXPECT_TRUE(pg->isPause);
+    press(Key::Back); // the pause menu's resume
+    EXPECT_FALSE(pg->isPause);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    press(Key::Pause);
+    EXPECT_TRUE(pg->isPause);
+    press(Key::Pause);
+    EXPECT_FALSE(pg->isPause);
+}
+
+TEST(PauseKeys, InTheLobbyNeitherKeyPauses) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    for (Key k : {Key::Back, Key::Pause}) {
+        g.w.input->pressKey(k);
+        g.w.step();
+        EXPECT_FALSE(g.start()->isPause);
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
+}
+
+TEST(ApplicationPause, TheWindowGoingAwayPausesARaceAndTheMusic) {
+    RacingGame g;
+    ASSERT_TRUE(g.racing);
+    soundManager* sm = soundManager::Instance.get();
+    ASSERT_TRUE(sm->audioSourceMusic->isPlaying());
+    g.w.engine.applicationPause(true);
+    g.w.step();
+    EXPECT_TRUE(g.start()->isPause);
+    EXPECT_TRUE(g.start()->panelPause->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_TRUE(sm->audioSourceMusic->isPaused());
+    // Back in focus, the race waits in the pause menu for the player.
+    g.w.engine.applicationPause(false);
+    g.w.step();
+    EXPECT_TRUE(g.start()->isPause);
+    EXPECT_TRUE(sm->audioSourceMusic->isPaused());
+    g.start()->pauseGame();
+    EXPECT_TRUE(sm->audioSourceMusic->isPlaying());
+}
+
+TEST(ApplicationPause, InTheLobbyOnlyTheMusicWaits) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    g.w.engine.applicationPause(true);
+    g.w.step();
+    EXPECT_FALSE(g.start()->isPause);
+    EXPECT_FALSE(g.start()->panelPause->activeSelf());
+    EXPECT_TRUE(sm->audioSourceMusic->isPaused());
+    g.w.engine.applicationPause(false);
+    g.w.step();
+    EXPECT_TRUE(sm->audioSourceMusic->isPlaying());
+}
+
+TEST(Music, LoopsOnItsOwnSourceAndIsLoweredWhileTheResultJinglePlays) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    AudioSource* music = sm->audioSourceMusic.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->loop);
+    EXPECT_EQ(music->group, AudioSource::Group::Music);
+    const float full = musicVolume(g.w.engine);
+    EXPECT_GT(full, 0.0f);
+    sm->eventAudioAll(sm->audioWin);
+    g.w.step();
+    EXPECT_FLOAT_EQ(musicVolume(g.w.engine), full * sm->musicDucked);
+    // A one-shot that is not the jingle leaves it alone, and so does the jingle's end.
+    g.w.stepSeconds(sm->audioWin->length + 0.1f);
+    EXPECT_FLOAT_EQ(musicVolume(g.w.engine), full);
+    sm->eventAudioAll(sm->audioCoint);
+    g.w.step();
+    EXPECT_FLOAT_EQ(musicVolume(g.w.engine), full);
+    EXPECT_TRUE(music->isPlaying());
+}
+
+// At every setting's top the layers that can sound together (the one-shot source, the countdown or the
+// bridge loop, the run loop and the music) add up below full scale: the mix never clips.
+TEST(Mix, TheLoudestLayersThatCanSoundTogetherStayBelowFullScale) {
+    PlayScene g([](Prefs& p) {
+        p.setInt("settings.effectsVolume", 100);
+        p.setInt("settings.musicVolume", 100);
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    soundManager* sm = soundManager::Instance.get();
+    auto& audio = g.w.engine.subsystem<AudioSystem>();
+    float loudestOneShot = 0;
+    for (const AudioClipPtr& c : {sm->audioEnemyShow, sm->audioClick, sm->audioJump, sm->audioBrick, sm->audioFailWater,
+                                  sm->audioClimb, sm->audioCollisionEnemy, sm->audioStepWin, sm->audioWin, sm->audioSpeed,
+                                  sm->audioCoint}) {
+        ASSERT_TRUE(c);
+        loudestOneShot = std::max(loudestOneShot, c->peak);
+    }
+    auto level = [&](const Ref<AudioSource>& s, float clipPeak) { return clipPeak * audio.effectiveVolume(*s); };
+    const float oneShot = loudestOneShot * audio.effectiveVolume(*sm->audioSourceAll);
+    const float run = std::max(sm->audioRunNormal->peak, sm->audioRunBidge->peak) * audio.effectiveVolume(*sm->audioSourceRun);
+    const float music = level(sm->audioSourceMusic, sm->audioSourceMusic->clip->peak);
+    const float atTheStart = oneShot + run + music + level(sm->audioSourceCountTime, sm->audioSourceCountTime->clip->peak);
+    const float onABridge = oneShot + run + music + level(sm->audioSourceRunBridge, sm->audioSourceRunBridge->clip->peak);
+    EXPECT_GT(music, 0.05f);
+    EXPECT_LT(music, oneShot) << "the music sits under the effects";
+    EXPECT_LE(atTheStart, 1.0f);
+    EXPECT_LE(onABridge, 1.0f);
+}

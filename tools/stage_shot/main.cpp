@@ -1,0 +1,157 @@
+// stage_shot: plays the real game in a window up to a chosen moment and saves that frame as a PNG, so a
+// change to how a race looks can be judged by eye at the moments players see most.
+//
+//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]
+//
+// Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
+// the staircase), result (the result panel after a win), lose (the lose panel after a fall).
+#include "content/content.h"
+#include "core/GameManager.h"
+#include "core/PlayerScript.h"
+#include "core/playGame.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/render/renderer.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/ui_system.h"
+#include "platform/window/window.h"
+#include "race/finalWin.h"
+#include "race/hideShowPanel.h"
+#include "race/loadingGame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace pw;
+
+namespace {
+
+struct Shot {
+    Engine& engine;
+    Window& window;
+    bool step() {
+        if (!window.pollEvents()) return false;
+        engine.step(1.0f / 60);
+        window.present();
+        return true;
+    }
+    bool until(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (!step()) return false;
+        }
+        return done();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+};
+
+int panelShown() {
+    auto* p = hideShowPanel::Instance.get();
+    return p ? p->shownPanel() : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]\n");
+        return 2;
+    }
+    const std::string out = argv[1], stage = argv[2];
+    int w = 1080, h = 1920, level = 1;
+    std::string name;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 2 < argc) {
+            w = std::atoi(argv[++i]);
+            h = std::atoi(argv[++i]);
+        } else if (a == "--name" && i + 1 < argc) {
+            name = argv[++i];
+        } else if (a == "--level" && i + 1 < argc) {
+            level = std::atoi(argv[++i]);
+        }
+    }
+    WindowOptions wo;
+    wo.width = w;
+    wo.height = h;
+    wo.vsync = false;
+    std::string err;
+    auto window = Window::open(wo, &err);
+    if (!window) {
+        std::fprintf(stderr, "stage_shot: no window: %s\n", err.c_str());
+        return 1;
+    }
+    Engine engine;
+    engine.setHeadless(false);
+    engine.random().seed(7);
+    engine.setPrefs(makeMemoryPrefs());
+    engine.prefs().setInt("levelPlayer", level - 1);
+    if (!name.empty()) engine.prefs().setString("namePlayer", name);
+    content::registerContent(engine);
+    auto& renderer = engine.subsystem<Renderer>();
+    renderer.attach(window.get());
+    auto& ui = engine.subsystem<UiSystem>();
+    ui.attach(window.get());
+    engine.subsystem<AudioSystem>();
+    engine.scenes().loadNow(content::kFirstScene);
+
+    Shot s{engine, *window};
+    bool ok = s.until([] {
+        auto* lg = loadingGame::Instance.get();
+        return panelShown() == 0 && PlayerScript::Instance && GameManager::Instance && lg && lg->finishLoadingFirst &&
+               lg->finishLoadingReset;
+    }, 900);
+    auto startRace = [&] {
+        playGame::Instance->eventPlayGame();
+        return s.until([] { return GameManager::Instance && GameManager::Instance->startGame; }, 600);
+    };
+    auto carry = [](int n) {
+        for (int i = 0; i < n; ++i) PlayerScript::Instance->bonusPanel();
+    };
+    auto cross = [] { finalWin::Instance->onTriggerEnter(*PlayerScript::Instance->capsulerPlayer); };
+
+    if (!ok) {
+    } else if (stage == "lobby") {
+        s.frames(20);
+    } else if (stage == "race") {
+        ok = startRace();
+        s.frames(50);
+    } else if (stage == "stack10" || stage == "stack60") {
+        ok = startRace();
+        carry(stage == "stack10" ? 10 : 60);
+        s.frames(40);
+    } else if (stage == "winrun" || stage == "result") {
+        ok = startRace();
+        s.frames(10);
+        carry(40);
+        cross();
+        if (stage == "winrun") {
+            ok = ok && s.until([] { return PlayerScript::Instance->endGameWin; }, 400);
+            s.frames(15);
+        } else {
+            ok = ok && s.until([] { return panelShown() == 2; }, 1500);
+            s.frames(90);
+        }
+    } else if (stage == "lose") {
+        // Straight into the sea beside the start island.
+        ok = startRace();
+        s.frames(5);
+        PlayerScript::Instance->transform().setPosition(PlayerScript::Instance->transform().position() + Vec3(30, -2.5f, 0));
+        ok = ok && s.until([] { return panelShown() == 3; }, 600);
+        s.frames(40);
+    } else {
+        std::fprintf(stderr, "stage_shot: unknown stage %s\n", stage.c_str());
+        return 2;
+    }
+    if (!ok) std::fprintf(stderr, "stage_shot: %s not reached; the frame is taken anyway\n", stage.c_str());
+    engine.step(1.0f / 60);
+    const bool written = renderer.screenshot(out);
+    engine.quit();
+    renderer.attach(nullptr);
+    ui.attach(nullptr);
+    return written && ok ? 0 : 1;
+}
