@@ -26,7 +26,7 @@ void playGame::start() {
 
 void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
-    Analytics::logEvent("race_start", {{"level", infoPlayer::levelPlayer + 1}});
+    Analytics::logEvent("race_start", {{"level", std::int64_t{infoPlayer::levelPlayer} + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
     auto* gm = GameManager::Instance.get();
     if (gm) {

@@ -7,10 +7,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${PLANKWAY_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 JOBS="$(nproc)"
 
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANKWAY_SANITIZE=ON \
-    -DPLANKWAY_BENCH=OFF >/dev/null
-fi
+# Configured every time (quick once it exists), so that test folders added since are picked up.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANKWAY_SANITIZE=ON \
+  -DPLANKWAY_BENCH=OFF >/dev/null
 # Only what the run needs: the game, the tools the tests call, and the test programs.
 mapfile -t tests < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\(test_[a-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p')
 cmake --build "$BUILD" -j "$JOBS" --target plankway assetgen levelgen "${tests[@]}"
