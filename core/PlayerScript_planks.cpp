@@ -133,7 +133,7 @@ void PlayerScript::resetPanelBonus() {
 }
 
 Routine PlayerScript::waitResetpanel() {
-    co_await wait(0.1f); // the destroyed planks are gone by then
+    co_await waitSeconds(0.1f); // the destroyed planks are gone by then
     const int bonus = std::clamp(infoPlayer::levelBonusPanel, 0, infoPlayer::kMaxBonusPanel);
     for (int i = 0; i < bonus; ++i) carryWoodPanels();
 }
