@@ -4,6 +4,7 @@
 
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
+#include "opponents/knockOut.h"
 #include "race/countDownTimeItem.h"
 #include "race/soundManager.h"
 
@@ -30,18 +31,13 @@ void PlayerScript::touchOpponent(Object& hit) {
     if (!parent) return;
     Object& them = parent->object();
     auto* pathFinding = them.getComponent<aiScript>();
-    if (!pathFinding || !pathFinding->enabled()) {
-        // The spline kind races with its own knock-out once it runs; standing at its slot it has none.
-        return;
-    }
-    if (!isItemBoxing || pathFinding->isFinish) return;
+    auto* spline = them.getComponent<aiScript2>();
+    const bool isPathFinding = pathFinding && pathFinding->enabled();
+    if (!isPathFinding && !spline) return;
+    const bool theyFinished = isPathFinding ? pathFinding->isFinish : spline->isFinish;
+    if (!isItemBoxing || theyFinished) return;
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioCollisionEnemy);
-    const bool wasOut = pathFinding->isDie;
-    pathFinding->eventBoxing(transform().position());
-    if (!wasOut && pathFinding->isDie) {
-        ++knockedOut;
-        pathFinding->knockedBy = Ref<Transform>(transform());
-    }
+    if (isPathFinding ? knockOut(*pathFinding, transform()) : knockOut(*spline, transform())) ++knockedOut;
 }
 
 void PlayerScript::eventItem(int idItem) {
@@ -64,7 +60,7 @@ void PlayerScript::eventItem(int idItem) {
 // shown again.
 Routine PlayerScript::hideShowItem(Ref<Object> item) {
     if (Object* o = item.get()) o->setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (Object* o = item.get()) o->setActive(true);
 }
 

@@ -11,6 +11,6 @@ void eventItemBoxing::onTriggerEnter(Collider& other) {
 // Runs on while the glove is hidden: routines belong to their component, not to its visibility.
 Routine eventItemBoxing::hideShow() {
     object().setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     object().setActive(true);
 }

@@ -11,7 +11,7 @@ void eventItemSpeed::onTriggerEnter(Collider& other) {
 // Runs on while the pickup is hidden: routines belong to their component, not to its visibility.
 Routine eventItemSpeed::hideShow() {
     object().setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     object().setActive(true);
     Log::info("SHOWLAI");
 }
