@@ -4,6 +4,7 @@
 #include "tests/support/racer_scene.h"
 
 #include "opponents/aiScript.h"
+#include "opponents/aiScript2.h"
 #include "platform/ui/widgets.h"
 #include "race/countDownTimeItem.h"
 #include "race/eventItemBoxing.h"
@@ -216,8 +217,19 @@ TEST(Pickups, AHiddenPickupIsNotTaken) {
 
 namespace {
 
-// A path-finding opponent standing at `at`: its components on the root, its "ai" trigger on a child.
-aiScript& opponentAt(RacerScene& s, Vec3 at) {
+// An opponent standing at `at` with both kinds on its root, the chosen one enabled, and its "ai" trigger on
+// a child, as the roster builds them.
+struct Rival {
+    aiScript* pathFinding = nullptr;
+    aiScript2* spline = nullptr;
+    [[nodiscard]] bool isDie() const { return pathFinding->enabled() ? pathFinding->isDie : spline->isDie; }
+    [[nodiscard]] const Transform* knockedBy() const {
+        return pathFinding->enabled() ? pathFinding->knockedBy.get() : spline->knockedBy.get();
+    }
+    void setFinish(bool f) { (pathFinding->enabled() ? pathFinding->isFinish : spline->isFinish) = f; }
+};
+
+Rival opponentAt(RacerScene& s, Vec3 at, bool splineKind) {
     Object& root = s.w.create("Rival");
     root.transform().setPosition(at);
     auto& body = root.addComponent<Rigidbody>();
@@ -228,10 +240,15 @@ aiScript& opponentAt(RacerScene& s, Vec3 at) {
     auto& sphere = hit.addComponent<SphereCollider>(0.4f);
     sphere.setCenter(Vec3(0, 0.5f, 0));
     sphere.setTrigger(true);
-    auto& ai = root.addComponent<aiScript>();
-    ai.rb = Ref<Rigidbody>(&body);
-    ai.coliderAi = Ref<SphereCollider>(&sphere);
-    return ai;
+    Rival r;
+    r.pathFinding = &root.addComponent<aiScript>();
+    r.pathFinding->rb = Ref<Rigidbody>(&body);
+    r.pathFinding->coliderAi = Ref<SphereCollider>(&sphere);
+    r.spline = &root.addComponent<aiScript2>();
+    r.spline->rb = Ref<Rigidbody>(&body);
+    r.spline->coliderAi = Ref<SphereCollider>(&sphere);
+    (splineKind ? static_cast<Component*>(r.pathFinding) : r.spline)->setEnabled(false);
+    return r;
 }
 
 } // namespace
@@ -241,24 +258,24 @@ TEST(KnockOut, OnlyAnArmedRacerKnocksOutAndNeverAnOpponentThatHasFinished) {
         const char* what;
         bool onBridge, finished, knocked;
     };
-    for (Case c :
-         {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
-          Case{"unarmed", false, false, false}}) {
-        SCOPED_TRACE(c.what);
-        RacerScene s;
-        s.sound->audioCollisionEnemy = AudioClip::fromSamples("hit", std::vector<short>(441, 0), 44100);
-        s.island(Vec3(0, 0, 20), Vec2(8, 50), c.onBridge ? "bridge" : "Ground");
-        aiScript& rival = opponentAt(s, Vec3(0, 0, 6));
-        s.w.step();
-        ASSERT_TRUE(rival.isAiScipt);
-        rival.isFinish = c.finished;
-        s.go();
-        s.w.stepSeconds(1.5f);
-        EXPECT_GT(s.racer->transform().position().z, 7.0f) << "the racer has run through the opponent";
-        EXPECT_EQ(s.racer->isItemBoxing, c.onBridge);
-        EXPECT_EQ(rival.isDie, c.knocked);
-        EXPECT_EQ(s.racer->knockedOut, c.knocked ? 1 : 0);
-        EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "hit"), c.knocked ? 1 : 0);
-        EXPECT_EQ(rival.knockedBy.get(), c.knocked ? &s.racer->transform() : nullptr);
-    }
+    for (bool splineKind : {false, true})
+        for (Case c :
+             {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
+              Case{"unarmed", false, false, false}}) {
+            SCOPED_TRACE(std::string(c.what) + (splineKind ? ", spline kind" : ", path-finding kind"));
+            RacerScene s;
+            s.sound->audioCollisionEnemy = AudioClip::fromSamples("hit", std::vector<short>(441, 0), 44100);
+            s.island(Vec3(0, 0, 20), Vec2(8, 50), c.onBridge ? "bridge" : "Ground");
+            Rival rival = opponentAt(s, Vec3(0, 0, 6), splineKind);
+            s.w.step();
+            rival.setFinish(c.finished);
+            s.go();
+            s.w.stepSeconds(1.5f);
+            EXPECT_GT(s.racer->transform().position().z, 7.0f) << "the racer has run through the opponent";
+            EXPECT_EQ(s.racer->isItemBoxing, c.onBridge);
+            EXPECT_EQ(rival.isDie(), c.knocked);
+            EXPECT_EQ(s.racer->knockedOut, c.knocked ? 1 : 0);
+            EXPECT_EQ(audioCount(s.w.engine, AudioEvent::Kind::Play, "All", "hit"), c.knocked ? 1 : 0);
+            EXPECT_EQ(rival.knockedBy(), c.knocked ? &s.racer->transform() : nullptr);
+        }
 }
