@@ -43,3 +43,9 @@ void countDownTimeItem::eventFilled(int idItem) {
         isCoundownBoxing = true;
     }
 }
+
+void countDownTimeItem::clearBars() {
+    for (auto* bar : {imgItemSpeed.get(), imgItemBoxing.get()})
+        if (bar) bar->fillAmount = 0;
+    isCoundownSpeed = isCoundownBoxing = false;
+}

@@ -24,4 +24,6 @@ class countDownTimeItem : public pw::Component {
 
     // 0 fills the speed bar, 1 the glove bar; other ids do nothing.
     void eventFilled(int idItem);
+    // Empties both bars and stops their countdowns: a new race starts with no boost left over.
+    void clearBars();
 };

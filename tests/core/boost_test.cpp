@@ -123,6 +123,23 @@ TEST(SpeedBoost, ASecondPickupRestartsTheFullLengthAndRefillsTheBar) {
     EXPECT_EQ(s.racer->pickupsTaken, 2);
 }
 
+// A retry right after a pickup: the next race starts with both bars empty and still.
+TEST(SpeedBoost, ALevelResetEmptiesBothBars) {
+    RacerScene s;
+    Bars bars = addBars(s, 2, 1);
+    raceOnGround(s);
+    s.racer->eventItem(0);
+    s.racer->eventItem(1);
+    s.w.stepSeconds(0.2f);
+    ASSERT_GT(bars.speed->fillAmount, 0.5f);
+    s.racer->resetPlayer();
+    EXPECT_EQ(bars.speed->fillAmount, 0);
+    EXPECT_EQ(bars.boxing->fillAmount, 0);
+    EXPECT_FALSE(bars.timers->isCoundownSpeed);
+    EXPECT_FALSE(bars.timers->isCoundownBoxing);
+    EXPECT_FALSE(s.racer->isItemSpeed);
+}
+
 TEST(SpeedBoost, TheGloveFillsItsBarButLeavesTheRacerUnarmed) {
     RacerScene s;
     Bars bars = addBars(s, 2, 1);
