@@ -19,6 +19,8 @@ struct Tuning {
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
+    float timeItemBoxing = 5;         // the glove bar's drain
     // Running and bridge speeds of the opponent templates, one per look: most of the field is a little
     // slower than the player on the ground, so a clean run wins, and a few match it, so a big field is a
     // contest.

@@ -6,10 +6,11 @@
 // Files: PlayerScript.cpp (start-up, per-frame step, movement, probe, reset),
 //        PlayerScript_planks.cpp (stack and bridge; the trigger contacts: planks to collect, pickups),
 //        PlayerScript_terrain.cpp (climb, fall; the collision contacts: island edges, hammers, win steps),
-//        PlayerScript_finish.cpp (win run and the loser's walk).
-// Talks to: GameManager, allProductShop, eventCamera, eventProcess, hideShowPanel, loadLevel, playGame,
-//   poolPaticalWater, soundManager; the profile: infoPlayer::cointWin, idPanelBridge, levelBonusPanel,
-//   levelPlayer, listStrFlag, namePlayer; advanceLevel(), payCoins().
+//        PlayerScript_finish.cpp (win run and the loser's walk),
+//        PlayerScript_items.cpp (pickups, the speed boost, knocking opponents out).
+// Talks to: GameManager, allProductShop, countDownTimeItem, eventCamera, eventProcess, hideShowPanel,
+//   loadLevel, playGame, poolPaticalWater, soundManager; the profile: infoPlayer::cointWin, idPanelBridge,
+//   levelBonusPanel, levelPlayer, listStrFlag, namePlayer; advanceLevel(), payCoins().
 
 #include "content/tuning.h"
 #include "platform/core/animator.h"
@@ -79,6 +80,10 @@ public:
     bool isItemBoxing = false;
     bool isPlayerWin = true;
     bool isStepWin = false;
+    // Figures of the current race for the race log: pickups taken (speed and gloves) and opponents knocked
+    // out.
+    int pickupsTaken = 0;
+    int knockedOut = 0;
 
     // Race state kept by its own steps: the stack and bridge (destroyPanel, resetPanelBonus), the contact
     // with a hammer, the pickups' timers, the finish's pay.
@@ -97,6 +102,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onTriggerEnter(pw::Collider& other) override;
     void onCollisionEnter(const pw::Collision& c) override;
     void onCollisionExit(const pw::Collision& c) override;
@@ -123,6 +129,10 @@ public:
     void finishClimb();
     pw::Routine hideParticle(pw::Ref<pw::Object> objParticle, float timeHide);
 
+    // Pickups and boosts.
+    void eventItem(int idItem);
+    pw::Routine hideShowItem(pw::Ref<pw::Object> item);
+
     // Finish.
     void movePosEndWin();
     void moveposEndLose(pw::Vec3 posEnd, pw::Vec3 peopleWin);
@@ -137,6 +147,8 @@ public:
     [[nodiscard]] int plankCount() const;
 
 private:
+    void itemContact(pw::Object& o);
+    void touchOpponent(pw::Object& hit);
     void fallIntoWater();
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);

@@ -2,6 +2,7 @@
 
 #include "content/tags.h"
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "opponents/eventLoadAi.h"
@@ -176,6 +177,7 @@ void aiScript2::buildBridge() {
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
     plank->object().setLayer(content::kLaidPlankLayer);
+    layFullSize(*plank);
     if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
@@ -199,6 +201,7 @@ void aiScript2::carryWoodPanels() {
         plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
     if (box) box->setEnabled(false);
     posPreWoodPanel = plank->transform().localPosition();
+    wearOnBack(plank->transform(), stack->childCount() - 1);
 }
 
 int aiScript2::plankCount() const {
@@ -231,7 +234,7 @@ void aiScript2::fallIntoWater() {
 }
 
 Routine aiScript2::hideParticle(Ref<Object> objParticle, float timeHide) {
-    co_await wait(timeHide);
+    co_await waitSeconds(timeHide);
     if (auto* o = objParticle.get()) o->setActive(false);
     if (auto* pool = poolPaticalWater::Instance.get()) --pool->countActiveFalse;
 }

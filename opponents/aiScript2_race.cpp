@@ -1,6 +1,8 @@
 // The spline-path opponent's pickups, its knock-outs (given and taken) and its two finish sequences.
 #include "opponents/aiScript2.h"
 
+#include "opponents/knockOut.h"
+
 #include "content/tags.h"
 #include "core/GameManager.h"
 #include "opponents/aiScript.h"
@@ -47,7 +49,7 @@ void aiScript2::eventItem(int idItem) {
 }
 
 Routine aiScript2::eventCountDowntTimeItemSpeed() {
-    co_await wait(5.0f);
+    co_await waitSeconds(5.0f);
     if (!isItemSpeed) co_return;
     isItemSpeed = false;
     // On a bridge the fast speed stays until the next surface change.
@@ -56,7 +58,7 @@ Routine aiScript2::eventCountDowntTimeItemSpeed() {
 
 Routine aiScript2::hideShowItem(Ref<Object> item) {
     if (Object* o = item.get()) o->setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (Object* o = item.get()) o->setActive(true);
 }
 
@@ -78,10 +80,8 @@ void aiScript2::touchOpponent(Collider& other) {
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
-    if (isPathFinding)
-        pathFinding->eventBoxing(transform().position());
-    else
-        spline->eventBoxing(transform().position());
+    if (isPathFinding) knockOut(*pathFinding, transform());
+    else knockOut(*spline, transform());
 }
 
 // The body keeps its constraints: the template leaves height free, so the throw flies.

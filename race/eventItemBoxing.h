@@ -1,0 +1,12 @@
+#pragma once
+// The boxing glove: a racer that runs through it takes it, and it is out of play for 2 seconds.
+// Talks to: no other component and no profile field.
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+
+class eventItemBoxing : public pw::Component {
+  public:
+    void onTriggerEnter(pw::Collider& other) override;
+    pw::Routine hideShow();
+};
