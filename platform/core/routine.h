@@ -8,7 +8,7 @@
 //           co_await nextFrame();       // resumes in the next frame's routine step
 //       }
 //   }
-//   startRoutine(countDownStart());
+//   startRoutine(countDownStart()); // a Routine is [[nodiscard]]: called without startRoutine it never runs
 //
 // A routine starts at once and runs up to its first wait. A wait resumes on the first routine step past its
 // deadline. The routine belongs to its component: it keeps running while the object is hidden, and it ends
@@ -36,7 +36,7 @@ struct RoutineState {
     }
 };
 
-class Routine {
+class [[nodiscard]] Routine {
 public:
     struct promise_type {
         // Raw: the state owns the coroutine frame (and so this promise), not the other way round.
