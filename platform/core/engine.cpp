@@ -14,24 +14,6 @@ namespace pw {
 
 Engine* Engine::current_ = nullptr;
 
-namespace {
-// The routine being resumed; awaitables record their wake-up condition on it.
-RoutineState* g_resuming = nullptr;
-} // namespace
-
-void WaitSeconds::await_suspend(std::coroutine_handle<>) const noexcept {
-    if (!g_resuming) return;
-    Engine& e = Engine::current();
-    g_resuming->waitingFrame = false;
-    g_resuming->wakeAt = e.time().time + std::max(0.0f, seconds);
-}
-
-void WaitFrame::await_suspend(std::coroutine_handle<>) const noexcept {
-    if (!g_resuming) return;
-    g_resuming->waitingFrame = true;
-    g_resuming->wakeFrame = Engine::current().time().frameCount;
-}
-
 Engine::Engine()
     : tweens_(std::make_unique<TweenRunner>()), resources_(std::make_unique<Resources>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
@@ -124,22 +106,25 @@ Engine::BuildScope::~BuildScope() {
             if (!c->awoken_ || (c->enabled_ && !c->enabledCalled_)) allDone = false;
         if (allDone) continue;
         // Activate this object's components only; its children are in the pending list too.
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                engine.componentAwoken(*c);
-                engine.guarded(*c, "awake", [&] { c->awake(); });
-                if (!o->activeInHierarchy()) break;
-            }
-            if (c->enabled_ && !c->enabledCalled_) {
-                c->enabledCalled_ = true;
-                engine.guarded(*c, "onEnable", [&] { c->onEnable(); });
-                if (!c->started_) engine.scheduleStart(*c);
-            }
-        }
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            if (!engine.bringAlive(*o->components_[i])) break;
         o->activatedOnce_ = true;
     }
+}
+
+bool Engine::bringAlive(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        componentAwoken(c);
+        guarded(c, "awake", [&] { c.awake(); });
+        if (!c.object().activeInHierarchy()) return false;
+    }
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        guarded(c, "onEnable", [&] { c.onEnable(); });
+        if (!c.started_) scheduleStart(c);
+    }
+    return true;
 }
 
 void Engine::componentAwoken(Component& c) {
@@ -271,65 +256,6 @@ void Engine::runInvocations() {
     invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
                                       [](const Invocation& i) { return !i.fn || !i.owner; }),
                        invocations_.end());
-}
-
-void Engine::addRoutine(std::shared_ptr<RoutineState> r) { routines_.push_back(std::move(r)); }
-
-namespace {
-void resumeRoutine(Engine& e, RoutineState& s) {
-    RoutineState* outer = g_resuming;
-    g_resuming = &s;
-    Engine::RunningScope running(e, s.owner && !s.ownerLife.expired() ? s.owner : nullptr);
-    s.running = true;
-    try {
-        s.handle.resume();
-    } catch (const std::exception& ex) {
-        s.done = true;
-        if (s.owner && !s.ownerLife.expired()) e.reportThrow(*s.owner, "routine", ex.what());
-    } catch (...) {
-        s.done = true;
-        if (s.owner && !s.ownerLife.expired()) e.reportThrow(*s.owner, "routine", "unknown exception");
-    }
-    s.running = false;
-    g_resuming = outer;
-    if (s.handle.done()) s.done = true;
-}
-} // namespace
-
-RoutineHandle Component::startRoutine(Routine routine) {
-    auto st = routine.state();
-    st->owner = this;
-    st->ownerLife = object().lifeToken();
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done; }), routines_.end());
-    routines_.push_back(st);
-    Engine& e = engine();
-    e.addRoutine(st);
-    resumeRoutine(e, *st);
-    return RoutineHandle{st};
-}
-
-void Component::stopRoutine(const RoutineHandle& h) {
-    if (auto s = h.state.lock()) s->done = true;
-}
-
-void Component::stopAllRoutines() {
-    for (auto& r : routines_) r->done = true;
-    routines_.clear();
-}
-
-void Engine::runRoutines() {
-    const double now = time_.time;
-    const auto frame = time_.frameCount;
-    const std::size_t n = routines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
-        if (s->done || s->ownerLife.expired() || s->running) continue;
-        bool due = s->waitingFrame ? (frame > s->wakeFrame && time_.deltaTime > 0) : (now >= s->wakeAt);
-        if (due) resumeRoutine(*this, *s);
-    }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](auto& s) { return (s->done || s->ownerLife.expired()) && !s->running; }),
-                    routines_.end());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -37,6 +37,8 @@
 namespace pw {
 
 class TweenRunner;
+struct TweenData;
+struct RoutineState;
 class Resources;
 class SceneManager;
 class Prefs;
@@ -158,15 +160,30 @@ public:
     // Statistics for tests and benchmarks.
     [[nodiscard]] std::size_t liveObjectCount() const noexcept { return liveObjects_; }
 
-    // --- Internal: called by Object and Component.
+    // True between the start of a frame and its deferred-destruction step: objects must not be deleted.
+    [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
+
+private:
+    // The engine's inside, for the object model (Object, Transform, Component) and the tweens only:
+    // gameplay never calls these.
+    friend class Object;
+    friend class Transform;
+    friend class Component;
+    friend struct TweenData;
+
+    // Brings c alive where its object is active: wakes it the first time (awake), then enables it when it
+    // is enabled and not yet (onEnable) and queues its start. False when its awake hid its object: the
+    // caller then leaves the rest of the object (its later components, its children) for the next showing.
+    bool bringAlive(Component& c);
+    // Resumes a routine up to its next wait, as its owner; a throw ends it and is logged.
+    void resumeRoutine(RoutineState& s);
+
     void componentAwoken(Component& c);
     void scheduleStart(Component& c);
     void addRoot(Object& o);
     void removeRoot(Object& o);
     void markForDestruction(Object& o);
     [[nodiscard]] bool building() const noexcept { return buildDepth_ > 0; }
-    // True between the start of a frame and its deferred-destruction step: objects must not be deleted.
-    [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
     void deferActivation(Object& o) {
         if (pendingActivation_.empty() || pendingActivation_.back().get() != &o) pendingActivation_.push_back(Ref<Object>(o));
     }
@@ -189,7 +206,6 @@ public:
     // The same line for work that belongs to an object but to no component (a tween started by a test).
     void reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept;
 
-private:
     void runFixedSteps();
     void runStarts();
     void runHook(unsigned char hook);

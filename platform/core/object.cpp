@@ -419,17 +419,7 @@ void Object::propagateActivation(bool nowActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (nowActive) {
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                e.componentAwoken(*c);
-                e.guarded(*c, "awake", [&] { c->awake(); });
-                if (!active_ || !activeInHierarchy()) return; // awake hid its own object
-            }
-            if (c->enabled_ && !c->enabledCalled_) {
-                c->enabledCalled_ = true;
-                e.guarded(*c, "onEnable", [&] { c->onEnable(); });
-                if (!c->started_) e.scheduleStart(*c);
-            }
+            if (!e.bringAlive(*c)) return; // awake hid its own object
         } else if (c->enabledCalled_) {
             c->enabledCalled_ = false;
             e.guarded(*c, "onDisable", [&] { c->onDisable(); });
@@ -454,16 +444,7 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
     // Inside a template build an active object that already woke is not in the build's list: put it there,
     // so the new component wakes with the build.
     if (activeInHierarchy() && engine_->building()) engine_->deferActivation(*this);
-    if (activeInHierarchy() && !engine_->building()) {
-        ref.awoken_ = true;
-        engine_->componentAwoken(ref);
-        engine_->guarded(ref, "awake", [&] { ref.awake(); });
-        if (ref.enabled_ && activeInHierarchy() && !ref.enabledCalled_) {
-            ref.enabledCalled_ = true;
-            engine_->guarded(ref, "onEnable", [&] { ref.onEnable(); });
-            if (!ref.started_) engine_->scheduleStart(ref);
-        }
-    }
+    if (activeInHierarchy() && !engine_->building()) engine_->bringAlive(ref);
     return ref;
 }
 

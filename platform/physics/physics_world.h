@@ -57,7 +57,12 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
     [[nodiscard]] std::size_t colliderCount() const noexcept;
     [[nodiscard]] std::size_t bodyCount() const noexcept;
 
-    // --- Internal: called by the components.
+    struct Impl; // Bullet lives behind this
+
+  private:
+    // The world's inside, for the physics components only: gameplay never calls these.
+    friend class Collider;
+    friend class Rigidbody;
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void endContacts(Collider& c); // tells the ends of the collider's pairs at once (it is being destroyed)
@@ -67,9 +72,6 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
     void bodyChanged(Rigidbody& rb);
     void transformMoved(Transform& t) override;
 
-    struct Impl; // Bullet lives behind this
-
-  private:
     Engine& engine_;
     std::array<std::uint32_t, 32> matrix_;
     std::unique_ptr<Impl> impl_;
