@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "platform/level/level_data.h"
 #include "platform/render/renderer.h"
 #include "platform/services/analytics.h"

@@ -6,6 +6,7 @@
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "opponents/eventLoadAi.h"
+#include "platform/core/scene_manager.h"
 #include "progression/profile_keys.h"
 #include "race/finalWin.h"
 #include "progression/eventCheckBonus.h"

@@ -6,6 +6,7 @@
 #include "core/playGame.h"
 #include "opponents/aiScript.h"
 #include "opponents/eventLoadAi.h"
+#include "platform/core/scene_manager.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/loadLevel.h"

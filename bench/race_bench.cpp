@@ -6,6 +6,7 @@
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/loadLevel.h"

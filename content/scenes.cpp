@@ -3,6 +3,7 @@
 #include "content/content.h"
 #include "content/ui_kit.h"
 #include "platform/audio/audio.h"
+#include "platform/core/scene_manager.h"
 #include "platform/physics/physics_world.h"
 #include "progression/allProductShop.h"
 #include "progression/gameSettings.h"

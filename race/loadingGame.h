@@ -9,7 +9,7 @@
 
 #include "content/tuning.h"
 #include "platform/core/engine.h"
-#include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "platform/ui/widgets.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "platform/core/resources.h"
 #include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/tween.h"
 #include "platform/storage/prefs.h"
 

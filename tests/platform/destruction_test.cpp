@@ -1,6 +1,7 @@
 // Deferred destruction and scene clearing when objects are destroyed from inside callbacks, in every order.
 
 #include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>

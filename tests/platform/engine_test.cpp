@@ -1,6 +1,7 @@
 #include "platform/core/animator.h"
 #include "platform/core/resources.h"
 #include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/core/tween.h"
 #include "tests/support/world_fixture.h"
 

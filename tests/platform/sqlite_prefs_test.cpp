@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "platform/storage/prefs.h"
 #include "tests/support/world_fixture.h"
 

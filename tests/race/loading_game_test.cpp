@@ -1,5 +1,6 @@
 #include "race/loadingGame.h"
 
+#include "platform/core/scene_manager.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 //   g.play();              // the play button
 //   g.stepUntil([&] { return g.level()->startGame; });
 
+#include "platform/core/scene_manager.h"
 #include "tests/support/racer_scene.h" // resetProfileMirror, audioCount
 #include "tests/support/world_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "core/playGame.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
