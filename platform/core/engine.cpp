@@ -1,5 +1,6 @@
 #include "platform/core/engine.h"
 
+#include "platform/core/check.h"
 #include "platform/core/resources.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_manager.h"
@@ -51,7 +52,11 @@ Engine::~Engine() {
 }
 
 Engine& Engine::current() {
-    assert(current_ && "no engine is running");
+    // Nothing to return safely: a call with no engine running is stopped where it is made.
+    if (!current_) [[unlikely]] {
+        checkFailed(__FILE__, __LINE__, "current_ (no engine is running)");
+        std::abort();
+    }
     return *current_;
 }
 Engine* Engine::currentOrNull() noexcept { return current_; }

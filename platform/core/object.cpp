@@ -1,5 +1,6 @@
 #include "platform/core/object.h"
 
+#include "platform/core/check.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 
@@ -237,7 +238,7 @@ void Transform::detachFromParent() {
 
 void Transform::setParent(Transform* newParent, bool worldStays) {
     if (newParent == parent_) return;
-    if (newParent && newParent->isChildOf(*this)) return; // would make a cycle
+    PW_CHECK(!newParent || !newParent->isChildOf(*this)); // a cycle: the tree would lose the pair
     const bool wasActive = object_->activeInHierarchy();
     Vec3 wp = position();
     Quat wr = rotation();
@@ -388,7 +389,10 @@ Object::~Object() {
 
 void Object::setTag(std::string t) { tag_ = std::move(t); }
 
-void Object::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void Object::setLayer(int layer) {
+    PW_CHECK(layer >= 0 && layer <= 31);
+    layer_ = layer;
+}
 
 bool Object::activeInHierarchy() const noexcept {
     for (const Transform* t = &transform_; t; t = t->parent())

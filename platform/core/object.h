@@ -11,6 +11,8 @@
 // Destruction is deferred to the end of the frame (Engine::destroy); until then the object still exists
 // and still counts as a child of its parent.
 
+#include "platform/core/check.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -53,8 +55,10 @@ public:
     Ref(T& p) : Ref(&p) {}
 
     [[nodiscard]] T* get() const noexcept { return life_.expired() ? nullptr : ptr_; }
-    T* operator->() const noexcept { return get(); }
-    T& operator*() const noexcept { return *get(); }
+    // Following a missing reference is a fault in the caller: it is logged (and then crashes as a null
+    // pointer would). Where the object can be gone, test with get() first.
+    T* operator->() const noexcept { return followed(); }
+    T& operator*() const noexcept { return *followed(); }
     explicit operator bool() const noexcept { return get() != nullptr; }
     bool operator==(const Ref& o) const noexcept { return get() == o.get(); }
     bool operator==(const T* p) const noexcept { return get() == p; }
@@ -64,6 +68,11 @@ public:
     Ref<U> as() const; // dynamic cast to another component type of the same reference
 
 private:
+    T* followed() const noexcept {
+        T* p = get();
+        if (!p) [[unlikely]] checkFailed(__FILE__, __LINE__, "a missing Ref followed");
+        return p;
+    }
     std::weak_ptr<const char> life_;
     T* ptr_ = nullptr;
     template <class U> friend class Ref;

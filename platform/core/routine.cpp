@@ -1,6 +1,7 @@
 // The routine steps: the two waits, starting and stopping a component's routines, and step 6 of the frame.
 #include "platform/core/routine.h"
 
+#include "platform/core/check.h"
 #include "platform/core/engine.h"
 
 #include <algorithm>
@@ -12,15 +13,17 @@ namespace {
 RoutineState* g_resuming = nullptr;
 } // namespace
 
+// Only the routine step resumes a routine, so a wait always has one: a wait without it is a coroutine
+// resumed by hand.
 void WaitSeconds::await_suspend(std::coroutine_handle<>) const noexcept {
-    if (!g_resuming) return;
+    PW_CHECK(g_resuming);
     Engine& e = Engine::current();
     g_resuming->waitingFrame = false;
     g_resuming->wakeAt = e.time().time + std::max(0.0f, seconds);
 }
 
 void WaitFrame::await_suspend(std::coroutine_handle<>) const noexcept {
-    if (!g_resuming) return;
+    PW_CHECK(g_resuming);
     g_resuming->waitingFrame = true;
     g_resuming->wakeFrame = Engine::current().time().frameCount;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/physics/physics_world.h"
 
+#include "platform/core/check.h"
 #include "platform/physics/bullet_internal.h"
 
 #include <algorithm>
@@ -126,10 +127,7 @@ std::size_t PhysicsWorld::bodyCount() const noexcept { return impl_->bodies.size
 // ---------------------------------------------------------------------------------------------------
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) {
-        engine_.log().write(LogLevel::Warning, "Physics: layer out of range 0..31 in setLayerCollision");
-        return;
-    }
+    PW_CHECK(a >= 0 && a <= 31 && b >= 0 && b <= 31);
     if (collide) {
         matrix_[a] |= 1u << b;
         matrix_[b] |= 1u << a;
@@ -140,7 +138,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    PW_CHECK(a >= 0 && a <= 31 && b >= 0 && b <= 31, false);
     return (matrix_[a] >> b) & 1u;
 }
 
