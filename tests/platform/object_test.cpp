@@ -1,5 +1,7 @@
 // When components wake, and the order their per-frame steps run in.
 
+#include "platform/core/resources.h"
+#include "platform/core/scene_manager.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +96,181 @@ TEST(Wake, UpdatesRunInWakeOrderTheSameEveryRun) {
     const auto first = run();
     EXPECT_EQ(first, (std::vector<std::string>{"b.update", "root.update", "leaf.update", "early-but-hidden.update"}));
     EXPECT_EQ(run(), first);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The lifecycle callbacks, deferred destruction, and reparenting
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+// Records every callback it receives, tagged with its own label.
+struct Recorder : Component {
+    explicit Recorder(std::string l = "r") : label(std::move(l)) {}
+    std::string label;
+    void note(const std::string& what) {
+        if (g_events) g_events->push_back(label + "." + what);
+    }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void start() override { note("start"); }
+    void update() override { note("update"); }
+    void lateUpdate() override { note("late"); }
+    void fixedUpdate() override { note("fixed"); }
+    void onDestroy() override { note("destroy"); }
+};
+
+struct EventsScope {
+    std::vector<std::string> events;
+    EventsScope() { g_events = &events; }
+    ~EventsScope() { g_events = nullptr; }
+    bool has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+    long index(const std::string& e) const {
+        auto it = std::find(events.begin(), events.end(), e);
+        return it == events.end() ? -1 : it - events.begin();
+    }
+};
+
+} // namespace
+
+TEST(Lifecycle, OrderOfCallbacksWithinAndAcrossFrames) {
+    WorldFixture w;
+    EventsScope ev;
+    auto& o = w.create("o");
+    o.addComponent<Recorder>("a");
+    EXPECT_EQ(ev.events, (std::vector<std::string>{"a.awake", "a.enable"}));
+    w.step(); // first frame: 0.0167 s is less than one physics step, so no fixed step yet
+    EXPECT_EQ(ev.events, (std::vector<std::string>{"a.awake", "a.enable", "a.start", "a.update", "a.late"}));
+    ev.events.clear();
+    w.step();
+    // Frame order: physics steps, then update, then late update.
+    EXPECT_EQ(ev.events, (std::vector<std::string>{"a.fixed", "a.update", "a.late"}));
+}
+
+TEST(Lifecycle, ObjectUnderHiddenParentWaitsForItsCreationUntilShown) {
+    WorldFixture w;
+    EventsScope ev;
+    auto& parent = w.create("parent");
+    parent.setActive(false);
+    auto& child = w.create("child", parent);
+    child.addComponent<Recorder>("c");
+    w.step(3);
+    EXPECT_TRUE(ev.events.empty());
+    parent.setActive(true);
+    EXPECT_EQ(ev.events, (std::vector<std::string>{"c.awake", "c.enable"}));
+    w.step();
+    EXPECT_TRUE(ev.has("c.start"));
+    ev.events.clear();
+    parent.setActive(false);
+    parent.setActive(true);
+    EXPECT_EQ(ev.events, (std::vector<std::string>{"c.disable", "c.enable"})); // no second awake or start
+}
+
+TEST(Lifecycle, TemplateBuildAwakesOnlyWhenTheWholeTreeExists) {
+    WorldFixture w;
+    EventsScope ev;
+    struct SeesSibling : Component {
+        bool sawChild = false;
+        void awake() override { sawChild = transform().childCount() == 1 && transform().child(0)->object().getComponent<Recorder>(); }
+    };
+    w.engine.resources().registerTemplate("T/Thing", [](Object& root) {
+        root.addComponent<SeesSibling>();
+        auto& kid = root.engine().create("kid", &root.transform());
+        kid.addComponent<Recorder>("kid");
+    });
+    Object* t = w.engine.resources().instantiate("T/Thing");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "Thing");
+    EXPECT_TRUE(t->getComponent<SeesSibling>()->sawChild);
+    EXPECT_TRUE(ev.has("kid.awake"));
+    EXPECT_EQ(w.engine.resources().instantiate("T/Missing"), nullptr);
+    EXPECT_TRUE(w.logged("no template \"T/Missing\""));
+}
+
+TEST(Destruction, IsDeferredToTheEndOfTheFrameAndRefsThenReadMissing) {
+    WorldFixture w;
+    auto& parent = w.create("parent");
+    auto& child = w.create("child", parent);
+    auto& rec = child.addComponent<Recorder>();
+    Ref<Object> objRef(child);
+    Ref<Recorder> compRef(rec);
+    Ref<Transform> trRef(child.transform());
+
+    struct DestroyInUpdate : Component {
+        Ref<Object> victim;
+        int childCountAfter = -1;
+        bool victimStillThere = false;
+        void update() override {
+            if (auto* v = victim.get()) {
+                Transform* p = v->transform().parent();
+                v->destroy();
+                victimStillThere = victim.get() != nullptr;
+                childCountAfter = p->childCount();
+            }
+        }
+    };
+    auto& killer = w.create("killer").addComponent<DestroyInUpdate>();
+    killer.victim = objRef;
+    w.step();
+    EXPECT_TRUE(killer.victimStillThere);
+    EXPECT_EQ(killer.childCountAfter, 1);
+    EXPECT_FALSE(objRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_FALSE(trRef);
+    EXPECT_EQ(parent.transform().childCount(), 0);
+}
+
+TEST(Destruction, DuplicateOfASurvivingObjectDestroysItself) {
+    WorldFixture w;
+    static int starts;
+    starts = 0;
+    struct Keeper : Component {
+        void awake() override { object().dontDestroyOnLoad("keeper"); }
+        void start() override { ++starts; }
+    };
+    w.engine.scenes().registerScene("A", [](Engine& e) { e.create("keeper").addComponent<Keeper>(); e.create("scenery"); });
+    w.engine.scenes().loadNow("A");
+    Ref<Object> first(w.engine.findRoot("keeper"));
+    ASSERT_TRUE(first);
+    auto op = w.engine.scenes().loadAsync("A");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone);
+    w.step(); // the load completes on a later frame
+    EXPECT_FALSE(op->isDone);
+    w.step(3);
+    EXPECT_TRUE(op->isDone);
+    int keepers = 0;
+    for (Object* r : w.engine.roots()) keepers += r->name() == "keeper" && !r->isDestroyed();
+    EXPECT_EQ(keepers, 1);
+    EXPECT_TRUE(first) << "the first copy survives";
+    w.step();
+    keepers = 0;
+    for (Object* r : w.engine.roots()) keepers += r->name() == "keeper";
+    EXPECT_EQ(keepers, 1);
+    EXPECT_EQ(starts, 1) << "the copy that destroyed itself in awake never starts";
+}
+
+TEST(Transform, ReparentKeepsOrResetsWorldPlacement) {
+    WorldFixture w;
+    auto& a = w.create("a");
+    a.transform().setPosition({10, 0, 0});
+    a.transform().setLocalEuler({0, 90, 0});
+    auto& b = w.create("b");
+    b.transform().setPosition({1, 2, 3});
+    b.transform().setParent(&a.transform(), true);
+    EXPECT_NEAR(glm::distance(b.transform().position(), Vec3(1, 2, 3)), 0, 1e-4);
+    b.transform().setParent(nullptr, true);
+    b.transform().setParent(&a.transform(), false);
+    EXPECT_NEAR(glm::distance(b.transform().localPosition(), Vec3(1, 2, 3)), 0, 1e-4);
+    // Yaw +90 turns local +z into world +x.
+    EXPECT_NEAR(glm::distance(b.transform().position(), Vec3(13, 2, -1)), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(a.transform().forward(), Vec3(1, 0, 0)), 0, 1e-5);
+    auto& c = w.create("c", a);
+    EXPECT_EQ(c.transform().siblingIndex(), 1);
+    c.transform().setSiblingIndex(0);
+    EXPECT_EQ(a.transform().child(0), &c.transform());
+    EXPECT_EQ(a.transform().find("b"), &b.transform());
 }

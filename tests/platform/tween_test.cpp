@@ -95,3 +95,62 @@ TEST(TweenFaults, ThrowingSettersAndCompletionsAreLoggedWithComponentAndObject) 
     EXPECT_EQ(after, 1); // the rest of the frame and the later tweens go on
     EXPECT_EQ(w.engine.tweens().count(), 0u);
 }
+
+TEST(Tweens, LaterTweenWinsYoyoKillAndRewind) {
+    WorldFixture w;
+    auto& o = w.create("o");
+    tween::move(o.transform(), {10, 0, 0}, 1.0f).ease(Ease::Linear);
+    tween::move(o.transform(), {-10, 0, 0}, 1.0f).ease(Ease::Linear);
+    w.stepSeconds(1.0f);
+    EXPECT_NEAR(o.transform().position().x, -10.0f, 1e-3);
+
+    auto& y = w.create("y");
+    bool completed = false;
+    tween::scale(y.transform(), Vec3(2), 0.5f).ease(Ease::Linear).loopsYoyo().onComplete([&] { completed = true; });
+    w.stepSeconds(0.5f);
+    EXPECT_NEAR(y.transform().localScale().x, 2.0f, 0.05f);
+    w.stepSeconds(0.5f);
+    EXPECT_NEAR(y.transform().localScale().x, 1.0f, 0.05f);
+    w.stepSeconds(0.25f);
+    EXPECT_NEAR(y.transform().localScale().x, 1.5f, 0.05f);
+    EXPECT_EQ(tween::kill(y.transform()), 1);
+    float frozen = y.transform().localScale().x;
+    w.stepSeconds(0.5f);
+    EXPECT_EQ(y.transform().localScale().x, frozen);
+    EXPECT_FALSE(completed);
+
+    auto& r = w.create("r");
+    r.transform().setPosition({1, 1, 1});
+    bool rewoundCompleted = false;
+    tween::move(r.transform(), {5, 5, 5}, 1.0f).onComplete([&] { rewoundCompleted = true; });
+    w.stepSeconds(0.5f);
+    EXPECT_EQ(tween::rewind(r.transform()), 1);
+    EXPECT_NEAR(glm::distance(r.transform().position(), Vec3(1)), 0, 1e-4);
+    w.stepSeconds(1.0f);
+    EXPECT_FALSE(rewoundCompleted);
+}
+
+TEST(Tweens, ChainedFromCompletionStartFromCurrentValueAndDieWithTarget) {
+    WorldFixture w;
+    auto& o = w.create("o");
+    bool second = false;
+    tween::scale(o.transform(), Vec3(1.3f), 0.5f).onComplete([&] {
+        tween::scale(o.transform(), Vec3(0.8f), 0.5f).onComplete([&] { second = true; });
+    });
+    w.stepSeconds(0.5f);
+    w.step();
+    // The second tween began where the first ended and has run one frame towards 0.8.
+    EXPECT_NEAR(o.transform().localScale().x, 1.3f, 0.05f);
+    EXPECT_LT(o.transform().localScale().x, 1.3f);
+    w.stepSeconds(0.55f);
+    EXPECT_TRUE(second);
+    EXPECT_NEAR(o.transform().localScale().x, 0.8f, 1e-4);
+
+    auto& gone = w.create("gone");
+    bool ran = false;
+    tween::move(gone.transform(), {3, 0, 0}, 0.2f).onComplete([&] { ran = true; });
+    gone.destroy();
+    w.stepSeconds(0.5f);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(w.engine.tweens().count(), 0u);
+}

@@ -1,0 +1,69 @@
+// Routines: their waits, their life with their object, and the routine wait beside the system's process
+// wait (<sys/wait.h> declares a global wait()).
+
+#include <sys/wait.h>
+
+#include "platform/core/routine.h"
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pw;
+using pw::test::WorldFixture;
+
+namespace {
+struct Ticker : Component {
+    int ticks = 0;
+    Routine run() {
+        co_await waitSeconds(0);
+        ++ticks;
+        co_await waitSeconds(0.1f);
+        ++ticks;
+    }
+    void start() override { startRoutine(run()); }
+};
+} // namespace
+
+TEST(RoutineWait, WaitSecondsCompilesBesideSysWait) {
+    WorldFixture w;
+    auto& t = w.create("t").addComponent<Ticker>();
+    w.step(2);
+    EXPECT_EQ(t.ticks, 1);
+    w.stepSeconds(0.2f);
+    EXPECT_EQ(t.ticks, 2);
+}
+
+TEST(Routines, WaitResumesPastItsDeadlineKeepsRunningWhileHiddenAndEndsWithItsObject) {
+    WorldFixture w;
+    static int steps;
+    steps = 0;
+    struct R : Component {
+        RoutineHandle h;
+        Routine run() {
+            ++steps;
+            co_await waitSeconds(0.5f);
+            ++steps;
+            co_await waitSeconds(0.5f);
+            ++steps;
+        }
+        void start() override { h = startRoutine(run()); }
+    };
+    auto& o = w.create("o");
+    o.addComponent<R>();
+    w.step();
+    EXPECT_EQ(steps, 1); // ran up to its first wait at once
+    o.setActive(false);
+    w.stepSeconds(0.5f);
+    w.step();
+    EXPECT_EQ(steps, 2);
+    o.destroy();
+    w.stepSeconds(1.0f);
+    EXPECT_EQ(steps, 2);
+
+    auto& p = w.create("p");
+    auto& r = p.addComponent<R>();
+    w.step();
+    r.stopRoutine(r.h);
+    w.stepSeconds(1.2f);
+    EXPECT_EQ(steps, 3); // 2 + the first pass of the new routine, never resumed after the stop
+}
