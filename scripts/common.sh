@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer
   libepoxy-dev libimgui-dev libstb-dev libfreetype-dev libbullet-dev librecast-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev libgmock-dev
   libbenchmark-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
-  xdg-utils)
+  xdg-utils clang-format)
 
 install_missing() {
   local missing=()
