@@ -46,12 +46,12 @@ void PlayerScript::movePosEndWin() {
     startGame = false;
     Transform& t = body ? body->transform() : transform();
     if (Transform* mark = posEndWin.get()) {
-        tween::rotateQuat(t, lookRotation(mark->position() - t.position()), 0.6f);
-        tween::move(t, mark->position(), 0.8f).ease(Ease::OutSine).onComplete([this] {
+        tween::rotateQuat(*this, t, lookRotation(mark->position() - t.position()), 0.6f);
+        tween::move(*this, t, mark->position(), 0.8f).ease(Ease::OutSine).onComplete([this] {
             Rigidbody* b = rb.get();
             Transform& tt = b ? b->transform() : transform();
             Vec3 towards = vectorStep ? vectorStep->position() - tt.position() : tt.forward();
-            tween::rotateQuat(tt, lookRotation(towards), 0.5f).onComplete([this] {
+            tween::rotateQuat(*this, tt, lookRotation(towards), 0.5f).onComplete([this] {
                 endGameWin = true;
                 speed = static_cast<float>(speedFast + 2);
                 if (auto* a = playerAnim.get()) a->setBool("HasPlanks", false);
@@ -144,7 +144,7 @@ void PlayerScript::moveToCenter(Vec3 cubeWin) {
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
     Transform& t = body ? body->transform() : transform();
     if (body) body->setKinematic(true); // the tween places it; gravity must not pull it off the step
-    tween::move(t, cubeWin, 1.0f).onComplete([this] {
+    tween::move(*this, t, cubeWin, 1.0f).onComplete([this] {
         setStatePlayerWin();
         if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(2);
     });
@@ -163,9 +163,9 @@ void PlayerScript::setStatePlayerWin() {
     if (auto* gm = GameManager::Instance.get())
         if (Transform* holder = gm->cameraPlayer.get(); holder && rig) holder->setParent(rig, true);
     if (!rig) return;
-    tween::rotateLocal(*rig, Vec3(0, 90, 0), 3.0f).onComplete([this] {
+    tween::rotateLocal(*this, *rig, Vec3(0, 90, 0), 3.0f).onComplete([this] {
         if (Transform* r = rotateCameraWin.get())
-            tween::rotateLocal(*r, Vec3(0, -90, 0), 8.0f).loopsYoyo().ease(Ease::InOutBack);
+            tween::rotateLocal(*this, *r, Vec3(0, -90, 0), 8.0f).loopsYoyo().ease(Ease::InOutBack);
     });
 }
 
@@ -186,7 +186,7 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         body->setVelocity(Vec3(0));
         body->setKinematic(true);
     }
-    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
+    tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
         if (auto* a = playerAnim.get()) {
             a->setTrigger("Win");
             a->setFloat("Rank", 2);
@@ -196,7 +196,7 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         if (plankCount() > 0) loser();
         Rigidbody* b = rb.get();
         Transform& tt = b ? b->transform() : transform();
-        tween::rotateQuat(tt, lookRotation(peopleWin - tt.position()), 2.0f);
+        tween::rotateQuat(*this, tt, lookRotation(peopleWin - tt.position()), 2.0f);
     });
     advanceLevelNumber();
     showResultProgress();

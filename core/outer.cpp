@@ -21,8 +21,8 @@ void liftOntoEdge(PlayerScript& racer, const Collision& c, float step, Vec3& pos
     racer.climb();
     posClimb = climbTarget(c.point, c.normal, step);
     // Rise straight to the surface, and overlapping the end of that, slide onto it.
-    tween::move(moved, posLayerCollision, 0.5f);
-    tween::move(moved, posClimb, 0.5f).delay(0.4f);
+    tween::move(racer, moved, posLayerCollision, 0.5f);
+    tween::move(racer, moved, posClimb, 0.5f).delay(0.4f);
 }
 
 void outer::onCollisionEnter(const Collision& c) {

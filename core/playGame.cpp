@@ -56,8 +56,8 @@ Routine playGame::countDownStart() {
         if (countDown >= 1) {
             if (text) {
                 Transform& t = text->transform();
-                tween::scale(t, Vec3(1.3f), 0.5f).onComplete([this] {
-                    if (auto* tx = txtCountDown.get()) tween::scale(tx->transform(), Vec3(0.8f), 0.5f);
+                tween::scale(*this, t, Vec3(1.3f), 0.5f).onComplete([this] {
+                    if (auto* tx = txtCountDown.get()) tween::scale(*this, tx->transform(), Vec3(0.8f), 0.5f);
                 });
                 text->text = std::to_string(static_cast<int>(std::lround(countDown)));
             }
@@ -66,9 +66,9 @@ Routine playGame::countDownStart() {
             co_await nextFrame();
         } else {
             if (text) {
-                tween::scale(text->transform(), Vec3(1.0f), 0.5f).onComplete([this] {
+                tween::scale(*this, text->transform(), Vec3(1.0f), 0.5f).onComplete([this] {
                     if (auto* tx = txtCountDown.get())
-                        tween::scale(tx->transform(), Vec3(0.0f), 0.5f).onComplete([this] {
+                        tween::scale(*this, tx->transform(), Vec3(0.0f), 0.5f).onComplete([this] {
                             if (auto* r = txtRankPlayer.get()) r->object().setActive(true);
                         });
                 });

@@ -119,7 +119,7 @@ void aiScript2::moveposEndWin(Vec3 posEnd, Vec3 tagetCamera) {
     Rigidbody* body = rb.get();
     Transform& t = body ? body->transform() : transform();
     t.setRotation(lookRotation(posEnd - t.position()));
-    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, tagetCamera] {
+    tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, tagetCamera] {
         if (auto* a = playerAnim.get()) a->setTrigger("Win");
         loser();
         Rigidbody* b = rb.get();
@@ -139,7 +139,7 @@ void aiScript2::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
     Transform& t = body ? body->transform() : transform();
     t.setRotation(lookRotation(posEnd - t.position()));
     if (body) body->setKinematic(true);
-    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
+    tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
         if (auto* a = playerAnim.get()) {
             a->setTrigger("Win");
             a->setFloat("Rank", 2);
@@ -147,7 +147,7 @@ void aiScript2::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         if (plankCount() > 0) loser();
         Rigidbody* b = rb.get();
         Transform& tt = b ? b->transform() : transform();
-        tween::rotateQuat(tt, lookRotation(peopleWin - tt.position()), 2.0f);
+        tween::rotateQuat(*this, tt, lookRotation(peopleWin - tt.position()), 2.0f);
         if (auto* c = coliderAi.get()) c->setTrigger(true);
         if (b) b->setConstraints(RigidbodyConstraints::FreezeAll);
     });

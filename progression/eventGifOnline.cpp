@@ -54,7 +54,7 @@ void eventGifOnline::checkGiftOnline() {
     show(light, true);
     if (Object* box = imgBox.get()) {
         tween::kill(box->transform()); // a second ready call must not stack wobbles
-        tween::rotateLocal(box->transform(), Vec3(0, 0, -7), 1).loopsYoyo();
+        tween::rotateLocal(*this, box->transform(), Vec3(0, 0, -7), 1).loopsYoyo();
     }
     if (auto* t = txtTimeOnline.get()) t->object().setActive(false);
     setUsable(btnGiveGif, true);
@@ -71,7 +71,7 @@ void eventGifOnline::eventOpenBoxGift() {
         return;
     }
     popup->setActive(true);
-    if (part) tween::scale(*part, Vec3(1), 1).ease(Ease::OutBack);
+    if (part) tween::scale(*this, *part, Vec3(1), 1).ease(Ease::OutBack);
     if (auto* t = txtCointGive.get()) t->text = "+" + std::to_string(cointGiveGift);
     setUsable(btnGiveGif, ready());
 }

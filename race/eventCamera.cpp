@@ -57,14 +57,14 @@ void eventCamera::moveCamera() {
     isRotate = true;
     startRoutine(turnTowardsEnd());
     if (Transform* view = posCameraLose.get())
-        tween::move(transform(), view->position(), 2.0f).onComplete([this] { isRotate = false; });
+        tween::move(*this, transform(), view->position(), 2.0f).onComplete([this] { isRotate = false; });
 }
 
 Routine eventCamera::turnTowardsEnd() {
     while (isRotate) {
         if (Transform* end = posTagetEnd.get()) {
             Vec3 d = end->position() - transform().position();
-            if (glm::length(d) > 1e-5f) tween::rotateQuat(transform(), glm::quatLookAtLH(glm::normalize(d), Vec3(0, 1, 0)), 0.5f);
+            if (glm::length(d) > 1e-5f) tween::rotateQuat(*this, transform(), glm::quatLookAtLH(glm::normalize(d), Vec3(0, 1, 0)), 0.5f);
         }
         co_await nextFrame();
     }

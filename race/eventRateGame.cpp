@@ -13,7 +13,7 @@ using namespace pw;
 std::string eventRateGame::storeAddress() { return std::string("market://details?id=") + kApplicationId; }
 
 void eventRateGame::onEnable() {
-    if (Transform* w = popUp.get()) tween::scale(*w, Vec3(1), 1.0f).ease(Ease::OutBack);
+    if (Transform* w = popUp.get()) tween::scale(*this, *w, Vec3(1), 1.0f).ease(Ease::OutBack);
 }
 
 void eventRateGame::onDisable() {

@@ -93,7 +93,7 @@ void loadLevel::setInfoRank(int idFlag, const std::string& name, int coint, bool
     }
     if (isPlayer) {
         if (auto* pg = playGame::Instance.get(); pg && item) pg->posStartHightLightCoint = item->posCoint;
-        tween::scale(row.transform(), Vec3(1.1f), 1.0f).loopsYoyo();
+        tween::scale(*this, row.transform(), Vec3(1.1f), 1.0f).loopsYoyo();
         rankPlayer = rank;
     }
     row.setActive(true);

@@ -4,9 +4,12 @@
 //   tween::move(body, posEndWin->position(), 0.8f).ease(Ease::OutSine).onComplete([this] { ... });
 //   tween::scale(text, Vec3(1.3f), 0.5f).onComplete([this] { tween::scale(text, Vec3(0.8f), 0.5f); });
 //
-// - A tween is bound to its target and to its owner: the component whose callback (or routine, scheduled
-//   call, tween completion) started it, or what `.owner(...)` names. When either is destroyed, the tween
-//   dies silently, without its completion. Started from outside any component, only the target binds it.
+// - A tween is bound to its target and to its owner. Gameplay names the owner as the first argument, the
+//   component whose state the tween serves:
+//     tween::move(*this, body, posEndWin->position(), 0.8f).ease(Ease::OutSine);
+//   When either is destroyed, the tween dies silently, without its completion. Without an owner argument
+//   (builders, tests) the owner is the component whose callback, routine, scheduled call or tween
+//   completion is running, or what `.owner(...)` names; from outside any component only the target binds.
 // - A setter or completion that throws is logged with the owning component and object; the tween ends.
 // - The start value is read when the tween first runs (after its delay), so a tween started from a
 //   completion step continues from where the previous one ended.
@@ -62,6 +65,16 @@ Tween scale(Transform& t, const Vec3& to, float duration);
 Tween value(Object& owner, float from, float to, float duration, std::function<void(float)> set);
 // A delayed call bound to owner (runs on game time).
 Tween delayedCall(Object& owner, float delay, std::function<void()> fn);
+
+// The same, with the owner as an argument (see the top of this file).
+Tween move(Component& owner, Transform& t, const Vec3& to, float duration);
+Tween moveLocal(Component& owner, Transform& t, const Vec3& to, float duration);
+Tween moveY(Component& owner, Transform& t, float to, float duration);
+Tween rotate(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration);
+Tween rotateLocal(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration);
+Tween rotateQuat(Component& owner, Transform& t, const Quat& to, float duration);
+Tween lookAt(Component& owner, Transform& t, const Vec3& target, float duration);
+Tween scale(Component& owner, Transform& t, const Vec3& to, float duration);
 
 // Stops every tween of the target (completion steps do not run).
 int kill(Transform& t);

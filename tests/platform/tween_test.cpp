@@ -61,6 +61,33 @@ TEST(TweenOwner, OwnerNamedOutsideACallbackBindsTheTweenToo) {
     EXPECT_NEAR(text.transform().localScale().x, 2.0f, 1e-4f);
 }
 
+// The owner as an argument wins over whoever is running: a component's step that starts a tween for
+// another component (a finish line moving the racer) gives it the racer's life, not its own.
+TEST(TweenOwner, TheOwnerArgumentBindsTheTweenWhoeverStartsIt) {
+    struct Starter : Component {
+        Ref<Score> servedBy;
+        Ref<Object> target;
+        void start() override { tween::move(*servedBy.get(), target->transform(), Vec3(0, 0, 5), 0.5f); }
+    };
+    WorldFixture w;
+    Object& plank = w.create("plank");
+    Object& racer = w.create("racer");
+    auto& score = racer.addComponent<Score>();
+    Object& line = w.create("finish line");
+    auto& starter = line.addComponent<Starter>();
+    starter.servedBy = Ref<Score>(score);
+    starter.target = Ref<Object>(plank);
+    w.step();
+    line.destroy(); // the starter going does not stop the racer's tween
+    w.stepSeconds(0.2f);
+    EXPECT_EQ(w.engine.tweens().count(), 1u);
+    racer.destroy(); // the owner going does
+    w.stepSeconds(0.1f);
+    EXPECT_EQ(w.engine.tweens().count(), 0u);
+    EXPECT_GT(plank.transform().position().z, 0.0f);
+    EXPECT_LT(plank.transform().position().z, 5.0f);
+}
+
 TEST(TweenOwner, TweenStartedFromACompletionBelongsToTheSameOwner) {
     WorldFixture w;
     Object& text = w.create("text");
