@@ -17,29 +17,37 @@ class playGame : public pw::Component {
 public:
     static inline pw::Ref<playGame> Instance;
 
+    // Wiring: set by content/ when the play scene is built.
     pw::Ref<pw::UiInputField> mainInputField;
     pw::Ref<pw::UiText> txtSetName;
-    pw::Ref<pw::TextLabel3D> txtNamePlayer;
-    pw::Ref<pw::Object> panelLobby, panelLose;
     pw::Ref<pw::UiText> txtCountDown;
-    float countDown = 3;
-    bool isPause = false;
     pw::Ref<pw::UiText> txtRankPlayer;
     pw::Ref<pw::UiText> txtRankExtraPlayer;
-    pw::Ref<pw::Object> Player;
+    pw::Ref<pw::UiText> txtCoint;
     pw::Ref<pw::Transform> parentPanelWoodsBuild;
     pw::Ref<pw::Animator> cameraAnim;
     pw::Ref<pw::Transform> cameraPlayer;
-    pw::Ref<pw::Transform> posCameraPlay;
-    pw::Ref<pw::UiText> txtCoint;
-    int cointWinStep = content::tuning().cointWinStep;
     pw::Ref<pw::Object> panelPause;
     pw::Ref<pw::Object> btnPause; // hidden from the player's finish until the next level build
     pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;
-    bool isBreakCountDowntPlayGame = false;
     pw::Ref<pw::Object> cointHightLight;
-    pw::Ref<pw::Transform> posStartHightLightCoint;
     pw::Ref<pw::Object> processPanel;
+    // Not wired by the game's scenes; read where they are set.
+    pw::Ref<pw::TextLabel3D> txtNamePlayer;
+    pw::Ref<pw::Object> panelLobby, panelLose;
+    pw::Ref<pw::Object> Player;
+    pw::Ref<pw::Transform> posCameraPlay;
+
+    // Wiring taken from others: where the coins' flight starts (the player's rank row, loadLevel).
+    pw::Ref<pw::Transform> posStartHightLightCoint;
+
+    // Tuning: content::Tuning.
+    int cointWinStep = content::tuning().cointWinStep;
+
+    // Race state: the countdown and the pause.
+    float countDown = 3;
+    bool isPause = false;
+    bool isBreakCountDowntPlayGame = false;
 
     void awake() override;
     void start() override;

@@ -28,17 +28,43 @@ class aiScript : public pw::NavAgent {
 public:
     static inline pw::Ref<aiScript> Instance;
 
-    selectTypeAi typeAi = selectTypeAi::Normal;
+    // Wiring: set by content/ when the opponent template is built.
     pw::Ref<pw::Rigidbody> rb;
     pw::Ref<pw::SphereCollider> coliderAi;
-    bool startGame = false;
-    bool isStartGame = false;
     pw::Ref<pw::Animator> playerAnim;
     pw::Ref<pw::Transform> parentWoodPanel;
+    pw::Ref<pw::Transform> rayPos;
+    pw::Ref<pw::Transform> posBuildBridge;
+    pw::Ref<pw::ParticleSystem> jump;
+    pw::Ref<pw::ParticleSystem> runfast;
+    pw::Ref<pw::Object> crown;
+    pw::Ref<pw::TextLabel3D> txtName;
+    pw::Ref<pw::Object> meshAi;
+    // Not wired by the game's templates.
+    selectTypeAi typeAi = selectTypeAi::Normal;
     std::string prbWoodPanels;
+    bool isBefore = false;
+    pw::Ref<pw::Transform> gamePlayer, pointEndFinish; // the spline kind's; unused here
+    float distancePlayerToEnd = 0, distanceAiToEnd = 0; // the spline kind's; unused here
+
+    // Wiring taken from others at start: the finish target (GameManager), the player's racer, the plank
+    // skin (allProductShop), the name (selectNameAi) and flag (flag), the splash (the water pool).
+    pw::Ref<pw::Transform> taget;
+    pw::Ref<pw::NavAgent> navAgent;
+    pw::Ref<pw::Transform> characterDistance;
+    int idPanel = 0;
+    int idFlag = 0;
+    std::string nameCharacter;
+    pw::Ref<pw::ParticleSystem> fallWater;
+
+    // Tuning: content::Tuning, replaced per look by the opponent templates.
     int speedNormal = content::tuning().speedNormal;
     int speedFast = content::tuning().speedFast;
-    pw::Ref<pw::Transform> rayPos;
+
+    // Race state: one race per opponent (a level build makes new ones).
+    bool startGame = false;
+    bool isStartGame = false;
+    bool isAiScipt = false;
     bool isBulding = false;
     bool waitBuiding = false;
     int countPanelBuild = 0;
@@ -46,37 +72,20 @@ public:
     bool inBridge = false;
     bool isJump = false;
     bool isRunningFast = false;
-    pw::Ref<pw::Object> woodPanels;
+    bool isClimb = false;
+    pw::Ref<pw::Object> woodPanels; // the last plank taken
     bool isGetSizeYWoodPanel = false;
     float sizeYWoodPanel = 0;
     pw::Vec3 posPreWoodPanel{0};
-    pw::Ref<pw::Transform> posBuildBridge;
-    pw::Ref<pw::ParticleSystem> jump;
-    pw::Ref<pw::ParticleSystem> runfast;
     bool isFinish = false;
-    pw::Ref<pw::Object> crown;
-    pw::Ref<pw::ParticleSystem> fallWater;
     bool isDie = false;
+    bool isFailWater = false;
     bool isItemSpeed = false;
     bool isItemBoxing = false;
     float countDowntTimeSpeed = 0;
     float countDowntTimeBoxing = 0;
-    pw::Ref<pw::TextLabel3D> txtName;
-    pw::Ref<pw::Object> meshAi;
-    pw::Ref<pw::Transform> taget;
-    int idPanel = 0;
-    bool isFailWater = false;
-    pw::Ref<pw::Transform> gamePlayer, pointEndFinish; // the spline kind's; unused here
-    float distancePlayerToEnd = 0, distanceAiToEnd = 0; // the spline kind's; unused here
-    pw::Ref<pw::NavAgent> navAgent;
-    pw::Ref<pw::Transform> characterDistance;
-    bool isBefore = false;
     float distanceThis = 0;
     float distanceCharacter = 0;
-    bool isClimb = false;
-    bool isAiScipt = false;
-    int idFlag = 0;
-    std::string nameCharacter;
     int cointCharacter = 0;
     // The racer that knocked it out, for the race log; the game never reads it.
     pw::Ref<pw::Transform> knockedBy;
