@@ -15,21 +15,26 @@ class GameManager : public pw::Component {
 public:
     static inline pw::Ref<GameManager> Instance;
 
+    // Wiring: set by content/ when a level is built (the level's marks, its opponents, its reveal time).
     std::string _PlatFormSpawn; // template path of the plank that lies on every plank spot
-    pw::Ref<pw::Animator> cameraAnim;
-    bool startGame = false;
-    pw::Ref<pw::TextLabel3D> txtNamePlayer;
-    pw::Ref<pw::Transform> cameraPlayer, posCameraPlay;
-    bool winer = false;
     pw::Ref<pw::Transform> parentAi;
-    float waitShowAi = 2;
-    float time = 0;
-    pw::Ref<pw::Object> scan;
-    int countAi = 0;
+    float waitShowAi = 2; // the level file's reveal time replaces it
     pw::Ref<pw::Transform> posEndWin, vectorStep;
     pw::Ref<pw::Transform> posCameraLose, posTagetEnd;
     pw::Ref<pw::Transform> posPlayer;
     pw::Ref<pw::Transform> posTaget;
+    pw::Ref<pw::Object> scan; // not wired by the game's levels
+
+    // Wiring taken from the player's racer at creation.
+    pw::Ref<pw::Animator> cameraAnim;
+    pw::Ref<pw::TextLabel3D> txtNamePlayer;
+    pw::Ref<pw::Transform> cameraPlayer, posCameraPlay;
+
+    // Race state: one race per level build.
+    bool startGame = false;
+    bool winer = false;
+    float time = 0;
+    int countAi = 0;
 
     void awake() override;
     void eventShowAi();
