@@ -15,17 +15,21 @@ class loadLevel : public pw::Component {
 public:
     static inline pw::Ref<loadLevel> Instance;
 
+    // Wiring: set by content/ when the play scene is built.
     pw::Ref<pw::Object> characterPlayer;
     pw::Ref<pw::Transform> posLevel;
-    pw::Ref<pw::Transform> posPrbCharacter;
     pw::Ref<pw::Transform> parentArtCharacter;
     std::vector<std::string> allAi;
-    int rank = 0;
     pw::Ref<pw::Transform> listRank;
     pw::ImagePtr sprBgRankPlayer, sprBgRankAi;
+    // Not wired or filled by the game.
+    pw::Ref<pw::Transform> posPrbCharacter;
     std::vector<std::string> listNameCharacter;
     std::vector<int> listIdFlag;
     std::vector<int> listcoint;
+
+    // Race state: the rank board's next row (resetRank clears it) and the player's row.
+    int rank = 0;
     int rankPlayer = 0;
 
     void awake() override;
