@@ -48,7 +48,10 @@ Sdf polygon(std::vector<Vec2> v) {
             Vec2 e = v[j] - v[i], w = p - v[i];
             Vec2 b = w - e * std::clamp(dot(w, e) / std::max(dot(e, e), 1e-9f), 0.0f, 1.0f);
             d = std::min(d, dot(b, b));
-            bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            // One declaration each: in a list of three the formatter reads `y < v[j].y, ... >` as a template.
+            bool c1 = p.y >= v[i].y;
+            bool c2 = p.y < v[j].y;
+            bool c3 = e.x * w.y > e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);
