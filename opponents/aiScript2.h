@@ -32,18 +32,42 @@ class aiScript2 : public pw::Component {
 public:
     static inline pw::Ref<aiScript2> Instance;
 
-    selectTypeAi typeAi = selectTypeAi::Normal;
+    // Wiring: set by content/ when the opponent template is built.
     pw::Ref<pw::Rigidbody> rb;
     pw::Ref<pw::SphereCollider> coliderAi;
     pw::Ref<pw::SplineMover> pathMover;
-    bool startGame = false;
-    bool isStartGame = false;
     pw::Ref<pw::Animator> playerAnim;
     pw::Ref<pw::Transform> parentWoodPanel;
+    pw::Ref<pw::Transform> rayPos;
+    pw::Ref<pw::Transform> posBuildBridge;
+    pw::Ref<pw::ParticleSystem> jump;
+    pw::Ref<pw::ParticleSystem> runfast;
+    pw::Ref<pw::Object> crown;
+    pw::Ref<pw::TextLabel3D> txtName;
+    pw::Ref<pw::Object> meshAi;
+    // Not wired by the game's templates.
+    selectTypeAi typeAi = selectTypeAi::Normal;
     std::string prbWoodPanels;
+
+    // Wiring taken from others: the spline index (eventLoadAi), the player's racer and the finish target
+    // at start, the plank skin, the name (selectNameAi) and flag (flag), the splash (the water pool).
+    int idAi2 = 0;
+    pw::Ref<pw::Transform> gamePlayer;
+    pw::Ref<pw::Transform> pointEndFinish;
+    int idPanel = 0;
+    int idFlag = 0;
+    std::string nameCharacter;
+    pw::Ref<pw::ParticleSystem> fallWater;
+
+    // Tuning: content::Tuning, replaced per look by the opponent templates.
     int speedNormal = content::tuning().speedNormal;
     int speedFast = content::tuning().speedFast;
-    pw::Ref<pw::Transform> rayPos;
+
+    // Race state: one race per opponent (a level build makes new ones).
+    bool startGame = false;
+    bool isStartGame = false;
+    bool isAiScipt2 = false;
+    bool isSetPath = false;
     bool isBulding = false;
     bool waitBuiding = false;
     int countPanelBuild = 0;
@@ -51,34 +75,19 @@ public:
     bool inBridge = false;
     bool isJump = false;
     bool isRunningFast = false;
-    pw::Ref<pw::Object> woodPanels;
+    pw::Ref<pw::Object> woodPanels; // the last plank taken
     bool isGetSizeYWoodPanel = false;
     float sizeYWoodPanel = 0;
     pw::Vec3 posPreWoodPanel{0};
-    pw::Ref<pw::Transform> posBuildBridge;
-    pw::Ref<pw::ParticleSystem> jump;
-    pw::Ref<pw::ParticleSystem> runfast;
     bool isFinish = false;
-    pw::Ref<pw::Object> crown;
-    pw::Ref<pw::ParticleSystem> fallWater;
     bool isDie = false;
+    bool isFailWater = false;
     bool isItemSpeed = false;
     bool isItemBoxing = false;
     float countDowntTimeSpeed = 0;
     float countDowntTimeBoxing = 0;
-    pw::Ref<pw::TextLabel3D> txtName;
-    pw::Ref<pw::Object> meshAi;
-    bool isFailWater = false;
-    int idPanel = 0;
-    pw::Ref<pw::Transform> gamePlayer;
-    pw::Ref<pw::Transform> pointEndFinish;
     float distancePlayerToEnd = 0;
     float distanceAiToEnd = 0;
-    int idAi2 = 0;
-    bool isSetPath = false;
-    bool isAiScipt2 = false;
-    int idFlag = 0;
-    std::string nameCharacter;
     int cointCharacter = 0;
     // The racer that knocked it out, for the race log; the game never reads it.
     pw::Ref<pw::Transform> knockedBy;
