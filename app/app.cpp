@@ -2,6 +2,7 @@
 
 #include "app/autopilot.h"
 #include "app/race_runner.h"
+#include "app/run_stats.h"
 #include "content/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -31,15 +32,22 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     content::registerContent(engine);
 }
 
-int runHeadless(const Options& opts, RaceLog& raceLog) {
+int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     pw::Engine engine;
     engine.setHeadless(true);
     prepareEngine(engine, opts);
     engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
     engine.subsystem<pw::AudioSystem>();
+    auto oneFrame = [&] {
+        const auto t0 = RunStats::Clock::now();
+        engine.step(kFixedFrame);
+        stats.frameDone(t0, lobbyTakesInput());
+        return true;
+    };
     if (opts.autoplay && opts.races > 0) {
         RaceRunner runner(engine, std::cout);
         if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
+        runner.setFrame(oneFrame);
         int rc = runner.run(opts.races);
         engine.quit();
         return rc;
@@ -51,12 +59,12 @@ int runHeadless(const Options& opts, RaceLog& raceLog) {
     }
     engine.scenes().loadNow(content::kFirstScene);
     const int frames = opts.frames < 0 ? 600 : opts.frames;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.step(kFixedFrame);
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) oneFrame();
     engine.quit();
     return 0;
 }
 
-int runWindowed(const Options& opts, RaceLog& raceLog) {
+int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
     if (!opts.screenshot.empty()) {
@@ -88,6 +96,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     auto last = std::chrono::steady_clock::now();
     // One frame in the window; false once it should end (closed, or the screenshot is taken).
     auto oneFrame = [&](bool fixedStep) {
+        const auto frameStart = RunStats::Clock::now();
         if (engine.quitRequested() || !window->pollEvents()) return false;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -103,9 +112,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
                 rc = 1;
             }
             window->present();
+            stats.frameDone(frameStart, lobbyTakesInput());
             return false;
         }
         window->present();
+        stats.frameDone(frameStart, lobbyTakesInput());
         return true;
     };
     if (opts.autoplay) {
@@ -159,8 +170,10 @@ int runApp(int argc, char** argv) {
         std::cerr << "plankway: " << error << "\n";
         return 1;
     }
-    if (opts->headless) return runHeadless(*opts, raceLog);
-    return runWindowed(*opts, raceLog);
+    RunStats stats;
+    const int rc = opts->headless ? runHeadless(*opts, raceLog, stats) : runWindowed(*opts, raceLog, stats);
+    if (opts->stats) stats.print(std::cout);
+    return rc;
 }
 
 } // namespace plankway

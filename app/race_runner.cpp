@@ -30,6 +30,8 @@ bool loadingDone() {
 }
 } // namespace
 
+bool lobbyTakesInput() { return shownPanel() == 0 && GameManager::Instance && loadingDone() && PlayerScript::Instance; }
+
 RaceRunner::RaceRunner(Engine& e, std::ostream& out) : engine_(e), out_(out), pilot_(e) {}
 
 bool RaceRunner::frame() {
@@ -51,7 +53,7 @@ bool RaceRunner::waitFor(const std::function<bool()>& ready, int maxFrames) {
 RaceResult RaceRunner::playOne() {
     RaceResult r;
     // The lobby, a level built and the loading bar gone.
-    waitFor([] { return shownPanel() == 0 && GameManager::Instance && loadingDone() && PlayerScript::Instance; }, 600);
+    waitFor(lobbyTakesInput, 600);
     r.level = loadLevel::levelNumberFor(infoPlayer::levelPlayer);
     if (auto* lv = loadLevel::Instance.get())
         if (Transform* a = lv->posLevel.get(); a && a->childCount() > 0) {

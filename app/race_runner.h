@@ -11,6 +11,9 @@
 
 namespace plankway {
 
+// The lobby is up and takes input: its panel shown, a level built, and no loading bar or advert over it.
+bool lobbyTakesInput();
+
 struct RaceResult {
     enum class Outcome { Finished, Fell, Timeout } outcome = Outcome::Timeout;
     int level = 0;
