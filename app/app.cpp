@@ -84,7 +84,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     renderer.attach(window.get());
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(window.get());
-    engine.subsystem<pw::AudioSystem>().openDevice();
+    engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
     // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.

@@ -28,7 +28,9 @@ struct Tuning {
     float keyDragSpeed = 540;         // a steering key held for a second drags half the window: 90 degrees
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
-    float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // Bars take timeLoading / 0.03 physics steps: 0.2 s. They cover a load of a few milliseconds, so any
+    // longer is only the player waiting.
+    float timeLoading = 0.3f;
     // Headroom of the whole mix: the loudest layers that can sound at once (a one-shot, the countdown, the
     // run loop and the music, every setting at full) add up to just under full scale, so nothing clips.
     float masterVolume = 0.63f;
