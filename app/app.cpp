@@ -86,6 +86,8 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     ui.attach(window.get());
     engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
+    // A software rasterizer draws the 3D scene smaller when it cannot keep up; a screenshot stays full size.
+    renderer.setAdaptiveScale(!shooting);
     // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
     if (!opts.autoplay && !shooting)
