@@ -102,8 +102,11 @@ void BM_RaceFrame(benchmark::State& state) {
         for (frame = 0; frame < from && !raceOver(); ++frame) g.w.step();
     };
     begin();
+    std::vector<double> frameUs;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         g.w.step();
+        frameUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         if (++frame >= to || raceOver()) {
             state.PauseTiming();
             restartRace(g);
@@ -113,6 +116,9 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     const auto n = g.w.engine.subsystem<pw::PhysicsWorld>().stepCounts();
     state.counters["race_frames"] = static_cast<double>(length);
+    state.counters["median_us"] = medianOf(frameUs); // the time above is the mean: a few busy frames weigh
+    std::sort(frameUs.begin(), frameUs.end());
+    state.counters["p99_us"] = frameUs.empty() ? 0 : frameUs[frameUs.size() * 99 / 100];
     state.counters["bodies_awake"] = n.awake;
     state.counters["bodies_asleep"] = n.asleep;
     state.counters["touching_pairs"] = n.manifolds;
@@ -124,9 +130,10 @@ BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)
 void BM_RaceFrameThroughRace(benchmark::State& state) {
     Game g(static_cast<int>(state.range(0)));
     std::vector<double> first, last, frameUs;
+    long frames = 0;
     for (auto _ : state) {
         frameUs.clear();
-        playRace(g, &frameUs);
+        frames += playRace(g, &frameUs);
         state.PauseTiming();
         const std::size_t tenth = frameUs.size() / 10;
         first.insert(first.end(), frameUs.begin(), frameUs.begin() + tenth);
@@ -138,6 +145,7 @@ void BM_RaceFrameThroughRace(benchmark::State& state) {
     state.counters["first_tenth_us"] = a;
     state.counters["last_tenth_us"] = b;
     state.counters["last_over_first"] = a > 0 ? b / a : 0;
+    state.counters["race_frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RaceFrameThroughRace)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
