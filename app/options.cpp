@@ -5,6 +5,8 @@
 namespace plankway {
 
 namespace {
+constexpr int kLevelCount = 50;
+
 template <class T> bool parseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -27,7 +29,12 @@ void printUsage(std::ostream& out) {
            "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
-           "                         the lobby taking input, frame-time percentiles, peak memory)\n";
+           "                         the lobby taking input, frame-time percentiles, peak memory)\n"
+           "environment:\n"
+           "  PLANKWAY_ASSETS        another data folder\n"
+           "  PLANKWAY_LOCATION_URL  a web service (http or https) answering {\"country\": \"<name>\"} for the\n"
+           "                         player's flag; unset, the flag follows the locale (LC_ALL, LC_MESSAGES,\n"
+           "                         LANG) and nobody is asked where the player is\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -57,7 +64,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--races") {
             if (!positiveInt(o.races, 1)) return fail("--races needs a whole number of races (1 or more)");
         } else if (a == "--level") {
-            if (!positiveInt(o.level, 1)) return fail("--level needs a level number (1 or more)");
+            if (!positiveInt(o.level, 1) || o.level > kLevelCount) return fail("--level needs a level number from 1 to 50");
         } else if (a == "--seed") {
             const std::string* v = value();
             unsigned long long s = 0;

@@ -3,6 +3,7 @@
 // reference screen.
 #include "content/catalog.h"
 #include "content/content.h"
+#include "content/lobby_panels.h"
 #include "content/ui_kit.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -15,6 +16,7 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 #include "progression/infoPlayer.h"
+#include "progression/setFlagCharacter.h"
 #include "race/changeColorMap.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
@@ -121,6 +123,27 @@ soundManager& buildSound(Engine& e) {
 
 // --- The racer -------------------------------------------------------------------------------------
 
+// The country flag on a pole over the racer's right shoulder, high enough to fly over a tall stack. The
+// cloth faces the chase camera; a back face sharing its material shows it when the racer turns round.
+void buildFlag(Object& racer) {
+    static MaterialPtr pole = makeMaterial(Vec3(0.32f, 0.22f, 0.14f));
+    Object& o = child(racer, "Flag", Vec3(0.3f, 0, -0.2f));
+    o.addComponent<MeshRenderer>(MeshKind::Cylinder, pole, Vec3(0.035f, 1.7f, 0.035f)).offset = Vec3(0, 1.45f, 0);
+    Object& cloth = child(o, "Cloth", Vec3(0.3f, 2.1f, 0));
+    // A material of its own: the flag's texture must not repaint anything else.
+    auto material = makeMaterial(Vec4(1));
+    material->setTexture("_MainTex", Engine::current().resources().image("flag/default"));
+    const Vec3 size(0.56f, 0.35f, 1);
+    auto& clothRenderer = cloth.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    Object& back = child(cloth, "Back");
+    back.transform().setLocalEuler(Vec3(0, 180, 0));
+    back.addComponent<MeshRenderer>(MeshKind::Quad, material, size);
+    auto& flag = o.addComponent<setFlagCharacter>();
+    flag.url = locationUrl();
+    flag.flagOfTerritory = territoryFlags();
+    flag.rendererFlag = ref(clothRenderer);
+}
+
 PlayerScript& buildRacer(Engine& e) {
     const Tuning& tune = tuning();
     Object& o = e.create("Player");
@@ -158,6 +181,7 @@ PlayerScript& buildRacer(Engine& e) {
     name.size = 0.2f;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
+    buildFlag(o);
     return racer;
 }
 
@@ -255,7 +279,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
     field.raycastTarget = true;
-    input.characterLimit = 16;
+    input.characterLimit = infoPlayer::kNameLength;
     auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
     auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
                       Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);
@@ -479,9 +503,12 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildPause(root, ui, pg);
     Object& settings = buildSettings(root);
     root.addComponent<desktopPause>();
-    // The bar sits on top of the lobby and the result panel; the settings panel above everything.
+    // The bar sits on top of the lobby and the result panel, the lobby's popups and the coins above it, the
+    // settings panel above everything.
     ui.progress->transform().setAsLastSibling();
+    buildLobbyEconomy(root, *ui.lobby, pg);
     ui.pause->transform().setAsLastSibling();
+    if (Object* coins = pg.cointHightLight.get()) coins->transform().setAsLastSibling();
     settings.transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);
@@ -515,6 +542,7 @@ void buildPlayScene(Engine& e) {
     lv.characterPlayer = Ref<Object>(racer.object());
     lv.posLevel = Ref<Transform>(anchor.transform());
     lv.parentArtCharacter = Ref<Transform>(looks.transform());
+    lv.allAi = opponentTemplates();
 
     Object& poolObj = e.create("SplashPool");
     auto& pool = poolObj.addComponent<poolPaticalWater>();

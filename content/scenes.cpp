@@ -7,6 +7,8 @@
 #include "progression/allProductShop.h"
 #include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
+#include "race/AdsManager.h"
+#include "race/init.h"
 #include "race/loadingGame.h"
 
 using namespace pw;
@@ -74,6 +76,8 @@ void buildFirstScene(Engine& e) {
     profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
     buildLoadingScreen(e);
+    e.create("AdsManager").addComponent<AdsManager>();
+    e.create("Init").addComponent<init>();
 }
 
 void buildShopScene(Engine& e) {
@@ -95,6 +99,13 @@ void registerScenes(Engine& e) {
     s.registerScene(kShopScene, buildShopScene);
 }
 
+void showNotice(Engine& e, const std::string& title, const std::string& message) {
+    Object& root = canvas(e, "Notice", 0);
+    panel(root, "Backdrop", Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.42f, 0.62f, 1), 0);
+    text(root, "Title", Anchor::center(), {0, 260}, {960, 160}, title, 84);
+    text(root, "Message", Anchor::center(), {0, -40}, {940, 520}, message, 48);
+}
+
 void registerContent(Engine& e) {
     registerTemplates(e);
     registerScenes(e);
@@ -103,6 +114,7 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kRacerLayer, kLaidPlankLayer, false);
     physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
+    for (int layer = 0; layer < 32; ++layer) physics.setLayerCollision(kKnockedOutLayer, layer, false);
     e.input().axisScale = tuning().axisScale;
     e.input().keyDragSpeed = tuning().keyDragSpeed;
     e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);

@@ -8,6 +8,8 @@
 #include "core/outerBridge.h"
 #include "platform/core/resources.h"
 #include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
@@ -158,6 +160,18 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         o.addComponent<PlatformSpawner>();
     }
 
+    // A path-change box lies across an island; its parent also closes a shortcut on the navigation mesh
+    // until a leading opponent hides it.
+    Object& boxes = child(root, "PathChangeBoxes");
+    for (auto& b : lv.pathChangeBoxes) {
+        Object& holder = child(boxes, "PathChange");
+        Object& trigger = mark(holder, "Box", b.trigger.center);
+        trigger.setTag("boxChangePath");
+        trigger.addComponent<BoxCollider>(b.trigger.size).setTrigger(true);
+        auto& block = mark(holder, "Obstacle", b.obstacle.center).addComponent<NavObstacle>();
+        block.size = b.obstacle.size;
+    }
+
     Object& hammers = child(root, "Hammers");
     for (auto& h : lv.hammers) buildHammer(hammers, h);
 
@@ -170,6 +184,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     gm.posTaget = Ref<Transform>(mark(marks, "posTaget", lv.marks.posTaget).transform());
     Object& ais = child(root, "Opponents");
     gm.parentAi = Ref<Transform>(ais.transform());
+    buildRoster(root, ais.transform(), lv);
 
     Object& finish = mark(root, "FinishLine", lv.finishLine.volume.center);
     finish.addComponent<BoxCollider>(lv.finishLine.volume.size).setTrigger(true);
@@ -201,8 +216,15 @@ std::shared_ptr<const level::LevelData> levelData(int n) {
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::vector<level::Problem> problems;
     auto lv = level::loadLevelFile(file, problems);
-    for (auto& p : problems) Log::error(level::toString(p));
-    if (!lv) return nullptr; // not cached: a mended file is read again at the next build
+    // The race's components index the level's islands, paths and slots without a test of their own: a level
+    // that fails its check is not built at all.
+    if (lv) level::checkLevel(*lv, file.filename().string(), problems);
+    if (!problems.empty()) {
+        const std::size_t more = problems.size() - 1;
+        Log::error("level " + std::to_string(n) + " cannot be played: " + level::toString(problems.front()) +
+                   (more ? " (and " + std::to_string(more) + " more problems; plankway --check-levels lists them)" : ""));
+        return nullptr; // not cached: a mended file is read again at the next build
+    }
     return cache[file] = std::make_shared<const level::LevelData>(std::move(*lv));
 }
 
@@ -212,9 +234,16 @@ void registerTemplates(Engine& e) {
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
         r.registerTemplate("Plank/Skin" + std::to_string(i), [i](Object& root) { buildCarriedPlank(root, static_cast<int>(i)); });
     r.registerTemplate("FX/Splash", buildSplash);
+    registerOpponentTemplates(e);
     for (int n = 1; n <= 50; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
-            if (auto lv = levelData(n)) buildLevel(root, *lv);
+            auto lv = levelData(n);
+            if (!lv) return;
+            // The mesh first: the path-change obstacles block it as they are shown, and the opponents
+            // plan on it when the lobby reveals them.
+            root.engine().subsystem<NavSystem>().loadForLevel(
+                root.engine().resources().file("levels/Level" + std::to_string(n) + ".json"), level::navGeometry(*lv));
+            buildLevel(root, *lv);
         });
     }
 }

@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/playGame.h"
 #include "platform/core/tween.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
@@ -235,7 +236,9 @@ void PlayerScript::winPluscoint(bool isWinStep, int step) {
     infoPlayer::cointWin = c;
     infoPlayer::payCoins(infoPlayer::cointWin);
     cointWin = c;
-    if (auto* lv = loadLevel::Instance.get()) lv->setCointRankPlayer(c);
+    auto* lv = loadLevel::Instance.get();
+    if (lv) lv->setCointRankPlayer(c);
+    Analytics::logEvent("race_finish", {{"place", lv ? lv->rankPlayer + 1 : 0}, {"coins", c}});
 }
 
 void PlayerScript::setRank() {

@@ -1,6 +1,8 @@
 // Climbing onto an island edge, falling into the water, and the contacts that lead there.
 #include "core/PlayerScript.h"
 
+#include "platform/services/analytics.h"
+#include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
@@ -46,6 +48,7 @@ void PlayerScript::fallIntoWater() {
     speed = 0;
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioFailWater);
     if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(3);
+    Analytics::logEvent("race_fall", {{"level", infoPlayer::levelPlayer + 1}});
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
     Log::info("FALWATER");
 }

@@ -2,8 +2,11 @@
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
+#include "platform/core/text.h"
 #include "platform/core/tween.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "progression/eventCheckBonus.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
 #include "race/hideShowPanel.h"
@@ -25,6 +28,7 @@ void playGame::start() {
 
 void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
+    Analytics::logEvent("race_start", {{"level", infoPlayer::levelPlayer + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
     auto* gm = GameManager::Instance.get();
     if (gm) {
@@ -101,7 +105,8 @@ void playGame::callBackInput(const std::string&) {
     // The current level is the first child of this controller's object (the level anchor).
     if (Transform* level = transform().child(0))
         if (auto* gm = level->object().getComponent<GameManager>()) txtNamePlayer = gm->txtNamePlayer;
-    std::string entered = mainInputField ? mainInputField->text : std::string();
+    const std::string entered =
+        pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength);
     if (entered == infoPlayer::namePlayer || entered.empty()) return;
     if (auto* label = txtNamePlayer.get()) label->text = entered;
     Preferences::setString("namePlayer", entered);
@@ -114,8 +119,37 @@ void playGame::destroyPanelWood() {
         for (Transform* plank : laid->children()) plank->object().destroy();
 }
 
-void playGame::eventBonusTimeSpeed() { playClick(); }
+// The buttons are usable only while the balance covers the price, but two presses (or a press and a key)
+// can reach a buy in one frame before the panel is redrawn: each buy checks the balance itself.
+void playGame::eventBonusTimeSpeed() {
+    playClick();
+    auto* bonus = eventCheckBonus::Intance.get();
+    if (!bonus) return;
+    const int level = infoPlayer::levelBonusTimeSpeed;
+    const int price = bonus->timeRow(level).price;
+    if (infoPlayer::cointPlayer < price) return;
+    infoPlayer::payCoins(-price);
+    Preferences::setInt("levelBonusTimeSpeed", level + 1);
+    infoPlayer::levelBonusTimeSpeed = level + 1;
+    // The speed pickup's timer reads this total when a race starts.
+    const float added = bonus->timeRow(level + 1).time;
+    infoPlayer::saveTimeItemSpeed += added;
+    Preferences::setFloat("saveTimeItemSpeed", infoPlayer::saveTimeItemSpeed);
+    if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
+    bonus->updateBonus();
+}
+
 void playGame::eventBonusPanel() {
     playClick();
+    auto* bonus = eventCheckBonus::Intance.get();
+    if (!bonus) return;
+    const int level = infoPlayer::levelBonusPanel;
+    const int price = bonus->panelRow(level).price;
+    if (infoPlayer::cointPlayer < price) return;
+    infoPlayer::payCoins(-price);
+    Preferences::setInt("levelBonusPanel", level + 1);
+    infoPlayer::levelBonusPanel = level + 1;
+    if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
     if (auto* racer = PlayerScript::Instance.get()) racer->bonusPanel();
+    bonus->updateBonus();
 }

@@ -3,7 +3,9 @@
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/services/ads.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
 #include "race/eventProcess.h"
 #include "race/hideShowPanel.h"
@@ -62,19 +64,14 @@ void eventPanelWin::finishAdsX2(bool completed, const std::string& advertiser) {
     if (paidX2_) return;
     paidX2_ = true;
     infoPlayer::payCoins(infoPlayer::cointWin);
+    Analytics::logEvent("reward_claim", {{"reward", "double_coins"}, {"coins", infoPlayer::cointWin}});
     if (auto* lv = loadLevel::Instance.get()) lv->setCointRankPlayer(infoPlayer::cointWin * 2);
     setUsable(btnClaimX2, false);
 }
 
 void eventPanelWin::eventNextLevel() {
     playClick();
-    if (auto* pg = playGame::Instance.get())
-        if (Object* effect = pg->cointHightLight.get())
-            if (Transform* from = pg->posStartHightLightCoint.get()) {
-                effect->transform().setPosition(from->position());
-                // The coin flight itself (eventHightLightCoint.hightLightCoint) starts here once the coin
-                // effect group is in the game.
-            }
+    if (auto* pg = playGame::Instance.get()) eventHightLightCoint::playFrom(pg->posStartHightLightCoint);
     startRoutine(waitNext());
     setUsable(btnNext, false);
     setUsable(btnClaimX2, false);

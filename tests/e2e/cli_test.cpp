@@ -2,15 +2,21 @@
 // and the profile it leaves behind.
 #include "app/app.h"
 #include "platform/core/log.h"
+#include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -22,8 +28,9 @@ struct GameRun {
 };
 
 // Runs the built game with arguments; stdout and stderr together.
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
+// `env` goes before the command ("LANG=C").
+GameRun runGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -56,7 +63,11 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--frames", "ten"}, false, "--frames"},
         {{"--frames", "-3"}, false, "--frames"},
         {{"--seed", "--headless"}, false, "--seed"},
-        {{"--level", "0"}, false, "--level"},
+        {{"--level", "0"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "51"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "4294967296"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "-1"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
     };
@@ -80,43 +91,104 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
+    EXPECT_EQ(runGame("--headless --level 51").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
+// Between races the autopilot claims the daily reward, collects a ready gift and buys what it can; each
+// lobby event has its race-log line, and the balance is what the races paid, less what was spent, plus what
+// was claimed.
 TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto dir = freshDir("races");
     std::filesystem::create_directories(dir);
+    {
+        pw::LogSink log;
+        log.echo = false;
+        auto seed = pw::openSqlitePrefs(dir, log);
+        seed->setInt("isGiveGif", 1); // a gift left ready by an earlier session
+    }
     const auto logFile = dir / "races.jsonl";
-    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
+    GameRun r = runGame("--headless --autoplay --races 3 --level 3 --seed 5 --profile " + dir.string() +
                         " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+))");
+    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+) )"
+                    R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+)\n)");
     std::smatch m;
-    int races = 0, coins = 0, finished = 0;
-    std::string rest = r.out;
+    int races = 0, coins = 0, finished = 0, spent = 0, claimed = 0;
+    std::map<std::string, int> events;
     std::ifstream logIn(logFile);
+    // The next race line of the log; the lobby events before it are tallied on the way.
+    auto nextRace = [&](nlohmann::json& entry) {
+        std::string json;
+        while (std::getline(logIn, json)) {
+            entry = nlohmann::json::parse(json);
+            if (!entry.contains("event")) return true;
+            const std::string what = entry["event"];
+            ++events[what];
+            if (what == "buy") {
+                EXPECT_TRUE(entry["what"] == "speed" || entry["what"] == "planks") << json;
+                EXPECT_GE(entry["level"].get<int>(), 1) << json;
+                spent += entry["price"].get<int>();
+            } else if (what == "daily") {
+                EXPECT_EQ(entry["day"], 1) << json;
+                claimed += entry["coins"].get<int>();
+            } else if (what == "gift") {
+                claimed += entry["coins"].get<int>();
+            } else {
+                EXPECT_EQ(what, "skin") << json;
+                EXPECT_GT(entry["progress"].get<double>(), 0) << json;
+            }
+        }
+        return false;
+    };
+    std::string rest = r.out;
     while (std::regex_search(rest, m, line)) {
         ++races;
         EXPECT_EQ(std::stoi(m[1]), races);
         // The race log's line for the same race says the same.
-        std::string json;
-        ASSERT_TRUE(std::getline(logIn, json)) << "no race-log line for race " << races;
-        auto entry = nlohmann::json::parse(json);
+        nlohmann::json entry;
+        ASSERT_TRUE(nextRace(entry)) << "no race-log line for race " << races;
         EXPECT_EQ(entry["race"], races);
         EXPECT_EQ(entry["level"], std::stoi(m[2]));
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
         EXPECT_EQ(entry["player"]["outcome"], m[3].str());
         EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
-        EXPECT_TRUE(entry["opponents"].is_array());
+        // One entry per opponent, in slot order, adding up to the race line's counts.
+        ASSERT_TRUE(entry["opponents"].is_array());
+        ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
+        int counted[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
+            const auto& o = entry["opponents"][i];
+            EXPECT_EQ(o["slot"], i);
+            EXPECT_TRUE(o["kind"] == "pathFinding" || o["kind"] == "spline") << o;
+            EXPECT_FALSE(o["name"].get<std::string>().empty()) << o;
+            EXPECT_TRUE(o["flag"].is_string());
+            const std::string outcome = o["outcome"];
+            counted[0] += outcome == "finished";
+            counted[1] += outcome == "fell";
+            counted[2] += outcome == "knocked";
+            EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
+            EXPECT_TRUE(o["coins"].is_number_integer());
+        }
+        EXPECT_EQ(counted[0], std::stoi(m[8]));
+        EXPECT_EQ(counted[1], std::stoi(m[9]));
+        EXPECT_EQ(counted[2], std::stoi(m[10]));
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
         }
         rest = m.suffix();
     }
-    EXPECT_EQ(races, 2) << r.out;
+    nlohmann::json after;
+    EXPECT_FALSE(nextRace(after)) << "a race line the report does not have";
+    EXPECT_EQ(races, 3) << r.out;
+    EXPECT_EQ(events["daily"], 1) << "a fresh profile's first lobby has its daily reward";
+    EXPECT_EQ(events["gift"], 1);
+    EXPECT_EQ(events["skin"], finished - 1) << "the progress follows every finish but the last";
+    EXPECT_GE(events["buy"], 1);
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
+                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+\n)")))
         << r.out;
 
     // What the report says is what the profile keeps.
@@ -124,7 +196,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     log.echo = false;
     auto prefs = pw::openSqlitePrefs(dir, log);
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
-    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
+    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins - spent + claimed);
     std::filesystem::remove_all(dir);
 }
 
@@ -162,4 +234,106 @@ TEST(CommandLine, StatsLineClosesARunWithItsCost) {
         std::filesystem::remove_all(dir);
     }
     EXPECT_EQ(runGame("--headless --frames 3").out.find("stats "), std::string::npos) << "only when asked";
+}
+
+// A second copy on a profile in use would keep its own cached progress and overwrite the first one's.
+TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
+    auto dir = freshDir("lock");
+    const std::string game = std::string(PLANKWAY_BINARY_DIR) + "/plankway";
+    const std::string profile = dir.string();
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(game.c_str(), game.c_str(), "--headless", "--autoplay", "--races", "100000", "--profile", profile.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The first copy holds the lock once its process id is in the lock file.
+    std::string holder;
+    for (int i = 0; i < 500 && holder.empty(); ++i) {
+        std::ifstream in(dir / "profile.lock");
+        std::getline(in, holder);
+        if (holder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(holder, std::to_string(first));
+    GameRun second = runGame("--headless --autoplay --races 1 --profile " + profile);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_NE(second.out.find("plankway: the profile " + profile + " is in use by another copy of the game (process " +
+                              std::to_string(first) + ")"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("race 1"), std::string::npos) << "the second copy played";
+    kill(first, SIGTERM);
+    int st = 0;
+    waitpid(first, &st, 0);
+    // Once the holder is gone the profile is free again.
+    EXPECT_EQ(runGame("--headless --autoplay --races 1 --profile " + profile).status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AMissingDataFolderIsNamedOnceAndExitsWithOne) {
+    auto dir = freshDir("noassets");
+    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string(), "PLANKWAY_ASSETS=/nonexistent/plankway-data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "plankway: the game's data folder /nonexistent/plankway-data is missing; set PLANKWAY_ASSETS to "
+                     "the folder that holds levels/, ui/ and sounds/\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
+    auto dir = freshDir("analytics");
+    std::filesystem::create_directories(dir);
+    const auto raceLog = dir / "races.jsonl";
+    // A Japanese desktop and no location service: the flag comes from the locale.
+    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string() + " --race-log " + raceLog.string(),
+                        "env -u PLANKWAY_LOCATION_URL LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream races(raceLog);
+    int raceLines = 0;
+    for (std::string line; std::getline(races, line);) {
+        const auto entry = nlohmann::json::parse(line);
+        if (entry.contains("event")) continue; // the lobby's lines between races
+        ++raceLines;
+        EXPECT_EQ(entry["player"]["flag"], "japan") << line;
+    }
+    EXPECT_EQ(raceLines, 5);
+
+    const auto file = dir / pw::AnalyticsClient::kFileName;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_LE(std::filesystem::file_size(file), pw::AnalyticsClient::kDefaultMaxBytes);
+
+    std::ifstream in(file);
+    int starts = 0, ends = 0, finished = 0, coins = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(event.is_object()) << line;
+        ASSERT_TRUE(event["time"].is_string()) << line;
+        const std::string name = event["event"];
+        starts += name == "race_start";
+        ends += name == "race_finish" || name == "race_fall";
+        if (name == "race_finish") {
+            ++finished;
+            coins += event["coins"].get<int>();
+            EXPECT_GE(event["place"].get<int>(), 1) << line;
+        }
+    }
+    EXPECT_EQ(starts, 5);
+    EXPECT_EQ(ends, 5);
+    // The events agree with the race lines.
+    int reportedCoins = 0, reportedFinished = 0;
+    std::regex raceLine(R"(race \d+ level \d+ finished place \d+ coins (\d+))");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), raceLine), end; it != end; ++it, ++reportedFinished)
+        reportedCoins += std::stoi((*it)[1]);
+    EXPECT_EQ(finished, reportedFinished);
+    EXPECT_EQ(coins, reportedCoins);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, HelpNamesTheEnvironment) {
+    GameRun r = runGame("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("PLANKWAY_LOCATION_URL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PLANKWAY_ASSETS"), std::string::npos) << r.out;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_internal.h"
 #include "platform/nav/nav_system.h"
 #include "platform/nav/spline_mover.h"
 #include "platform/physics/collider.h"
@@ -11,8 +12,13 @@
 #include <gtest/gtest.h>
 
 
+#include <DetourNavMesh.h>
+
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace pw {
 namespace {
@@ -204,46 +210,114 @@ TEST(NavMesh, BadFilesAreRejectedWithAReason) {
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
+// A crafted file passes the checksum (it is recomputed) but its tile disagrees with itself: Detour would
+// write or read past the data. Each case edits the baked tile of the two-route fixture.
+TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
+    TempDir dir;
+    const fs::path good = dir.path / "good.nav";
+    ASSERT_TRUE(NavMesh::bake(twoRoutes(), good, nullptr));
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr std::size_t kFileHeader = 48, kChecksumAt = 24;
+    const std::size_t headerSize = (sizeof(dtMeshHeader) + 3) & ~std::size_t(3);
+    dtMeshHeader h;
+    std::memcpy(&h, bytes.data() + kFileHeader, sizeof h);
+    const std::size_t polysAt = kFileHeader + headerSize + (sizeof(float) * 3 * h.vertCount + 3) / 4 * 4;
+    const std::size_t detailAt = polysAt + sizeof(dtPoly) * h.polyCount + sizeof(dtLink) * h.maxLinkCount;
+    const std::size_t bvAt = bytes.size() - sizeof(dtBVNode) * h.bvNodeCount;
+    auto setInt = [](std::string& b, std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    auto field = [&](std::size_t offset) { return kFileHeader + offset; };
+
+    struct Case { const char* name; std::function<void(std::string&)> edit; };
+    const Case cases[] = {
+        {"polygon count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, polyCount)), h.polyCount + 1000); }},
+        {"vertex count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, vertCount)), h.vertCount + 1000); }},
+        {"tree node count huge", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bvNodeCount)), 1 << 20); }},
+        {"negative count", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, detailTriCount)), -5); }},
+        {"no room for links", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, maxLinkCount)), 0); }},
+        {"polygon vertex past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, verts), std::uint16_t(60000)); }},
+        {"neighbour past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, neis), std::uint16_t(0x7000)); }},
+        {"corner count too large", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, vertCount), std::uint8_t(200)); }},
+        {"detail mesh past the end", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
+        {"polygon without detail triangles", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, triCount), std::uint8_t(0)); }},
+        {"tree leaf past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), 1 << 20); }},
+        {"tree escape past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), -(1 << 20)); }},
+        {"bounds not a number", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bmin)), std::nanf("")); }},
+    };
+    for (const Case& c : cases) {
+        std::string b = bytes;
+        c.edit(b);
+        const std::uint64_t sum = nav_detail::dataChecksum(reinterpret_cast<const unsigned char*>(b.data()) + kFileHeader,
+                                                           b.size() - kFileHeader);
+        setInt(b, kChecksumAt, sum);
+        const fs::path f = dir.path / "crafted.nav";
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << b;
+        std::string error;
+        EXPECT_FALSE(NavMesh::load(f, &error)) << c.name;
+        EXPECT_NE(error.find("tile"), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_TRUE(NavMesh::load(good, &error)) << error;
+}
+
 // --- Loading a level's mesh --------------------------------------------------------------------
 
+// A bake is current when it was made from the geometry the level describes now, whatever the file times
+// say: a checkout writes the level and its bake in any order.
 TEST(NavSystem, LoadsACurrentBakeAndBuildsForAMissingStaleOrBadOne) {
-    enum class NavFile { None, Current, Older, Damaged };
+    enum class NavFile { None, Current, CurrentButOlder, OtherGeometry, Damaged };
     struct Case { const char* name; NavFile file; bool warns; const char* reason; };
     const Case cases[] = {
         {"no baked mesh", NavFile::None, true, ""},
         {"current bake", NavFile::Current, false, ""},
-        {"bake older than the level", NavFile::Older, true, ""},
+        {"current bake older than the level file", NavFile::CurrentButOlder, false, ""},
+        {"bake of other geometry", NavFile::OtherGeometry, true, "baked from other geometry"},
         {"damaged bake", NavFile::Damaged, true, "not a navigation mesh"},
     };
+    // The level's geometry joins the two islands; the other geometry lacks the corridors.
+    const NavGeometry levelGeometry = twoRoutes();
+    NavGeometry other = twoRoutes();
+    other.walkable.resize(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path level = dir.path / "Level3.json", navFile = dir.path / "Level3.nav";
         std::ofstream(level) << "{}";
         if (c.file == NavFile::Damaged) std::ofstream(navFile) << "junk";
-        if (c.file == NavFile::Current || c.file == NavFile::Older) {
-            ASSERT_TRUE(NavMesh::bake(twoRoutes(), navFile, nullptr));
-        }
-        if (c.file != NavFile::None) {
-            const auto levelTime = fs::last_write_time(level);
-            const auto shift = std::chrono::seconds(c.file == NavFile::Older ? -10 : 10);
-            fs::last_write_time(navFile, levelTime + shift);
-        }
+        if (c.file == NavFile::Current || c.file == NavFile::CurrentButOlder)
+            ASSERT_TRUE(NavMesh::bake(levelGeometry, navFile, nullptr));
+        if (c.file == NavFile::OtherGeometry) ASSERT_TRUE(NavMesh::bake(other, navFile, nullptr));
+        if (c.file == NavFile::CurrentButOlder)
+            fs::last_write_time(navFile, fs::last_write_time(level) - std::chrono::hours(1));
 
         test::WorldFixture w;
         auto& nav = w.engine.subsystem<NavSystem>();
-        // The fallback builds from the geometry handed in: a corridor-less one tells it apart from the bake.
-        NavGeometry fallback = twoRoutes();
-        fallback.walkable.resize(2);
-        EXPECT_TRUE(nav.loadForLevel(level, fallback));
+        EXPECT_TRUE(nav.loadForLevel(level, levelGeometry));
         ASSERT_TRUE(nav.mesh());
         EXPECT_EQ(w.logged("navigation mesh for Level3 missing or stale; building it now"), c.warns);
         if (*c.reason) {
             EXPECT_TRUE(w.logged(c.reason));
         }
         std::vector<Vec3> corners;
-        EXPECT_EQ(nav.mesh()->findPath(kOnA, kOnB, corners), !c.warns) << "the bake joins the islands, the fallback not";
+        EXPECT_TRUE(nav.mesh()->findPath(kOnA, kOnB, corners)) << "whatever was loaded is the level's own mesh";
+        EXPECT_EQ(nav.mesh()->sourceFingerprint(), geometryFingerprint(levelGeometry));
     }
+}
+
+TEST(NavMesh, TheFingerprintFollowsEveryPartOfTheGeometry) {
+    const NavGeometry base = twoRoutes();
+    std::vector<NavGeometry> changed(5, base);
+    changed[0].walkable[0].center.x += 0.01f;
+    changed[1].walkable[1].size.z += 0.01f;
+    changed[2].walkable.pop_back();
+    changed[3].obstacles.push_back({Vec3(0), Vec3(1)});
+    changed[4].agentRadius += 0.01f;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        EXPECT_NE(geometryFingerprint(changed[i]), geometryFingerprint(base)) << "change " << i;
+    EXPECT_EQ(geometryFingerprint(twoRoutes()), geometryFingerprint(base));
 }
 
 // --- The steering agent ------------------------------------------------------------------------

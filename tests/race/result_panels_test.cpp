@@ -4,9 +4,13 @@
 #include "race/panelPause.h"
 
 #include "platform/services/ads.h"
+#include "platform/services/analytics.h"
 #include "tests/race/race_world.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace pw;
 using racetest::RaceWorld;
@@ -82,6 +86,12 @@ TEST(ResultPanel, DoubleCoinsOnlyOnceAndNothingForAnAbortedVideo) {
     for (const Case& c : cases) {
         RaceWorld w;
         auto s = addPlayScene(w, 40);
+        const auto events = std::filesystem::temp_directory_path() / ("plankway-x2-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(events);
+        std::filesystem::create_directories(events);
+        auto& analytics = w.engine.subsystem<AnalyticsClient>();
+        analytics.setFolder(events);
+        analytics.setCollectionEnabled(true);
         s.panels->eventHideShowPanel(2);
         w.step();
         for (Act a : c.videos) {
@@ -98,6 +108,16 @@ TEST(ResultPanel, DoubleCoinsOnlyOnceAndNothingForAnAbortedVideo) {
         EXPECT_EQ(s.win->btnClaimX2->interactable, c.buttonUsable);
         EXPECT_EQ(w.logged("notFinish"), c.videos.front() == Close);
         EXPECT_EQ(w.logged("Closed rewarded from: house -> Completed False"), c.videos.front() == Close);
+        // A claim paid is one line of the events file, with the coins it paid.
+        std::ifstream in(analytics.file());
+        int claims = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\"reward_claim\"") != std::string::npos) {
+                ++claims;
+                EXPECT_NE(line.find("\"coins\":40"), std::string::npos) << line;
+            }
+        EXPECT_EQ(claims, c.coins == 80 ? 1 : 0);
+        std::filesystem::remove_all(events);
     }
 }
 

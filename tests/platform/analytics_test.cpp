@@ -1,0 +1,151 @@
+// The local analytics client: its dependency check on a worker, and the bounded, rotated events file.
+#include "platform/services/analytics.h"
+#include "tests/support/world_fixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace pw;
+using namespace pw::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshDir(const std::string& name) {
+    auto dir = fs::temp_directory_path() / ("plankway-analytics-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+std::vector<nlohmann::json> readLines(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+struct AnalyticsWorld : ::testing::Test {
+    WorldFixture w;
+    AnalyticsClient& client = w.engine.subsystem<AnalyticsClient>();
+    fs::path dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the check to its answer (bounded) and returns it.
+    std::optional<DependencyStatus> check() {
+        std::optional<DependencyStatus> got;
+        client.checkAndFixDependencies([&](DependencyStatus s) { got = s; });
+        for (int i = 0; i < 1000 && !got; ++i) {
+            w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return got;
+    }
+};
+
+TEST_F(AnalyticsWorld, TheCheckMakesTheFolderOrSaysWhyNot) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "a-file") << "x";
+    struct Case {
+        fs::path folder;
+        DependencyStatus status;
+    };
+    const Case cases[] = {
+        {dir / "new" / "profile", DependencyStatus::Available}, // made on the way
+        {dir / "a-file" / "profile", DependencyStatus::UnavailablePermission},
+        {dir / "a-file", DependencyStatus::UnavailablePermission},
+        {"", DependencyStatus::UnavailableMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        client.setFolder(c.folder);
+        EXPECT_EQ(check(), c.status);
+    }
+    EXPECT_TRUE(fs::exists(dir / "new" / "profile" / AnalyticsClient::kFileName));
+}
+
+TEST_F(AnalyticsWorld, TheCheckAnswersOnTheMainThreadInALaterFrame) {
+    client.setFolder(dir);
+    std::thread::id answeredOn;
+    bool answered = false;
+    client.checkAndFixDependencies([&](DependencyStatus) {
+        answered = true;
+        answeredOn = std::this_thread::get_id();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(answered) << "never inside the call, never between frames";
+    for (int i = 0; i < 1000 && !answered; ++i)
+        w.step();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+}
+
+TEST_F(AnalyticsWorld, EventsAreLinesOnlyWhileCollectionIsOn) {
+    client.setFolder(dir);
+    ASSERT_EQ(check(), DependencyStatus::Available);
+    w.setClock({2026, 12, 24, 9, 30, 5});
+    Analytics::logEvent("race_start", {{"level", 1}});
+    client.setCollectionEnabled(true);
+    Analytics::logEvent("race_start", {{"level", 2}});
+    Analytics::logEvent("race_finish", {{"place", 1}, {"coins", 40}});
+    Analytics::logEvent("odd", {{"text", std::string("\xff\xfe broken")}});
+    client.setCollectionEnabled(false);
+    Analytics::logEvent("race_start", {{"level", 3}});
+
+    const auto lines = readLines(client.file());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              nlohmann::json::parse(R"({"time":"2026-12-24 09:30:05","event":"race_start","level":2})"));
+    EXPECT_EQ(lines[1]["event"], "race_finish");
+    EXPECT_EQ(lines[1]["place"], 1);
+    EXPECT_EQ(lines[1]["coins"], 40);
+    EXPECT_EQ(lines[2]["event"], "odd");
+    EXPECT_EQ(fs::status(client.file()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(AnalyticsWorld, TheFileIsBoundedAndRotated) {
+    client.setFolder(dir);
+    client.setMaxBytes(600);
+    ASSERT_EQ(check(), DependencyStatus::Available);
+    client.setCollectionEnabled(true);
+    for (int i = 0; i < 300; ++i)
+        Analytics::logEvent("race_start", {{"level", i}});
+
+    EXPECT_LE(fs::file_size(client.file()), 600u);
+    EXPECT_LE(fs::file_size(client.olderFile()), 600u);
+    // The older file then the current one: an unbroken run of the latest events, newest last.
+    auto lines = readLines(client.olderFile());
+    for (auto& l : readLines(client.file()))
+        lines.push_back(l);
+    ASSERT_GT(lines.size(), 5u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]["level"].get<int>(), lines[i - 1]["level"].get<int>() + 1);
+    EXPECT_EQ(lines.back()["level"], 299);
+    EXPECT_EQ(client.eventsWritten(), 300u);
+}
+
+TEST_F(AnalyticsWorld, AFolderGoneAfterTheCheckLosesEventsNotTheGame) {
+    client.setFolder(dir / "profile");
+    ASSERT_EQ(check(), DependencyStatus::Available);
+    client.setCollectionEnabled(true);
+    fs::remove_all(dir);
+    std::ofstream(dir) << "now a file"; // and nothing can be made under it
+    for (int i = 0; i < 3; ++i)
+        Analytics::logEvent("race_start", {{"level", i}});
+    EXPECT_EQ(client.eventsWritten(), 0u);
+    int warnings = 0;
+    for (auto& l : w.engine.log().lines())
+        warnings += l.level == LogLevel::Warning && l.text.find("analytics: cannot write") == 0;
+    EXPECT_EQ(warnings, 1) << "one warning, not one per event";
+    fs::remove(dir);
+}
+
+} // namespace
