@@ -85,6 +85,15 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
             rb.pendingForce_ = Vec3(0);
             continue;
         }
+        // Racers (rotation frozen) are steered every step by code that reads their velocity back: they stay
+        // awake. A free body (a loose plank, a knocked-off part) may fall asleep once it is at rest.
+        const bool steered = rb.constraints_ != RigidbodyConstraints::None;
+        if (steered && body.getActivationState() != DISABLE_DEACTIVATION) {
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (!steered && body.getActivationState() == DISABLE_DEACTIVATION) {
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
         const btVector3 gravity = rb.useGravity_ ? g : btVector3(0, 0, 0);
         // A push, a new pull or new constraints wake a sleeping body; with none of them it stays as it lies.
         const bool constraintsChanged = b->builtConstraints != rb.constraints_;
