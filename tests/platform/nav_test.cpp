@@ -617,6 +617,37 @@ TEST(SplineMover, TravelToStartOptionTravelsInsteadOfJumping) {
     }
 }
 
+TEST(SplineMover, ANewPathSetMidRunIsJoinedAheadNotBackAtItsStart) {
+    // A racer that ran 2 units on past (0, 0, 10) along +z takes a path that starts there and bends off
+    // to +x: it joins the path's first stretch ahead of itself, never turning back towards the start.
+    MoverWorld m;
+    m.racer.transform().setPosition(Vec3(0, 0, 12));
+    m.racer.transform().lookAt(Vec3(0, 0, 20));
+    m.mover.setSpeed(6);
+    m.mover.setPath(&m.path, true);
+    m.listen();
+    m.mover.startMove();
+    float lastZ = 12;
+    bool joined = false;
+    for (int frame = 0; frame < 60 && !joined; ++frame) {
+        m.w.step();
+        EXPECT_GE(m.pos().z, lastZ - 1e-4f) << "frame " << frame;
+        lastZ = m.pos().z;
+        joined = m.mover.currentPoint() >= 0;
+        if (!joined) EXPECT_TRUE(m.reached.empty());
+    }
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(m.reached, std::vector<int>{0}) << "joining reports the start as reached";
+    EXPECT_GT(m.pos().x, 0.5f);
+    EXPECT_LT(m.mover.distanceAlongPath(), glm::distance(Vec3(0, 0, 10), Vec3(6, 0, 13)) + 1.0f);
+    // A speed change while stopped is stored and never starts the mover.
+    m.mover.stop();
+    m.mover.setSpeed(9);
+    const Vec3 held = m.pos();
+    m.w.step(10);
+    EXPECT_EQ(m.pos(), held);
+}
+
 TEST(SplineMover, ClearedEventsStaySilentAndAnEventMayStopTheMover) {
     MoverWorld m;
     m.mover.setSpeed(600);
