@@ -269,7 +269,9 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::watch(Transform& t) {
-    if (t.watcher() != &world) t.setWatcher(&world);
+    // The map's entries never move, so the transform can carry a pointer to its own.
+    Watched& w = watched[&t];
+    if (t.watcher() != &world || t.watcherData() != &w) t.setWatcher(&world, &w);
 }
 
 void PhysicsWorld::Impl::unwatchIfEmpty(Transform& t) {
@@ -540,9 +542,8 @@ void PhysicsWorld::Impl::refreshParked(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::followTransform(Transform& t) {
-    auto it = watched.find(&t);
-    if (it == watched.end()) return;
-    Watched& w = it->second;
+    if (t.watcher() != &world || !t.watcherData()) return;
+    Watched& w = *static_cast<Watched*>(t.watcherData());
     // A kinematic body moved to a target in this step ends the step there, whether the write-back of a
     // moving ancestor comes before its own or after it: the transform goes back to the target, and the
     // body takes only the rotation the ancestor gave it.
