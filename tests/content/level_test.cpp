@@ -323,6 +323,18 @@ TEST(LevelNavigation, BakedMeshesAreFreshAndMatchTheLevels) {
     }
 }
 
+// What the game takes: the baked mesh of every level is recognised as built from that level as the game
+// reads it (its numbers rounded as in the file), so no level build pays for building one.
+TEST(LevelNavigation, TheGameTakesEveryBakedMesh) {
+    for (int n = 1; n <= 50; ++n) {
+        const fs::path file = kLevelDir / ("Level" + std::to_string(n) + ".json");
+        bool baked = false;
+        std::string error;
+        EXPECT_TRUE(navMeshFor(loadShipped(n), file, &baked, &error)) << error;
+        EXPECT_TRUE(baked) << "Level" << n << ".nav is not the mesh of the level as read: run levelgen";
+    }
+}
+
 TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
     // The first level with a closed middle island: a path-finding opponent on the island before the fork
     // must go round by a side island while the obstacle stands, and through the middle once it is hidden.

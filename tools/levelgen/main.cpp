@@ -62,9 +62,18 @@ int main(int argc, char** argv) {
             std::cerr << file.string() << ": cannot be written\n";
             return 1;
         }
-        // The game loads this instead of building the mesh while the level is being set up.
+        f.close();
+        // The game loads this instead of building the mesh while the level is being set up. It is baked from
+        // the level as the game reads it back: the file's numbers are rounded, and a mesh baked from the
+        // unrounded ones carries a fingerprint the game would not recognise (and then builds it itself).
+        std::vector<pw::level::Problem> readBack;
+        const auto written = pw::level::loadLevelFile(file, readBack);
+        if (!written) {
+            std::cerr << file.string() << ": cannot be read back\n";
+            return 1;
+        }
         std::string error;
-        auto mesh = pw::NavMesh::build(pw::level::navGeometry(level), &error);
+        auto mesh = pw::NavMesh::build(pw::level::navGeometry(*written), &error);
         if (!mesh || !mesh->save(pw::navFileFor(file), &error)) {
             std::cerr << pw::navFileFor(file).string() << ": " << error << "\n";
             return 1;
