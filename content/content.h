@@ -39,6 +39,8 @@ struct Tuning {
     // Bars take timeLoading / 0.03 physics steps: 0.2 s. They cover a load of a few milliseconds, so any
     // longer is only the player waiting.
     float timeLoading = 0.3f;
+    float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
+    float timeItemBoxing = 5;         // the glove bar's drain
     // Running and bridge speeds of the opponent templates, one per look: most of the field is a little
     // slower than the player on the ground, so a clean run wins, and a few match it, so a big field is a
     // contest.

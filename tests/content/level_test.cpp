@@ -323,15 +323,15 @@ TEST(LevelNavigation, BakedMeshesAreFreshAndMatchTheLevels) {
     }
 }
 
-// What the game takes: the baked mesh of every level is recognised as built from that level as the game
-// reads it (its numbers rounded as in the file), so no level build pays for building one.
-TEST(LevelNavigation, TheGameTakesEveryBakedMesh) {
+// The game loads a bake only when it was made from the geometry the game reads from the level file.
+TEST(LevelNavigation, EveryBakeWasMadeFromTheLevelAsTheGameReadsIt) {
     for (int n = 1; n <= 50; ++n) {
         const fs::path file = kLevelDir / ("Level" + std::to_string(n) + ".json");
-        bool baked = false;
         std::string error;
-        EXPECT_TRUE(navMeshFor(loadShipped(n), file, &baked, &error)) << error;
-        EXPECT_TRUE(baked) << "Level" << n << ".nav is not the mesh of the level as read: run levelgen";
+        auto baked = NavMesh::load(navFileFor(file), &error);
+        ASSERT_TRUE(baked) << "Level" << n << ": " << error;
+        EXPECT_EQ(baked->sourceFingerprint(), geometryFingerprint(navGeometry(loadShipped(n))))
+            << "Level" << n << ".nav is stale: run levelgen";
     }
 }
 
