@@ -18,7 +18,7 @@ void infoPlayer::awake() {
 }
 
 void infoPlayer::loadMirror() {
-    namePlayer = pw::text::printable(Preferences::getString(key::namePlayer, ""), kNameLength);
+    namePlayer = pw::text::trimmed(pw::text::printable(Preferences::getString(key::namePlayer, ""), kNameLength));
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
     levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
     idPanelBridge = Preferences::getInt(key::idPanelBridge, 0);
