@@ -2,7 +2,7 @@
 // The country flag an opponent flies. Every opponent template carries one on a flag object whose renderer
 // shows the flag texture; the newest one to wake holds the singleton, which is the flag of the opponent
 // whose slot the lobby has just revealed.
-// Talks to: the profile: infoPlayer::listFlagTexture2d.
+// Talks to: the profile: infoPlayer::listFlagTexture2d, listStrFlag.
 
 #include "platform/core/engine.h"
 
