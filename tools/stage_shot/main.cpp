@@ -4,7 +4,8 @@
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]
 //
 // Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
-// the staircase), result (the result panel after a win), lose (the lose panel after a fall).
+// the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
+// (the plank-skin progress panel).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -137,6 +138,10 @@ int main(int argc, char** argv) {
             ok = ok && s.until([] { return panelShown() == 2; }, 1500);
             s.frames(90);
         }
+    } else if (stage == "skinprogress") {
+        // The plank-skin progress panel as a finish shows it, part way to the next skin.
+        if (Object* panel = playGame::Instance->processPanel.get()) panel->setActive(true);
+        s.frames(90);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
         ok = startRace();
