@@ -134,6 +134,9 @@ eventDaily& buildCalendar(Object& root) {
             auto& amount = text(t, "Amount", Anchor::bottom(), {0, 10}, {size.x, 60}, "+0", 44, kInk, false);
             t.addComponent<scrDayDaily>().txtPlusCoint = ref(amount);
         }
+        // A badge on the reward itself, clear of the day and amount labels.
+        auto& tick = image(t, "Tick", Anchor::center(), {last ? 72.0f : 50.0f, -18}, {68, 68}, "ui/tick");
+        tick.object().setActive(false);
     }
     auto& glow = panel(days, "Light", Anchor::center(), {0, 0}, {220, 260},
                        Vec4(kGold.r, kGold.g, kGold.b, 0.55f), 30);
@@ -159,6 +162,10 @@ eventDaily& buildCalendar(Object& root) {
         64);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     daily.btnClaimX2 = Ref<Object>(x2.object());
+    auto& comeBack = text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, "Come back tomorrow", 60,
+                          kInk, false);
+    comeBack.object().setActive(false);
+    daily.txtComeBack = Ref<Object>(comeBack.object());
     closeButton(*card, [self] {
         if (auto* d = self.get()) d->openPanelDaily();
     });

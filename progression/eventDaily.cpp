@@ -76,8 +76,20 @@ void eventDaily::checkFinishTimeDaily() {
         isFinishWaitTimeDaily = 0;
         if (countDayDaily == 7) resetDaily();
     }
-    show(allBtnGive, isFinishWaitTimeDaily == 0);
+    showClaims();
     updateDaily();
+}
+
+// A claimed day carries its tick, and a claimed today tells the player when the next one opens, so the
+// emptied button row never reads as a fault.
+void eventDaily::showClaims() {
+    const bool waiting = isFinishWaitTimeDaily == 1;
+    show(allBtnGive, !waiting);
+    show(txtComeBack, waiting);
+    Transform* days = parentDay.get();
+    if (!days) return;
+    for (int k = 0; k < days->childCount(); ++k)
+        if (Transform* tick = days->child(k)->find("Tick")) tick->object().setActive(k < countDayDaily);
 }
 
 void eventDaily::resetDaily() {
@@ -194,7 +206,6 @@ void eventDaily::payCoins(int amount) {
 
 void eventDaily::giveGif() {
     playClick();
-    show(allBtnGive, false);
     const DateTime today = Clock::now();
     Preferences::setInt("yearSave", today.year);
     Preferences::setInt("monthSave", today.month);
@@ -205,4 +216,5 @@ void eventDaily::giveGif() {
     Preferences::setInt("countDayDaily", countDayDaily + 1);
     countDayDaily = countDayDaily + 1;
     show(light, false);
+    showClaims();
 }

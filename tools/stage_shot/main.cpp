@@ -5,7 +5,8 @@
 //
 // Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
-// (the plank-skin progress panel).
+// (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
+// while the gift still counts down).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -16,6 +17,8 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/eventDaily.h"
+#include "progression/eventGifOnline.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
@@ -49,6 +52,12 @@ struct Shot {
         for (int i = 0; i < n; ++i) step();
     }
 };
+
+template <class T> T* findInScene(Engine& engine) {
+    for (Object* root : engine.roots())
+        if (T* c = root->getComponentInChildren<T>(true)) return c;
+    return nullptr;
+}
 
 int panelShown() {
     auto* p = hideShowPanel::Instance.get();
@@ -140,6 +149,20 @@ int main(int argc, char** argv) {
     } else if (stage == "skinprogress") {
         // The plank-skin progress panel as a finish shows it, part way to the next skin.
         if (Object* panel = playGame::Instance->processPanel.get()) panel->setActive(true);
+        s.frames(90);
+    } else if (stage == "daily") {
+        // A fresh profile opens the calendar by itself; claim day 1 as a new player would.
+        auto* daily = findInScene<eventDaily>(engine);
+        ok = daily && daily->panelDaily && daily->panelDaily->activeSelf();
+        if (ok) daily->eventGif(false);
+        s.frames(60);
+    } else if (stage == "gift") {
+        if (auto* daily = findInScene<eventDaily>(engine); daily && daily->panelDaily)
+            daily->panelDaily->setActive(false);
+        s.frames(130); // the countdown runs a couple of seconds first
+        auto* box = eventGifOnline::Instance.get();
+        ok = box != nullptr;
+        if (ok) box->eventOpenBoxGift();
         s.frames(90);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
