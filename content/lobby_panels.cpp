@@ -201,13 +201,17 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     box.txtTimeOnline = ref(text(boxBtn.object(), "Time", Anchor::bottom(), {0, -58}, {220, 56},
                                  countDowntTimeGiftOnline::timeText(tuning().giftWait), 44, kWhite));
 
-    image(*card, "Gift", Anchor::center(), {0, 90}, {260, 260}, "ui/icon_gift");
-    image(*card, "Coin", Anchor::center(), {-130, -110}, {90, 90}, "ui/coin");
-    auto& amount = text(*card, "Amount", Anchor::center(), {40, -110}, {400, 110}, "+0", 80, kGold);
+    image(*card, "Gift", Anchor::center(), {0, 120}, {260, 260}, "ui/icon_gift");
+    image(*card, "Coin", Anchor::center(), {-130, -70}, {90, 90}, "ui/coin");
+    auto& amount = text(*card, "Amount", Anchor::center(), {40, -70}, {400, 110}, "+0", 80, kGold);
     box.txtCointGive = ref(amount);
     box.posStartHightLightCoint = Ref<Transform>(amount.transform());
+    // The popup covers the box and its countdown, so the wait shows here too.
+    box.txtTimePopup =
+        ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70},
+                 "Ready in " + countDowntTimeGiftOnline::timeText(tuning().giftWait), 48, kInk, false));
     auto& collect = button(
-        *card, "Collect", Anchor::bottom(), {0, 50}, {480, 160}, "ui/button_green", "COLLECT",
+        *card, "Collect", Anchor::bottom(), {0, 40}, {480, 160}, "ui/button_green", "COLLECT",
         [self] {
             if (auto* b = self.get()) b->eventGiveGiftOnline();
         },
