@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
     };
     auto cross = [] { finalWin::Instance->onTriggerEnter(*PlayerScript::Instance->capsulerPlayer); };
 
+    // A fresh profile opens the calendar by itself; past the lobby it would cover the moment asked for.
+    if (auto* daily = findInScene<eventDaily>(engine);
+        ok && daily && daily->panelDaily && stage != "lobby" && stage != "daily")
+        daily->panelDaily->setActive(false);
     if (!ok) {
     } else if (stage == "lobby") {
         s.frames(20);
@@ -157,8 +161,6 @@ int main(int argc, char** argv) {
         if (ok) daily->eventGif(false);
         s.frames(60);
     } else if (stage == "gift") {
-        if (auto* daily = findInScene<eventDaily>(engine); daily && daily->panelDaily)
-            daily->panelDaily->setActive(false);
         s.frames(130); // the countdown runs a couple of seconds first
         auto* box = eventGifOnline::Instance.get();
         ok = box != nullptr;
