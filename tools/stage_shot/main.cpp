@@ -6,7 +6,7 @@
 // Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
 // (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
-// while the gift still counts down).
+// while the gift still counts down), ad (the in-house rewarded-video card).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/services/ads.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
@@ -166,6 +167,9 @@ int main(int argc, char** argv) {
         ok = box != nullptr;
         if (ok) box->eventOpenBoxGift();
         s.frames(90);
+    } else if (stage == "ad") {
+        Ads::showRewardedVideo([](bool, const std::string&) {});
+        s.frames(60);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
         ok = startRace();
