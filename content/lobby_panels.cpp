@@ -58,10 +58,15 @@ struct Offer {
     UiButton* buy;
 };
 
-Offer upgradeCard(Object& lobby, const std::string& name, float x, const std::string& iconSprite,
+Offer upgradeCard(Object& lobby, const std::string& name, float side, const std::string& iconSprite,
                   const std::string& title, std::function<void()> onBuy) {
-    // Narrow cards at the sides, so the racer stays in sight between them.
-    auto& card = panel(lobby, name, Anchor::bottom(), {x, 780}, {340, 250}, kShade, 40);
+    // Narrow cards at the sides, so the racer stays in sight between them: 345 from the middle on the
+    // portrait screen. Part of the distance follows the screen's width, so a landscape window, whose racer
+    // stands larger, moves the cards out beside it instead of against its legs.
+    constexpr float kApart = 345, kWidthShare = 0.14f, kReferenceWidth = 1080;
+    const Anchor beside{{0.5f + side * kWidthShare, 0}, {0.5f + side * kWidthShare, 0}, {0.5f, 0}};
+    const float x = side * (kApart - kWidthShare * kReferenceWidth);
+    auto& card = panel(lobby, name, beside, {x, 780}, {340, 250}, kShade, 40);
     Object& c = card.object();
     image(c, "Icon", Anchor::topLeft(), {16, -16}, {84, 84}, iconSprite);
     auto& t = text(c, "Title", Anchor::topLeft(), {108, -12}, {220, 56}, title, 42, kWhite);
@@ -81,10 +86,10 @@ void buildUpgrades(Object& lobby) {
     auto& bonus = host.addComponent<eventCheckBonus>();
     bonus.bonusTime = tuning().bonusTime;
     bonus.bonusPanel = tuning().bonusPanel;
-    Offer speed = upgradeCard(host, "Speed", -345, "ui/icon_speed", "SPEED", [] {
+    Offer speed = upgradeCard(host, "Speed", -1, "ui/icon_speed", "SPEED", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusTimeSpeed();
     });
-    Offer planks = upgradeCard(host, "Planks", 345, "ui/icon_plank", "PLANKS", [] {
+    Offer planks = upgradeCard(host, "Planks", 1, "ui/icon_plank", "PLANKS", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusPanel();
     });
     bonus.txtLevelBonusTime = ref(*speed.level);

@@ -3,7 +3,7 @@
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]
 //
-// Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
+// Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
 // (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
 // while the gift still counts down), ad (the in-house rewarded-video card).
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         ok && daily && daily->panelDaily && stage != "lobby" && stage != "daily")
         daily->panelDaily->setActive(false);
     if (!ok) {
-    } else if (stage == "lobby") {
+    } else if (stage == "lobby" || stage == "lobbybare") {
         s.frames(20);
     } else if (stage == "race") {
         ok = startRace();
