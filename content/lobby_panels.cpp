@@ -58,10 +58,15 @@ struct Offer {
     UiButton* buy;
 };
 
-Offer upgradeCard(Object& lobby, const std::string& name, float x, const std::string& iconSprite,
+Offer upgradeCard(Object& lobby, const std::string& name, float side, const std::string& iconSprite,
                   const std::string& title, std::function<void()> onBuy) {
-    // Narrow cards at the sides, so the racer stays in sight between them.
-    auto& card = panel(lobby, name, Anchor::bottom(), {x, 780}, {340, 250}, kShade, 40);
+    // Narrow cards at the sides, so the racer stays in sight between them: 345 from the middle on the
+    // portrait screen. Part of the distance follows the screen's width, so a landscape window, whose racer
+    // stands larger, moves the cards out beside it instead of against its legs.
+    constexpr float kApart = 345, kWidthShare = 0.14f, kReferenceWidth = 1080;
+    const Anchor beside{{0.5f + side * kWidthShare, 0}, {0.5f + side * kWidthShare, 0}, {0.5f, 0}};
+    const float x = side * (kApart - kWidthShare * kReferenceWidth);
+    auto& card = panel(lobby, name, beside, {x, 780}, {340, 250}, kShade, 40);
     Object& c = card.object();
     image(c, "Icon", Anchor::topLeft(), {16, -16}, {84, 84}, iconSprite);
     auto& t = text(c, "Title", Anchor::topLeft(), {108, -12}, {220, 56}, title, 42, kWhite);
@@ -81,10 +86,10 @@ void buildUpgrades(Object& lobby) {
     auto& bonus = host.addComponent<eventCheckBonus>();
     bonus.bonusTime = tuning().bonusTime;
     bonus.bonusPanel = tuning().bonusPanel;
-    Offer speed = upgradeCard(host, "Speed", -345, "ui/icon_speed", "SPEED", [] {
+    Offer speed = upgradeCard(host, "Speed", -1, "ui/icon_speed", "SPEED", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusTimeSpeed();
     });
-    Offer planks = upgradeCard(host, "Planks", 345, "ui/icon_plank", "PLANKS", [] {
+    Offer planks = upgradeCard(host, "Planks", 1, "ui/icon_plank", "PLANKS", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusPanel();
     });
     bonus.txtLevelBonusTime = ref(*speed.level);
@@ -134,6 +139,9 @@ eventDaily& buildCalendar(Object& root) {
             auto& amount = text(t, "Amount", Anchor::bottom(), {0, 10}, {size.x, 60}, "+0", 44, kInk, false);
             t.addComponent<scrDayDaily>().txtPlusCoint = ref(amount);
         }
+        // A badge on the reward itself, clear of the day and amount labels.
+        auto& tick = image(t, "Tick", Anchor::center(), {last ? 72.0f : 50.0f, -18}, {68, 68}, "ui/tick");
+        tick.object().setActive(false);
     }
     auto& glow = panel(days, "Light", Anchor::center(), {0, 0}, {220, 260},
                        Vec4(kGold.r, kGold.g, kGold.b, 0.55f), 30);
@@ -159,6 +167,10 @@ eventDaily& buildCalendar(Object& root) {
         64);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     daily.btnClaimX2 = Ref<Object>(x2.object());
+    auto& comeBack = text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, "Come back tomorrow", 60,
+                          kInk, false);
+    comeBack.object().setActive(false);
+    daily.txtComeBack = Ref<Object>(comeBack.object());
     closeButton(*card, [self] {
         if (auto* d = self.get()) d->openPanelDaily();
     });
@@ -194,13 +206,17 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     box.txtTimeOnline = ref(text(boxBtn.object(), "Time", Anchor::bottom(), {0, -58}, {220, 56},
                                  countDowntTimeGiftOnline::timeText(tuning().giftWait), 44, kWhite));
 
-    image(*card, "Gift", Anchor::center(), {0, 90}, {260, 260}, "ui/icon_gift");
-    image(*card, "Coin", Anchor::center(), {-130, -110}, {90, 90}, "ui/coin");
-    auto& amount = text(*card, "Amount", Anchor::center(), {40, -110}, {400, 110}, "+0", 80, kGold);
+    image(*card, "Gift", Anchor::center(), {0, 120}, {260, 260}, "ui/icon_gift");
+    image(*card, "Coin", Anchor::center(), {-130, -70}, {90, 90}, "ui/coin");
+    auto& amount = text(*card, "Amount", Anchor::center(), {40, -70}, {400, 110}, "+0", 80, kGold);
     box.txtCointGive = ref(amount);
     box.posStartHightLightCoint = Ref<Transform>(amount.transform());
+    // The popup covers the box and its countdown, so the wait shows here too.
+    box.txtTimePopup =
+        ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70},
+                 "Ready in " + countDowntTimeGiftOnline::timeText(tuning().giftWait), 48, kInk, false));
     auto& collect = button(
-        *card, "Collect", Anchor::bottom(), {0, 50}, {480, 160}, "ui/button_green", "COLLECT",
+        *card, "Collect", Anchor::bottom(), {0, 40}, {480, 160}, "ui/button_green", "COLLECT",
         [self] {
             if (auto* b = self.get()) b->eventGiveGiftOnline();
         },

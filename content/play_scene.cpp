@@ -359,7 +359,10 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
-        bg.border = Vec4(28); // the tile's rim keeps its width however long the row
+        // The tile's rim keeps its width however long the row. The borders take half the row's height each,
+        // so no middle band is left to squeeze: a squeezed band samples a blurred copy of the texture, and
+        // the blurred rim showed as grey smears past both rounded ends.
+        bg.border = Vec4(42);
         bg.raycastTarget = false;
         auto& item = row.addComponent<ItemRank>();
         // Everything sits inside the rim, so the pulsing player row never covers a number.

@@ -46,8 +46,7 @@ std::string countDowntTimeGiftOnline::timeText(float t) {
 }
 
 void countDowntTimeGiftOnline::DisplayTime(float timeToDisplay) {
-    if (auto* box = eventGifOnline::Instance.get())
-        if (auto* t = box->txtTimeOnline.get()) t->text = timeText(timeToDisplay);
+    if (auto* box = eventGifOnline::Instance.get()) box->showTimeLeft(timeText(timeToDisplay));
 }
 
 void countDowntTimeGiftOnline::saveRemaining() {

@@ -77,8 +77,20 @@ void eventDaily::checkFinishTimeDaily() {
         isFinishWaitTimeDaily = 0;
         if (countDayDaily == 7) resetDaily();
     }
-    show(allBtnGive, isFinishWaitTimeDaily == 0);
+    showClaims();
     updateDaily();
+}
+
+// A claimed day carries its tick, and a claimed today tells the player when the next one opens, so the
+// emptied button row never reads as a fault.
+void eventDaily::showClaims() {
+    const bool waiting = isFinishWaitTimeDaily == 1;
+    show(allBtnGive, !waiting);
+    show(txtComeBack, waiting);
+    Transform* days = parentDay.get();
+    if (!days) return;
+    for (int k = 0; k < days->childCount(); ++k)
+        if (Transform* tick = days->child(k)->find("Tick")) tick->object().setActive(k < countDayDaily);
 }
 
 void eventDaily::resetDaily() {
@@ -195,7 +207,6 @@ void eventDaily::payCoins(int amount) {
 
 void eventDaily::giveGif() {
     playClick();
-    show(allBtnGive, false);
     const DateTime today = Clock::now();
     Preferences::setInt(key::yearSave, today.year);
     Preferences::setInt(key::monthSave, today.month);
@@ -206,4 +217,5 @@ void eventDaily::giveGif() {
     Preferences::setInt(key::countDayDaily, countDayDaily + 1);
     countDayDaily = countDayDaily + 1;
     show(light, false);
+    showClaims();
 }

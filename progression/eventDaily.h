@@ -22,6 +22,7 @@ class eventDaily : public pw::Component {
     int countDayDaily = 0;
     pw::Ref<pw::Object> btnClaimX2;
     pw::Ref<pw::Object> allBtnGive;
+    pw::Ref<pw::Object> txtComeBack; // stands where the claim buttons were once today is claimed
     pw::ImagePtr bgDayNormal, bgDaySelect, bgDay7Normal, bgDay7Select;
     pw::Ref<pw::Object> panelDaily;
     std::vector<int> rewardCointDaily; // coins of day d at d - 1
@@ -49,5 +50,6 @@ class eventDaily : public pw::Component {
 
   private:
     void payCoins(int amount);
+    void showClaims();
     [[nodiscard]] pw::UiImage* tileImage(int k) const;
 };

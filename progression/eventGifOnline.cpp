@@ -44,6 +44,12 @@ void eventGifOnline::restLook() {
     }
     show(light, false);
     if (auto* t = txtTimeOnline.get()) t->object().setActive(true);
+    if (auto* t = txtTimePopup.get()) t->object().setActive(true);
+}
+
+void eventGifOnline::showTimeLeft(const std::string& time) {
+    if (auto* t = txtTimeOnline.get()) t->text = time;
+    if (auto* t = txtTimePopup.get()) t->text = "Ready in " + time;
 }
 
 void eventGifOnline::checkGiftOnline() {
@@ -57,6 +63,7 @@ void eventGifOnline::checkGiftOnline() {
         tween::rotateLocal(*this, box->transform(), Vec3(0, 0, -7), 1).loopsYoyo();
     }
     if (auto* t = txtTimeOnline.get()) t->object().setActive(false);
+    if (auto* t = txtTimePopup.get()) t->object().setActive(false);
     setUsable(btnGiveGif, true);
 }
 

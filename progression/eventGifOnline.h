@@ -18,6 +18,7 @@ class eventGifOnline : public pw::Component {
     int isGiveGif = 0;
     pw::Ref<pw::UiText> txtTimeOnline;
     pw::Ref<pw::UiText> txtCointGive;
+    pw::Ref<pw::UiText> txtTimePopup; // the time left, inside the popup that covers the box
     pw::Ref<pw::Object> imgBox;
     pw::Ref<pw::Object> light;
     pw::ImagePtr sprOpenBox, sprCloseBox;
@@ -31,6 +32,8 @@ class eventGifOnline : public pw::Component {
     void checkGiftOnline();
     void eventOpenBoxGift();
     void eventGiveGiftOnline();
+
+    void showTimeLeft(const std::string& time);
 
     [[nodiscard]] static bool ready();
 

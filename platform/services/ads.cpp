@@ -132,9 +132,14 @@ AdsScreen& build(Engine& e) {
     Object& sea = uiElement(card, "Sea");
     sea.getComponent<RectTransform>()->anchor({0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}).place({0, -20}, {-120, 150});
     panel(sea, {0.1f, 0.38f, 0.68f, 1}, 30).raycastTarget = false;
-    for (int i = 0; i < 7; ++i) {
+    // The planks are centred on the strip from its own width, so the last one never runs off its end.
+    constexpr int kPlanks = 7;
+    constexpr float kSeaWidth = 860 - 120, kPlankWidth = 80, kStep = 96;
+    constexpr float kFirst = (kSeaWidth - ((kPlanks - 1) * kStep + kPlankWidth)) / 2;
+    for (int i = 0; i < kPlanks; ++i) {
         Object& plank = uiElement(sea, "Plank" + std::to_string(i));
-        plank.getComponent<RectTransform>()->anchor({0, 0.5f}).place({70.0f + i * 100.0f, 10.0f + i * 6.0f}, {80, 34});
+        plank.getComponent<RectTransform>()->anchor({0, 0.5f}).place({kFirst + i * kStep, 10.0f + i * 6.0f},
+                                                                     {kPlankWidth, 34});
         panel(plank, {0.78f, 0.52f, 0.28f, 1}, 8).raycastTarget = false;
     }
     auto& title = fillText(card, "Title", "", 56, {1, 1, 1, 1});

@@ -66,6 +66,7 @@ struct Calendar : Economy {
             auto& amount = w.create("Amount", tile).addComponent<UiText>();
             amounts.push_back(&amount);
             if (k < 6) tile.addComponent<scrDayDaily>().txtPlusCoint = Ref<UiText>(amount);
+            w.create("Tick", tile).setActive(false);
         }
         auto& icon = w.create("Reward", days.transform().child(6)).addComponent<UiImage>();
         icon.sprite = daily->sprNomalImageIconDay7;
@@ -76,6 +77,9 @@ struct Calendar : Economy {
         Object& give = w.create("Give", *panel);
         daily->allBtnGive = Ref<Object>(give);
         daily->btnClaimX2 = Ref<Object>(w.create("ClaimX2", give));
+        Object& comeBack = w.create("ComeBack", *panel);
+        comeBack.setActive(false);
+        daily->txtComeBack = Ref<Object>(comeBack);
     }
 
     void open() {
@@ -92,6 +96,13 @@ struct Calendar : Economy {
         Object* l = daily->light.get();
         if (!l->activeSelf()) return -1;
         return l->transform().parent()->parent()->siblingIndex();
+    }
+    [[nodiscard]] bool comeBackShown() const { return daily->txtComeBack->activeInHierarchy(); }
+    [[nodiscard]] std::vector<int> ticked() const {
+        std::vector<int> on;
+        for (int k = 0; k < 7; ++k)
+            if (daily->parentDay->child(k)->find("Tick")->object().activeSelf()) on.push_back(k);
+        return on;
     }
     [[nodiscard]] int day() const { return Preferences::getInt(key::countDayDaily, 0); }
     // Claims day after day, one date apart, from `from`; returns the date of the last claim.
@@ -177,6 +188,30 @@ TEST(Daily, TwoOpeningsOnOneDateAfterAClaimKeepTheButtonsHidden) {
     c.daily->eventGif(false); // a key press reaching a hidden button
     EXPECT_EQ(c.day(), 2);
     EXPECT_EQ(infoPlayer::cointPlayer, 30);
+}
+
+TEST(Daily, ClaimedDaysAreTickedAndAClaimedTodaySaysWhenToComeBack) {
+    Calendar c;
+    c.openOn(kMonday);
+    EXPECT_TRUE(c.ticked().empty());
+    EXPECT_FALSE(c.comeBackShown());
+    c.daily->eventGif(false);
+    EXPECT_EQ(c.ticked(), std::vector<int>{0}) << "the claim marks its day at once";
+    EXPECT_TRUE(c.comeBackShown());
+    EXPECT_FALSE(c.canClaim());
+    c.openOn(dayAfter(kMonday, 0, 22));
+    EXPECT_TRUE(c.comeBackShown()) << "opening again on the claim date";
+
+    c.openOn(dayAfter(kMonday, 1, 9));
+    EXPECT_EQ(c.ticked(), std::vector<int>{0});
+    EXPECT_FALSE(c.comeBackShown());
+    EXPECT_TRUE(c.canClaim());
+    c.daily->eventGif(false);
+    EXPECT_EQ(c.ticked(), (std::vector<int>{0, 1}));
+
+    c.openOn(dayAfter(kMonday, 3, 9)); // a missed date starts the cycle over
+    EXPECT_TRUE(c.ticked().empty());
+    EXPECT_FALSE(c.comeBackShown());
 }
 
 TEST(Daily, AVideoClaimPaysTwiceAndAnAbortedOnePaysNothing) {

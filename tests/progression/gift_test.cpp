@@ -48,6 +48,7 @@ struct Gift : Economy {
         popup->setActive(false);
         box->popupGiftOnline = Ref<Object>(popup);
         box->txtCointGive = Ref<UiText>(add<UiText>("Amount", popup));
+        box->txtTimePopup = Ref<UiText>(add<UiText>("TimeLeft", popup));
         box->btnGiveGif = Ref<UiButton>(add<UiButton>("Collect", popup));
         box->btnGiveGif->interactable = false;
         w.step();
@@ -55,6 +56,7 @@ struct Gift : Economy {
     [[nodiscard]] std::string shown() const { return box->txtTimeOnline->text; }
     [[nodiscard]] bool readyLook() const {
         return box->light->activeSelf() && !box->txtTimeOnline->object().activeSelf() &&
+               !box->txtTimePopup->object().activeSelf() &&
                box->btnGiveGif->interactable;
     }
 };
@@ -134,6 +136,8 @@ TEST(Gift, ThePopupShowsTheAmountAndCollectsOnlyAReadyGift) {
     EXPECT_TRUE(g.popup->activeSelf());
     EXPECT_EQ(g.box->txtCointGive->text, "+120");
     EXPECT_FALSE(g.box->btnGiveGif->interactable) << "before the gift is ready";
+    EXPECT_EQ(g.box->txtTimePopup->text, "Ready in " + g.shown()) << "the popup covers the box's time";
+    EXPECT_TRUE(g.box->txtTimePopup->object().activeInHierarchy());
     g.w.stepSeconds(1.1f);
     EXPECT_NEAR(g.popup->transform().child(0)->localScale().x, 1, 1e-4);
     g.box->eventOpenBoxGift();

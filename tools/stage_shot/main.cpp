@@ -3,9 +3,10 @@
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]
 //
-// Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
+// Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
-// (the plank-skin progress panel).
+// (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
+// while the gift still counts down), ad (the in-house rewarded-video card).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -14,9 +15,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/render/renderer.h"
+#include "platform/services/ads.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/eventDaily.h"
+#include "progression/eventGifOnline.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
@@ -50,6 +54,12 @@ struct Shot {
         for (int i = 0; i < n; ++i) step();
     }
 };
+
+template <class T> T* findInScene(Engine& engine) {
+    for (Object* root : engine.roots())
+        if (T* c = root->getComponentInChildren<T>(true)) return c;
+    return nullptr;
+}
 
 int panelShown() {
     auto* p = hideShowPanel::Instance.get();
@@ -116,8 +126,12 @@ int main(int argc, char** argv) {
     };
     auto cross = [] { finalWin::Instance->onTriggerEnter(*PlayerScript::Instance->capsulerPlayer); };
 
+    // A fresh profile opens the calendar by itself; past the lobby it would cover the moment asked for.
+    if (auto* daily = findInScene<eventDaily>(engine);
+        ok && daily && daily->panelDaily && stage != "lobby" && stage != "daily")
+        daily->panelDaily->setActive(false);
     if (!ok) {
-    } else if (stage == "lobby") {
+    } else if (stage == "lobby" || stage == "lobbybare") {
         s.frames(20);
     } else if (stage == "race") {
         ok = startRace();
@@ -142,6 +156,21 @@ int main(int argc, char** argv) {
         // The plank-skin progress panel as a finish shows it, part way to the next skin.
         if (Object* panel = playGame::Instance->processPanel.get()) panel->setActive(true);
         s.frames(90);
+    } else if (stage == "daily") {
+        // A fresh profile opens the calendar by itself; claim day 1 as a new player would.
+        auto* daily = findInScene<eventDaily>(engine);
+        ok = daily && daily->panelDaily && daily->panelDaily->activeSelf();
+        if (ok) daily->eventGif(false);
+        s.frames(60);
+    } else if (stage == "gift") {
+        s.frames(130); // the countdown runs a couple of seconds first
+        auto* box = eventGifOnline::Instance.get();
+        ok = box != nullptr;
+        if (ok) box->eventOpenBoxGift();
+        s.frames(90);
+    } else if (stage == "ad") {
+        Ads::showRewardedVideo([](bool, const std::string&) {});
+        s.frames(60);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
         ok = startRace();
