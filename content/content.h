@@ -31,6 +31,10 @@ struct Tuning {
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video
+    // worth about half a race.
+    int priceCharacter = 200;
+    int cointVideo = 30;
     // The location service of the player's flag. Empty: the flag follows the system's locale and nobody
     // is asked where the player is. PLANKWAY_LOCATION_URL replaces it.
     const char* locationUrl = "";
@@ -47,10 +51,14 @@ const std::map<std::string, std::string>& territoryFlags();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
+// The shop's plank-skin preview: a small stack of the skin's planks.
+void buildShopPlanks(pw::Object& root, int skin);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with the problems logged as errors, when the file cannot be read.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
+// The shop's product tiles and tick mark.
+void registerShopTemplates(pw::Engine& e);
 void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
 void registerContent(pw::Engine& e);
