@@ -1,7 +1,7 @@
 // stage_shot: plays the real game in a window up to a chosen moment and saves that frame as a PNG, so a
 // change to how a race looks can be judged by eye at the moments players see most.
 //
-//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C]
+//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
 //
 // Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), shop_characters
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace pw;
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1], stage = argv[2];
     int w = 1080, h = 1920, level = 1, coins = 0;
+    std::vector<int> own;
     std::string name;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
             level = std::atoi(argv[++i]);
         } else if (a == "--coins" && i + 1 < argc) {
             coins = std::atoi(argv[++i]);
+        } else if (a == "--own" && i + 1 < argc) {
+            own.push_back(std::atoi(argv[++i]));
         }
     }
     WindowOptions wo;
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     engine.prefs().setInt("levelPlayer", level - 1);
     if (!name.empty()) engine.prefs().setString("namePlayer", name);
     engine.prefs().setInt("cointPlayer", coins);
+    for (int k : own) engine.prefs().setInt("Character" + std::to_string(k), 1);
     // The shop's drag comes from a script: the window's pointer is not ours to move.
     auto scripted = std::make_unique<ScriptedInput>();
     ScriptedInput* pointer = scripted.get();
