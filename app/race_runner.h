@@ -8,8 +8,20 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace plankway {
+
+// One opponent as the race left it, in slot order.
+struct OpponentResult {
+    enum class Outcome { Finished, Fell, Knocked, Running } outcome = Outcome::Running;
+    int slot = 0;
+    bool spline = false; // the spline-path kind, else path-finding
+    std::string name, flag;
+    int place = 0; // 0: none
+    int coins = 0;
+};
 
 struct RaceResult {
     enum class Outcome { Finished, Fell, Timeout } outcome = Outcome::Timeout;
@@ -18,6 +30,8 @@ struct RaceResult {
     int coins = 0;
     long frames = 0;
     int planks = 0; // carried at the end of the race
+    std::vector<OpponentResult> opponents;
+    [[nodiscard]] int opponentsWith(OpponentResult::Outcome o) const;
 };
 
 class RaceRunner {
@@ -33,6 +47,15 @@ public:
     RaceResult playOne();
 
 private:
+    // Between races, as a player would: closes the plank-skin progress, claims the daily reward, collects a
+    // ready gift and buys every upgrade the balance covers; one race-log line per event.
+    void lobbyChores();
+    void skinProgress();
+    void dailyReward();
+    void onlineGift();
+    void buyUpgrades();
+    bool tapAndWait(const std::string& path, int frames);
+    void logEvent(const nlohmann::ordered_json& line);
     bool waitFor(const std::function<bool()>& ready, int maxFrames);
     bool frame();
     void logRace(int race, const RaceResult& r);

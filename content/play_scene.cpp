@@ -3,6 +3,7 @@
 // reference screen.
 #include "content/catalog.h"
 #include "content/content.h"
+#include "content/lobby_panels.h"
 #include "content/ui_kit.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -273,7 +274,7 @@ void buildShopButtons(Object& lobby) {
         text(b.object(), "Caption", Anchor::bottom(), {0, -50}, {220, 56}, caption, 38, kWhite);
     };
     shopButton("ShopCharacters", -330, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
-    shopButton("ShopPlanks", -530, "ui/button_blue", "ui/icon_plank", "PLANKS", 1);
+    shopButton("ShopPlanks", -530, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
 }
 
 void buildLobby(Object& root, Ui& ui, playGame& pg) {
@@ -519,9 +520,12 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildPause(root, ui, pg);
     Object& settings = buildSettings(root);
     root.addComponent<desktopPause>();
-    // The bar sits on top of the lobby and the result panel; the settings panel above everything.
+    // The bar sits on top of the lobby and the result panel, the lobby's popups and the coins above it, the
+    // settings panel above everything.
     ui.progress->transform().setAsLastSibling();
+    buildLobbyEconomy(root, *ui.lobby, pg);
     ui.pause->transform().setAsLastSibling();
+    if (Object* coins = pg.cointHightLight.get()) coins->transform().setAsLastSibling();
     settings.transform().setAsLastSibling();
     panels.panelGame = {Ref<Object>(ui.lobby), Ref<Object>(ui.race), Ref<Object>(ui.result), Ref<Object>(ui.lose)};
     panels.process = Ref<Object>(ui.progress);
@@ -555,6 +559,7 @@ void buildPlayScene(Engine& e) {
     lv.characterPlayer = Ref<Object>(racer.object());
     lv.posLevel = Ref<Transform>(anchor.transform());
     lv.parentArtCharacter = Ref<Transform>(looks.transform());
+    lv.allAi = opponentTemplates();
 
     Object& poolObj = e.create("SplashPool");
     auto& pool = poolObj.addComponent<poolPaticalWater>();

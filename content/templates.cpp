@@ -8,6 +8,8 @@
 #include "core/outerBridge.h"
 #include "platform/core/resources.h"
 #include "platform/level/level_data.h"
+#include "platform/level/level_nav.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
@@ -172,6 +174,18 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         o.addComponent<PlatformSpawner>();
     }
 
+    // A path-change box lies across an island; its parent also closes a shortcut on the navigation mesh
+    // until a leading opponent hides it.
+    Object& boxes = child(root, "PathChangeBoxes");
+    for (auto& b : lv.pathChangeBoxes) {
+        Object& holder = child(boxes, "PathChange");
+        Object& trigger = mark(holder, "Box", b.trigger.center);
+        trigger.setTag("boxChangePath");
+        trigger.addComponent<BoxCollider>(b.trigger.size).setTrigger(true);
+        auto& block = mark(holder, "Obstacle", b.obstacle.center).addComponent<NavObstacle>();
+        block.size = b.obstacle.size;
+    }
+
     Object& hammers = child(root, "Hammers");
     for (auto& h : lv.hammers) buildHammer(hammers, h);
 
@@ -184,6 +198,7 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     gm.posTaget = Ref<Transform>(mark(marks, "posTaget", lv.marks.posTaget).transform());
     Object& ais = child(root, "Opponents");
     gm.parentAi = Ref<Transform>(ais.transform());
+    buildRoster(root, ais.transform(), lv);
 
     Object& finish = mark(root, "FinishLine", lv.finishLine.volume.center);
     finish.addComponent<BoxCollider>(lv.finishLine.volume.size).setTrigger(true);
@@ -228,9 +243,16 @@ void registerTemplates(Engine& e) {
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
         r.registerTemplate("PlankShop/Skin" + std::to_string(i), [i](Object& root) { buildShopPlanks(root, static_cast<int>(i)); });
     r.registerTemplate("FX/Splash", buildSplash);
+    registerOpponentTemplates(e);
     for (int n = 1; n <= 50; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
-            if (auto lv = levelData(n)) buildLevel(root, *lv);
+            auto lv = levelData(n);
+            if (!lv) return;
+            // The mesh first: the path-change obstacles block it as they are shown, and the opponents
+            // plan on it when the lobby reveals them.
+            root.engine().subsystem<NavSystem>().loadForLevel(
+                root.engine().resources().file("levels/Level" + std::to_string(n) + ".json"), level::navGeometry(*lv));
+            buildLevel(root, *lv);
         });
     }
 }

@@ -100,13 +100,9 @@ void PlayerScript::rayMethod() {
     Transform* origin = rayPos.get();
     if (!origin) return;
     RaycastHit hit;
-    if (!Physics::raycast(origin->position(), Vec3(0, -1, 0), 0.35f, hit)) {
-        isBulding = true;
-        return;
-    }
-    if (hit.tag == "brick") return;
-    // The water volume is no surface: a racer sinking into it must not land on it (and jump again).
-    if (hit.tag == "water") {
+    // Trigger volumes are skipped: the water volume is no surface (a racer sinking into it must not land
+    // on it and jump again), and neither is a plank lying on the island.
+    if (!Physics::raycast(origin->position(), Vec3(0, -1, 0), 0.35f, hit, ~0u, RayTriggers::Skip)) {
         isBulding = true;
         return;
     }

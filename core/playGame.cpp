@@ -5,6 +5,7 @@
 #include "platform/core/tween.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "progression/eventCheckBonus.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
 #include "race/hideShowPanel.h"
@@ -116,8 +117,37 @@ void playGame::destroyPanelWood() {
         for (Transform* plank : laid->children()) plank->object().destroy();
 }
 
-void playGame::eventBonusTimeSpeed() { playClick(); }
+// The buttons are usable only while the balance covers the price, but two presses (or a press and a key)
+// can reach a buy in one frame before the panel is redrawn: each buy checks the balance itself.
+void playGame::eventBonusTimeSpeed() {
+    playClick();
+    auto* bonus = eventCheckBonus::Intance.get();
+    if (!bonus) return;
+    const int level = infoPlayer::levelBonusTimeSpeed;
+    const int price = bonus->timeRow(level).price;
+    if (infoPlayer::cointPlayer < price) return;
+    infoPlayer::payCoins(-price);
+    Preferences::setInt("levelBonusTimeSpeed", level + 1);
+    infoPlayer::levelBonusTimeSpeed = level + 1;
+    // The speed pickup's timer reads this total when a race starts.
+    const float added = bonus->timeRow(level + 1).time;
+    infoPlayer::saveTimeItemSpeed += added;
+    Preferences::setFloat("saveTimeItemSpeed", infoPlayer::saveTimeItemSpeed);
+    if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
+    bonus->updateBonus();
+}
+
 void playGame::eventBonusPanel() {
     playClick();
+    auto* bonus = eventCheckBonus::Intance.get();
+    if (!bonus) return;
+    const int level = infoPlayer::levelBonusPanel;
+    const int price = bonus->panelRow(level).price;
+    if (infoPlayer::cointPlayer < price) return;
+    infoPlayer::payCoins(-price);
+    Preferences::setInt("levelBonusPanel", level + 1);
+    infoPlayer::levelBonusPanel = level + 1;
+    if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
     if (auto* racer = PlayerScript::Instance.get()) racer->bonusPanel();
+    bonus->updateBonus();
 }

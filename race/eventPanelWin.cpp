@@ -5,6 +5,7 @@
 #include "platform/services/ads.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
 #include "race/eventProcess.h"
 #include "race/hideShowPanel.h"
@@ -70,13 +71,7 @@ void eventPanelWin::finishAdsX2(bool completed, const std::string& advertiser) {
 
 void eventPanelWin::eventNextLevel() {
     playClick();
-    if (auto* pg = playGame::Instance.get())
-        if (Object* effect = pg->cointHightLight.get())
-            if (Transform* from = pg->posStartHightLightCoint.get()) {
-                effect->transform().setPosition(from->position());
-                // The coin flight itself (eventHightLightCoint.hightLightCoint) starts here once the coin
-                // effect group is in the game.
-            }
+    if (auto* pg = playGame::Instance.get()) eventHightLightCoint::playFrom(pg->posStartHightLightCoint);
     startRoutine(waitNext());
     setUsable(btnNext, false);
     setUsable(btnClaimX2, false);

@@ -2,6 +2,9 @@
 
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
+#include "opponents/aiScript.h"
+#include "opponents/aiScript2.h"
+#include "platform/nav/spline_mover.h"
 
 using namespace pw;
 
@@ -27,6 +30,7 @@ void finalWin::arrivePlayer() {
     // A racer is finished once per race: its capsule and its trigger may both cross, and it may cross back.
     if (!racer || racer->isFinish) return;
     racer->isFinish = true;
+    arrivals_.emplace_back(racer->object());
     // From here the race always reaches its result panel: Home in the middle of the finish would pay
     // nothing, raise the level anyway, or leave the racer on the staircase in the lobby.
     if (auto* pg = playGame::Instance.get())
@@ -42,17 +46,33 @@ void finalWin::arrivePlayer() {
 }
 
 void finalWin::arriveOpponent(Collider& other) {
-    // The opponents' racer components arrive with the opponents. Here goes: find aiScript / aiScript2 on
-    // the collider's object or its ancestors (the path-agent variant when its aiScript is enabled), and
-    // return if it has fallen (isDie) or finished (isFinish); then mark it finished, and for the spline
-    // variant stop its spline mover.
-    other.object().setTag("Untagged"); // a finished opponent no longer reads as a racer to anything
+    Object& o = other.object();
+    auto* pathFinding = o.getComponentInParent<aiScript>();
+    auto* spline = o.getComponentInParent<aiScript2>();
+    const bool isPathFinding = pathFinding && pathFinding->enabled();
+    if (!isPathFinding && !spline) return; // a collider tagged "ai" with no racer behind it
+    // A fallen or knocked-out opponent may still drift into the volume; it takes no place.
+    if (isPathFinding ? pathFinding->isDie || pathFinding->isFinish : spline->isDie || spline->isFinish) return;
+    Object& racer = isPathFinding ? pathFinding->object() : spline->object();
+    if (isPathFinding) pathFinding->isFinish = true;
+    else spline->isFinish = true;
+    o.setTag("Untagged"); // a finished opponent no longer reads as a racer to anything
+    if (!isPathFinding)
+        if (auto* mover = racer.getComponent<SplineMover>()) mover->stop();
+    arrivals_.emplace_back(racer);
     const Vec3 place = endPlace(indexPeople);
-    if (indexPeople == 0) {
-        // Here goes: the racer's moveposEndWin(place, tagetCamera position).
-        peopleWin = place;
-    } else {
-        // Here goes: the racer's moveposEndLose(place, peopleWin).
+    const Vec3 facing = tagetCamera ? tagetCamera->position() : place;
+    if (isPathFinding) {
+        if (indexPeople == 0) pathFinding->moveposEndWin(place, facing);
+        else pathFinding->moveposEndLose(place, peopleWin);
     }
+    // The spline kind runs its finish sequences once it races; until then it only takes its place.
+    if (indexPeople == 0) peopleWin = place;
     ++indexPeople;
+}
+
+int finalWin::arrivalPlace(const Object& racer) const {
+    for (std::size_t i = 0; i < arrivals_.size(); ++i)
+        if (arrivals_[i].get() == &racer) return static_cast<int>(i) + 1;
+    return 0;
 }

@@ -6,6 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 
+#include <vector>
+
 class PlayerScript;
 
 class finalWin : public pw::Component {
@@ -24,8 +26,11 @@ public:
     // The end place of an arrival index. With fewer places than racers the last place is shared, and with
     // none the finish line itself is the place: a late racer still ends its race.
     [[nodiscard]] pw::Vec3 endPlace(int index) const;
+    // The place (1 = first) in which this racer's object crossed the line, or 0 when it has not.
+    [[nodiscard]] int arrivalPlace(const pw::Object& racer) const;
 
 private:
     void arrivePlayer();
     void arriveOpponent(pw::Collider& other);
+    std::vector<pw::Ref<pw::Object>> arrivals_; // in arrival order
 };

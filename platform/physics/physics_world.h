@@ -27,6 +27,9 @@
 
 namespace pw {
 
+// Whether a ray cast reports trigger volumes.
+enum class RayTriggers { Hit, Skip };
+
 class PhysicsWorld : public Subsystem, public TransformWatcher {
   public:
     explicit PhysicsWorld(Engine& engine);
@@ -41,9 +44,10 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
     [[nodiscard]] bool layersCollide(int a, int b) const;
 
     // Closest hit along the ray within maxDistance, among colliders whose layer is in layerMask.
-    // Hits triggers too. A collider that contains the origin is not reported.
+    // Hits trigger volumes too unless told to skip them (ground probes skip them: the water volume is no
+    // surface to stand on). A collider that contains the origin is not reported.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                 std::uint32_t layerMask = ~0u);
+                 std::uint32_t layerMask = ~0u, RayTriggers triggers = RayTriggers::Hit);
 
     Vec3 gravity{0, -9.81f, 0};
 
@@ -71,9 +75,9 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
 // Facade over the current engine's physics, for gameplay code.
 struct Physics {
     static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                        std::uint32_t layerMask = ~0u) {
+                        std::uint32_t layerMask = ~0u, RayTriggers triggers = RayTriggers::Hit) {
         return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit,
-                                                                   layerMask);
+                                                                   layerMask, triggers);
     }
     static void setLayerCollision(int a, int b, bool collide) {
         Engine::current().subsystem<PhysicsWorld>().setLayerCollision(a, b, collide);

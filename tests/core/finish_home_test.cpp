@@ -124,6 +124,7 @@ TEST(FinishAndHome, TheRatePromptGrowsFromHalfSizeTheFirstTimeItIsShown) {
 TEST(FinishAndHome, WinRunPlanksLandOnTheStaircase) {
     PlayScene g;
     ASSERT_TRUE(g.lobbyReady);
+    g.clearField(); // the laid planks counted are the player's alone
     ASSERT_TRUE(raceStarted(g));
     PlayerScript* r = g.racer();
     for (int i = 0; i < 12; ++i) r->bonusPanel();

@@ -324,15 +324,21 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
 // --- Bonus planks and leaving the countdown ----------------------------------------------------------------
 
 // Every level build empties the stack and refills it with the bonus planks 0.1 s later; none of the old
-// race's planks survive. A plank bought in the lobby is on the stack at once.
+// race's planks survive. A plank bought in the lobby is on the stack at once, and in every later race.
 TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
-    PlayScene g([](Prefs& p) { p.setInt("levelBonusPanel", 3); });
+    PlayScene g([](Prefs& p) {
+        p.setInt("levelBonusPanel", 3);
+        p.setInt("cointPlayer", 5000);
+    });
     ASSERT_TRUE(g.lobbyReady);
     ASSERT_EQ(infoPlayer::levelBonusPanel, 3);
     PlayerScript* r = g.racer();
     EXPECT_EQ(r->plankCount(), 3);
     g.start()->eventBonusPanel();
     EXPECT_EQ(r->plankCount(), 4);
+    EXPECT_EQ(infoPlayer::levelBonusPanel, 4);
+    EXPECT_EQ(g.prefs->getInt("levelBonusPanel", 0), 4);
+    EXPECT_LT(infoPlayer::cointPlayer, 5000);
     for (int i = 0; i < 5; ++i) r->carryWoodPanels();
     std::vector<Ref<Object>> old;
     for (Transform* plank : r->parentWoodPanel->children()) old.emplace_back(plank->object());
@@ -343,10 +349,10 @@ TEST(BonusPlanks, EveryLevelBuildStartsTheStackWithTheBonusPlanks) {
         ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60)) << "build " << build;
         const double built = g.w.engine.time().time;
         g.stepUntil([&] { return g.w.engine.time().time - built >= 0.1 - 1e-6; }, 20);
-        EXPECT_EQ(r->plankCount(), 3) << "build " << build;
+        EXPECT_EQ(r->plankCount(), 4) << "build " << build;
         for (auto& p : old) EXPECT_FALSE(p) << "a plank of the previous race is still there";
         g.w.step(30);
-        EXPECT_EQ(r->plankCount(), 3) << "build " << build;
+        EXPECT_EQ(r->plankCount(), 4) << "build " << build;
         old.clear();
         for (Transform* plank : r->parentWoodPanel->children()) old.emplace_back(plank->object());
     }

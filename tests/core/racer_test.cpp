@@ -205,20 +205,34 @@ TEST(Steering, ATouchTurnsTheRacerOnlyOnceItIsHeldPastAFewFrames) {
     s.w.release();
 }
 
-// A plank spot under the probe is neither ground nor a gap: whatever the racer was doing goes on.
-TEST(Probe, APlankSpotUnderTheProbeChangesNothing) {
-    for (bool building : {false, true}) {
+// Ground probes look through trigger volumes: a plank spot or the water under the probe is neither ground
+// nor a gap; the probe reports the surface beneath it, or nothing.
+TEST(Probe, TriggerVolumesUnderTheProbeAreLookedThrough) {
+    struct Case {
+        const char* what;
+        const char* trigger; // tag of the trigger volume right under the probe
+        bool groundBelow;
+        bool building;       // a step is needed afterwards
+    };
+    const Case cases[] = {
+        {"plank spot on the island", "brick", true, false},
+        {"plank spot over nothing", "brick", false, true},
+        {"water volume", "water", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         RacerScene s(Vec3(0, 0, 0));
+        if (c.groundBelow) s.island(Vec3(0, 0, 0), Vec2(6, 6));
         const Vec3 probe = s.racer->rayPos->position();
         // Its top just inside the probe's reach and clear of the racer's feet, so the racer does not take it.
-        Object& spot = brickAt(s, probe - Vec3(0, 0.33f + 0.4f, 0));
+        Object& volume = brickAt(s, probe - Vec3(0, 0.33f + 0.4f, 0));
+        volume.setTag(c.trigger);
         s.w.step();
-        ASSERT_TRUE(spot.activeSelf());
-        s.racer->isBulding = building;
-        s.racer->countPanelBuild = 7;
+        ASSERT_TRUE(volume.activeSelf());
+        s.racer->isBulding = !c.building;
         s.racer->rayMethod();
-        EXPECT_EQ(s.racer->isBulding, building) << "building " << building;
-        EXPECT_EQ(s.racer->countPanelBuild, 7) << "building " << building << ": not counted as ground";
+        EXPECT_EQ(s.racer->isBulding, c.building);
+        EXPECT_EQ(s.racer->inGround, c.groundBelow);
     }
 }
 

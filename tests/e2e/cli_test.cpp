@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -85,40 +86,100 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
+// Between races the autopilot claims the daily reward, collects a ready gift and buys what it can; each
+// lobby event has its race-log line, and the balance is what the races paid, less what was spent, plus what
+// was claimed.
 TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto dir = freshDir("races");
     std::filesystem::create_directories(dir);
+    {
+        pw::LogSink log;
+        log.echo = false;
+        auto seed = pw::openSqlitePrefs(dir, log);
+        seed->setInt("isGiveGif", 1); // a gift left ready by an earlier session
+    }
     const auto logFile = dir / "races.jsonl";
-    GameRun r = runGame("--headless --autoplay --races 2 --level 3 --seed 5 --profile " + dir.string() +
+    GameRun r = runGame("--headless --autoplay --races 3 --level 3 --seed 5 --profile " + dir.string() +
                         " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
-    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+))");
+    std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+) )"
+                    R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+)\n)");
     std::smatch m;
-    int races = 0, coins = 0, finished = 0;
-    std::string rest = r.out;
+    int races = 0, coins = 0, finished = 0, spent = 0, claimed = 0;
+    std::map<std::string, int> events;
     std::ifstream logIn(logFile);
+    // The next race line of the log; the lobby events before it are tallied on the way.
+    auto nextRace = [&](nlohmann::json& entry) {
+        std::string json;
+        while (std::getline(logIn, json)) {
+            entry = nlohmann::json::parse(json);
+            if (!entry.contains("event")) return true;
+            const std::string what = entry["event"];
+            ++events[what];
+            if (what == "buy") {
+                EXPECT_TRUE(entry["what"] == "speed" || entry["what"] == "planks") << json;
+                EXPECT_GE(entry["level"].get<int>(), 1) << json;
+                spent += entry["price"].get<int>();
+            } else if (what == "daily") {
+                EXPECT_EQ(entry["day"], 1) << json;
+                claimed += entry["coins"].get<int>();
+            } else if (what == "gift") {
+                claimed += entry["coins"].get<int>();
+            } else {
+                EXPECT_EQ(what, "skin") << json;
+                EXPECT_GT(entry["progress"].get<double>(), 0) << json;
+            }
+        }
+        return false;
+    };
+    std::string rest = r.out;
     while (std::regex_search(rest, m, line)) {
         ++races;
         EXPECT_EQ(std::stoi(m[1]), races);
         // The race log's line for the same race says the same.
-        std::string json;
-        ASSERT_TRUE(std::getline(logIn, json)) << "no race-log line for race " << races;
-        auto entry = nlohmann::json::parse(json);
+        nlohmann::json entry;
+        ASSERT_TRUE(nextRace(entry)) << "no race-log line for race " << races;
         EXPECT_EQ(entry["race"], races);
         EXPECT_EQ(entry["level"], std::stoi(m[2]));
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
         EXPECT_EQ(entry["player"]["outcome"], m[3].str());
         EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
-        EXPECT_TRUE(entry["opponents"].is_array());
+        // One entry per opponent, in slot order, adding up to the race line's counts.
+        ASSERT_TRUE(entry["opponents"].is_array());
+        ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
+        int counted[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
+            const auto& o = entry["opponents"][i];
+            EXPECT_EQ(o["slot"], i);
+            EXPECT_TRUE(o["kind"] == "pathFinding" || o["kind"] == "spline") << o;
+            EXPECT_FALSE(o["name"].get<std::string>().empty()) << o;
+            EXPECT_TRUE(o["flag"].is_string());
+            const std::string outcome = o["outcome"];
+            counted[0] += outcome == "finished";
+            counted[1] += outcome == "fell";
+            counted[2] += outcome == "knocked";
+            EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
+            EXPECT_TRUE(o["coins"].is_number_integer());
+        }
+        EXPECT_EQ(counted[0], std::stoi(m[8]));
+        EXPECT_EQ(counted[1], std::stoi(m[9]));
+        EXPECT_EQ(counted[2], std::stoi(m[10]));
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
         }
         rest = m.suffix();
     }
-    EXPECT_EQ(races, 2) << r.out;
+    nlohmann::json after;
+    EXPECT_FALSE(nextRace(after)) << "a race line the report does not have";
+    EXPECT_EQ(races, 3) << r.out;
+    EXPECT_EQ(events["daily"], 1) << "a fresh profile's first lobby has its daily reward";
+    EXPECT_EQ(events["gift"], 1);
+    EXPECT_EQ(events["skin"], finished - 1) << "the progress follows every finish but the last";
+    EXPECT_GE(events["buy"], 1);
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
+                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+\n)")))
         << r.out;
 
     // What the report says is what the profile keeps.
@@ -126,7 +187,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     log.echo = false;
     auto prefs = pw::openSqlitePrefs(dir, log);
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
-    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins);
+    EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins - spent + claimed);
     std::filesystem::remove_all(dir);
 }
 
@@ -140,8 +201,12 @@ TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream races(raceLog);
     int raceLines = 0;
-    for (std::string line; std::getline(races, line); ++raceLines)
-        EXPECT_EQ(nlohmann::json::parse(line)["player"]["flag"], "japan") << line;
+    for (std::string line; std::getline(races, line);) {
+        const auto entry = nlohmann::json::parse(line);
+        if (entry.contains("event")) continue; // the lobby's lines between races
+        ++raceLines;
+        EXPECT_EQ(entry["player"]["flag"], "japan") << line;
+    }
     EXPECT_EQ(raceLines, 5);
 
     const auto file = dir / pw::AnalyticsClient::kFileName;

@@ -60,6 +60,7 @@ struct SteeringFinger {
 TEST(Level1, TheRacerCrossesTheFirstGapOnABridgeItLays) {
     PlayScene g;
     ASSERT_TRUE(g.lobbyReady);
+    g.clearField();
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();
     ASSERT_TRUE(pilot.tap("PlayUi", "PanelLobby/Play"));
@@ -98,6 +99,7 @@ TEST(Level1, TheRacerCrossesTheFirstGapOnABridgeItLays) {
 TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     PlayScene g;
     ASSERT_TRUE(g.lobbyReady);
+    g.clearField();
     // Every plank of the start island lies at x 0.56 or less: run wide of them and straight off its end.
     auto finger = std::make_shared<SteeringFinger>();
     finger->waypoints = {Vec3(5, 0, 2.5f), Vec3(5, 0, 40)};
@@ -165,6 +167,7 @@ TEST(Level1, AWonRaceFromTheLobbyToTheNextLobby) {
     EXPECT_EQ(renderer.settings().sky, first.sky);
     ASSERT_TRUE(g.stepUntil([&] { return !before && g.level(); }, 60));
     g.w.step(10);
+    g.clearField(); // a race the player wins, whatever the field draws
 
     plankway::Autopilot pilot(g.w.engine);
     pilot.install();

@@ -544,11 +544,14 @@ TEST_F(PhysicsScene, RaycastFindsTheClosestColliderOutsideTheOrigin) {
         std::uint32_t mask;
         const char* tag; // null: no hit
         float distance;
+        RayTriggers triggers = RayTriggers::Hit;
     };
     const Case cases[] = {
         {"ground below", {0, 0.2f, 2}, {0, -1, 0}, 0.35f, ~0u, "Ground", 0.2f},
         {"too short", {0, 0.5f, 2}, {0, -1, 0}, 0.35f, ~0u, nullptr, 0},
         {"trigger volume", {10, 1, 0}, {0, -1, 0}, 5, ~0u, "water", 1.0f},
+        {"trigger volume skipped", {10, 1, 0}, {0, -1, 0}, 5, ~0u, nullptr, 0, RayTriggers::Skip},
+        {"solid seen while triggers are skipped", {0, 0.2f, 2}, {0, -1, 0}, 0.35f, ~0u, "Ground", 0.2f, RayTriggers::Skip},
         {"from inside the racer", {0, 1, 0}, {0, -1, 0}, 5, ~0u, "Ground", 1.0f},
         {"from inside the water", {10, -1, 0}, {0, -1, 0}, 5, ~0u, nullptr, 0},
         {"plank on layer 9", {-10, 1, 0}, {0, -1, 0}, 5, ~0u, "bridge", 1.0f},
@@ -558,7 +561,7 @@ TEST_F(PhysicsScene, RaycastFindsTheClosestColliderOutsideTheOrigin) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         RaycastHit hit;
-        const bool got = physics().raycast(k.origin, k.dir, k.length, hit, k.mask);
+        const bool got = physics().raycast(k.origin, k.dir, k.length, hit, k.mask, k.triggers);
         ASSERT_EQ(got, k.tag != nullptr);
         if (!got) continue;
         EXPECT_EQ(hit.tag, k.tag);

@@ -1,5 +1,7 @@
 #include "race/finalWin.h"
 
+#include "opponents/aiScript.h"
+
 #include "platform/physics/collider.h"
 #include "tests/race/race_world.h"
 
@@ -35,10 +37,15 @@ Finish addFinish(RaceWorld& w, int places) {
     return {&line, &player, &col, panels};
 }
 
+// A path-finding opponent with its "ai" collider as a direct child, started.
 Collider& opponent(RaceWorld& w, const std::string& name) {
     auto& o = w.create(name);
-    o.setTag("ai");
-    return o.addComponent<BoxCollider>();
+    o.addComponent<aiScript>();
+    auto& hit = w.create("Collider", o);
+    hit.setTag("ai");
+    auto& c = hit.addComponent<BoxCollider>();
+    w.step();
+    return c;
 }
 } // namespace
 
@@ -52,6 +59,8 @@ TEST(FinishLine, FirstArrivalWinsAndLaterArrivalsTakeTheirPlaces) {
     EXPECT_EQ(f.line->indexPeople, 2);
     EXPECT_EQ(f.line->peopleWin, Vec3(10, 0, 60)) << "the first arrival's place is the winner's place";
     EXPECT_EQ(a.object().tag(), "Untagged");
+    EXPECT_EQ(f.line->arrivalPlace(a.object().transform().parent()->object()), 1);
+    EXPECT_EQ(f.line->arrivalPlace(b.object().transform().parent()->object()), 2);
 
     // Re-entries: a finished opponent no longer carries "ai"; the player crosses twice.
     f.line->onTriggerEnter(a);
@@ -94,4 +103,19 @@ TEST(FinishLine, MoreRacersThanEndPlacesShareTheLastPlace) {
     w.stepSeconds(1.1f);
     EXPECT_NEAR(f.player->transform().position().x, 20, 1e-3f);
     EXPECT_EQ(f.panels->shownPanel(), 2);
+}
+
+TEST(FinishLine, AnOpponentThatIsOutOrNoRacerAtAllTakesNoPlace) {
+    RaceWorld w;
+    auto f = addFinish(w, 4);
+    Collider& fallen = opponent(w, "Fallen");
+    fallen.object().transform().parent()->object().getComponent<aiScript>()->isDie = true;
+    f.line->onTriggerEnter(fallen);
+    auto& stray = w.create("Stray");
+    stray.setTag("ai");
+    f.line->onTriggerEnter(stray.addComponent<BoxCollider>());
+    EXPECT_EQ(f.line->indexPeople, 0);
+    EXPECT_EQ(fallen.object().tag(), "ai") << "an opponent that is out is left as it is";
+    f.line->onTriggerEnter(*f.playerCollider);
+    EXPECT_TRUE(f.player->isPlayerWin) << "the player is still the first arrival";
 }

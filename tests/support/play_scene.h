@@ -54,8 +54,10 @@ struct PlayScene {
     WorldFixture w;
     RecordingPrefs* prefs = nullptr;
 
-    // `seed` fills the fresh store before the game reads it (a returning player).
-    explicit PlayScene(const std::function<void(Prefs&)>& seed = {}) {
+    // `seed` fills the fresh store before the game reads it (a returning player). A lobby on a date whose
+    // daily reward is still to take opens the calendar over everything; unless `keepDaily`, it is closed
+    // again as a player would, so the lobby takes presses and keys.
+    explicit PlayScene(const std::function<void(Prefs&)>& seed = {}, bool keepDaily = false) {
         resetProfileMirror();
         auto p = std::make_unique<RecordingPrefs>(makeMemoryPrefs());
         if (seed) seed(*p);
@@ -70,6 +72,7 @@ struct PlayScene {
             return panels && panels->shownPanel() == 0 && GameManager::Instance && PlayerScript::Instance &&
                    lg && lg->finishLoadingFirst && lg->finishLoadingReset && Ads::shownScreen() == Ads::Screen::None;
         }, 600);
+        if (!keepDaily) closeDaily();
     }
 
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 600) {
@@ -88,6 +91,18 @@ struct PlayScene {
         return p ? p->shownPanel() : -1;
     }
     void play() { start()->eventPlayGame(); }
+    // Closes the daily calendar if it is open.
+    void closeDaily() {
+        if (Object* ui = w.engine.findRoot("PlayUi"))
+            if (Transform* daily = ui->transform().find("PanelDaily")) daily->object().setActive(false);
+    }
+    // Takes the opponents off the course before the race, for a test about the player's own planks.
+    void clearField() {
+        if (auto* gm = level())
+            if (Transform* slots = gm->parentAi.get())
+                for (Transform* slot : slots->children()) slot->object().destroy();
+        w.step();
+    }
     [[nodiscard]] std::string countdownText() const { return start()->txtCountDown->text; }
 
     bool lobbyReady = false;

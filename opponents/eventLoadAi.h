@@ -1,0 +1,40 @@
+#pragma once
+// The opponent roster of a level: when the level template is created it puts one opponent, drawn from the
+// opponent templates, under every slot, enables the kind the level asks for (hands the spline kind its
+// path and spline index), and builds the racer list that the live standings rank.
+
+#include "platform/core/engine.h"
+#include "platform/nav/spline_mover.h"
+
+#include <vector>
+
+// One path switch of a spline-path opponent: at waypoint `pointChangePath` of its path it may take
+// `pathExtra` instead.
+struct ingredientChangePathAi {
+    pw::Ref<pw::WaypointPath> pathExtra;
+    int pointChangePath = 0;
+};
+
+using ingredientChangePathAiList = std::vector<ingredientChangePathAi>;
+
+struct extraPathAi {
+    ingredientChangePathAiList ingredientChangePathAi;
+};
+
+class eventLoadAi : public pw::Component {
+public:
+    static inline pw::Ref<eventLoadAi> Instance;
+
+    pw::Ref<pw::Transform> parentAi;               // child i is slot i
+    std::vector<int> arrIdAi;                      // per slot: 1 path-finding, anything else spline-path
+    std::vector<pw::Ref<pw::WaypointPath>> pathAi2; // handed to the spline-path opponents in slot order
+    std::vector<int> idAiSetPath;                  // spline indices that may switch path
+    int indexAi = 0;
+    std::vector<pw::Ref<pw::Transform>> characterGame; // entry 0 the player's racer, then slot i at i + 1
+    std::vector<extraPathAi> selectPathExtra;      // entry k: the path switches of spline index k
+    int indexPath = 0;
+    pw::Ref<pw::Object> ai1, ai2;
+
+    void awake() override;
+    void loadTypeAi();
+};

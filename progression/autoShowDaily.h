@@ -1,0 +1,11 @@
+#pragma once
+// Opens the daily calendar by itself whenever the lobby loads on a date whose reward is still to take.
+
+#include "platform/core/engine.h"
+
+class autoShowDaily : public pw::Component {
+  public:
+    pw::Ref<pw::Object> panelDaily;
+
+    void awake() override;
+};

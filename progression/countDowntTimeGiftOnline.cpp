@@ -1,0 +1,66 @@
+#include "progression/countDowntTimeGiftOnline.h"
+
+#include "platform/storage/prefs.h"
+#include "progression/eventGifOnline.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace pw;
+
+void countDowntTimeGiftOnline::awake() {
+    Instance = Ref<countDowntTimeGiftOnline>(this);
+    if (Preferences::getInt("isGiveGif", 0) == 0) startCountDown();
+}
+
+void countDowntTimeGiftOnline::startCountDown() {
+    timeRemaining = Preferences::getFloat("timeRemaining", countTimeOnline);
+    // The stored time is outside input: no gift waits longer than the full wait, and a value that is no
+    // number at all starts the full wait.
+    if (std::isnan(timeRemaining) || timeRemaining > countTimeOnline) timeRemaining = countTimeOnline;
+    cancelInvoke("countDownTimeOnline");
+    countDownTimeOnline();
+    if (Preferences::getInt("isGiveGif", 0) == 0)
+        invokeRepeating("countDownTimeOnline", 1, 1, [this] { countDownTimeOnline(); });
+}
+
+void countDowntTimeGiftOnline::countDownTimeOnline() {
+    if (timeRemaining > 0) {
+        timeRemaining -= 1 + Time::deltaTime();
+        DisplayTime(timeRemaining);
+        return;
+    }
+    Preferences::setInt("isGiveGif", 1);
+    if (auto* box = eventGifOnline::Instance.get()) box->checkGiftOnline();
+    cancelInvoke("countDownTimeOnline");
+}
+
+std::string countDowntTimeGiftOnline::timeText(float t) {
+    const float shown = t + 1;
+    const int minutes = static_cast<int>(std::floor(shown / 60));
+    const int seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0f)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
+    return buf;
+}
+
+void countDowntTimeGiftOnline::DisplayTime(float timeToDisplay) {
+    if (auto* box = eventGifOnline::Instance.get())
+        if (auto* t = box->txtTimeOnline.get()) t->text = timeText(timeToDisplay);
+}
+
+void countDowntTimeGiftOnline::saveRemaining() {
+    if (Preferences::getInt("isGiveGif", 0) == 0) Preferences::setFloat("timeRemaining", timeRemaining);
+}
+
+void countDowntTimeGiftOnline::onApplicationPause(bool paused) {
+    if (paused) saveRemaining();
+}
+
+void countDowntTimeGiftOnline::onApplicationQuit() { saveRemaining(); }
+
+void countDowntTimeGiftOnline::resetTimeOnline() {
+    Preferences::setFloat("timeRemaining", countTimeOnline);
+    Preferences::setInt("isGiveGif", 0);
+    startCountDown();
+}

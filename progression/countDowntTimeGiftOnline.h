@@ -1,0 +1,30 @@
+#pragma once
+// The online gift's countdown: counts the seconds of play left until the gift, once a second, and keeps
+// them across restarts (stored when the application pauses, quits, or the gift is collected).
+
+#include "platform/core/engine.h"
+
+#include <string>
+
+class countDowntTimeGiftOnline : public pw::Component {
+  public:
+    static inline pw::Ref<countDowntTimeGiftOnline> Instance;
+
+    float timeRemaining = 0;
+    float countTimeOnline = 300; // the full wait, seconds
+
+    void awake() override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
+
+    void startCountDown();
+    void countDownTimeOnline();
+    void DisplayTime(float timeToDisplay);
+    void resetTimeOnline();
+
+    // "mm:ss" of the time shown for t seconds left.
+    [[nodiscard]] static std::string timeText(float t);
+
+  private:
+    void saveRemaining();
+};

@@ -1,0 +1,37 @@
+#include "progression/eventCheckBonus.h"
+
+#include "progression/infoPlayer.h"
+
+#include <string>
+
+using namespace pw;
+
+namespace {
+const Vec4 kRed(1, 0, 0, 1);
+const Vec4 kWhite(1, 1, 1, 1);
+
+void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy,
+               int cost) {
+    if (auto* t = level.get()) t->text = "Level " + std::to_string(levelNow + 1);
+    const bool affordable = infoPlayer::cointPlayer >= cost;
+    if (auto* t = price.get()) {
+        t->text = std::to_string(cost);
+        t->color = affordable ? kWhite : kRed;
+    }
+    if (auto* b = buy.get()) b->interactable = affordable;
+}
+} // namespace
+
+void eventCheckBonus::start() {
+    Intance = Ref<eventCheckBonus>(this);
+    updateBonus();
+}
+
+void eventCheckBonus::onEnable() { updateBonus(); }
+
+void eventCheckBonus::updateBonus() {
+    showOffer(txtLevelBonusTime, infoPlayer::levelBonusTimeSpeed, txtCointBonusTime, btnBonusTime,
+              timeRow(infoPlayer::levelBonusTimeSpeed).price);
+    showOffer(txtLevelBonusPanel, infoPlayer::levelBonusPanel, txtCointBonusPanel, btnBonusPanel,
+              panelRow(infoPlayer::levelBonusPanel).price);
+}
