@@ -262,19 +262,20 @@ void buildProgressBar(Object& parent, Ui& ui) {
     ui.progress = &bar;
 }
 
-// Down the right edge under the coins, one button per shop page, each with its caption.
+// Down the right edge under the coins, across from the settings and the calendar: one button per shop
+// page, each with its caption.
 void buildShopButtons(Object& lobby) {
     Object& host = rect(lobby, "ShopButtons", Anchor::fill(), {0, 0}, {0, 0});
     Ref<eventLoadSceneShop> shop(&host.addComponent<eventLoadSceneShop>());
     auto shopButton = [&](const char* name, float y, const char* look, const char* iconSprite, const char* caption, int page) {
-        auto& b = button(host, name, Anchor::topRight(), {-40, y}, {150, 150}, look, "", [shop, page] {
+        auto& b = button(host, name, Anchor::topRight(), {-36, y}, {130, 130}, look, "", [shop, page] {
             if (auto* s = shop.get()) s->loadShop(page);
         });
-        icon(b.object(), iconSprite, {100, 100});
-        text(b.object(), "Caption", Anchor::bottom(), {0, -50}, {220, 56}, caption, 38, kWhite);
+        icon(b.object(), iconSprite, {88, 88});
+        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, caption, 36, kWhite);
     };
-    shopButton("ShopCharacters", -330, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
-    shopButton("ShopPlanks", -530, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
+    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
+    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
 }
 
 void buildLobby(Object& root, Ui& ui, playGame& pg) {

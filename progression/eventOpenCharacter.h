@@ -7,14 +7,14 @@
 #include <string>
 
 class eventOpenCharacter : public pw::Component {
-public:
+  public:
     bool isRandom = false; // a draw is in progress
 
     void eventOpenRandom();
     void getCointVideo();
     void finishGetCointVideo(bool completed, const std::string& advertiser);
 
-private:
+  private:
     // Takes the price from the balance; false, taking nothing, when the balance does not cover it.
     static bool spendCoint(int price);
 };

@@ -9,7 +9,7 @@
 #include <string>
 
 class loadItemShop : public pw::Component {
-public:
+  public:
     static inline pw::Ref<loadItemShop> Instance;
 
     pw::Ref<pw::Object> panelShopPanel, panelShopCharacter;
@@ -57,6 +57,6 @@ public:
     [[nodiscard]] int shownCharacter() const;
     [[nodiscard]] int shownPanel() const;
 
-private:
+  private:
     pw::Object* createTile(const std::string& prb, pw::Transform* parent, const pw::ImagePtr& icon);
 };
