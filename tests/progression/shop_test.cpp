@@ -402,3 +402,30 @@ TEST(Shop, TheLobbyButtonsOpenTheirPagesThroughTheLoadingScreen) {
         EXPECT_EQ(g.shop().panelShopPanel->activeSelf(), page == 1);
     }
 }
+
+TEST(Shop, AStoredChoiceWithNoTileBehindItOpensOnTheFirstAsTheRaceWearsIt) {
+    for (int page : {0, 1}) {
+        Shop g([](Prefs& p) {
+            p.setInt("idCharacterPlayer", 99);
+            p.setInt("idPanelBridge", -3);
+        });
+        ASSERT_TRUE(g.open(page));
+        g.w.step(2);
+        EXPECT_EQ(g.tickedTile(), 0);
+        EXPECT_EQ(g.shownModel(), 0);
+        EXPECT_EQ(g.plankPreviews(), std::vector<std::string>{"Skin0"});
+    }
+}
+
+TEST(Shop, TheShopLinkSurvivesSceneLoadsAndASecondOneRemovesItself) {
+    Shop g;
+    ASSERT_TRUE(g.open(1));
+    linkShop* first = linkShop::Instance.get();
+    ASSERT_NE(first, nullptr);
+    Object& copy = g.w.create("ShopLink");
+    copy.addComponent<linkShop>();
+    EXPECT_TRUE(copy.isDestroyed());
+    g.w.step();
+    EXPECT_EQ(linkShop::Instance.get(), first);
+    EXPECT_EQ(linkShop::idShop, 1);
+}
