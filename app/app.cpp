@@ -10,6 +10,7 @@
 #include "platform/render/renderer.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
+#include "platform/storage/profile_lock.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 namespace plankway {
 
@@ -24,9 +26,24 @@ namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
 
+std::filesystem::path profileDirOf(const Options& opts) {
+    return opts.profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts.profileDir);
+}
+
+// The data folder the engine found, when it holds no levels: one line naming it, instead of a warning
+// for every file the game then fails to find.
+std::optional<std::string> missingAssets(pw::Engine& engine) {
+    const std::filesystem::path dir = engine.resources().file("").parent_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory(engine.resources().file("levels"), ec)) return std::nullopt;
+    return "the game's data folder " + dir.string() +
+           (std::filesystem::is_directory(dir, ec) ? " has no levels" : " is missing") +
+           "; set PLANKWAY_ASSETS to the folder that holds levels/, ui/ and sounds/";
+}
+
 void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
-    auto dir = opts.profileDir.empty() ? pw::defaultProfileDir() : std::filesystem::path(opts.profileDir);
+    const auto dir = profileDirOf(opts);
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
     // The game's events stay beside the profile, where the player can read them.
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
@@ -37,6 +54,16 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
 int runHeadless(const Options& opts, RaceLog& raceLog) {
     pw::Engine engine;
     engine.setHeadless(true);
+    if (auto missing = missingAssets(engine)) {
+        std::cerr << "plankway: " << *missing << "\n";
+        return 1;
+    }
+    std::string busy;
+    auto lock = pw::ProfileLock::acquire(profileDirOf(opts), &busy);
+    if (!lock) {
+        std::cerr << "plankway: " << busy << "\n";
+        return 1;
+    }
     prepareEngine(engine, opts);
     engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
     engine.subsystem<pw::AudioSystem>();
@@ -74,7 +101,19 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     }
     pw::Engine engine;
     engine.setHeadless(false);
-    prepareEngine(engine, opts);
+    if (auto missing = missingAssets(engine)) {
+        std::cerr << "plankway: " << *missing << "\n";
+        return 1;
+    }
+    std::string busy;
+    auto lock = pw::ProfileLock::acquire(profileDirOf(opts), &busy);
+    if (lock) {
+        prepareEngine(engine, opts);
+    } else {
+        // The window says why nothing starts; the profile is left alone (this copy never opens it).
+        std::cerr << "plankway: " << busy << "\n";
+        engine.setPrefs(pw::makeMemoryPrefs());
+    }
     auto& renderer = engine.subsystem<pw::Renderer>();
     renderer.attach(window.get());
     auto& ui = engine.subsystem<pw::UiSystem>();
@@ -111,7 +150,14 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
         window->present();
         return true;
     };
-    if (opts.autoplay) {
+    if (!lock) {
+        content::showNotice(engine, "Profile in use", "Another copy of Plankway is playing on this profile:\n" +
+                                                          profileDirOf(opts).string() +
+                                                          "\n\nClose it, or start this one with --profile DIR.");
+        while (oneFrame(shooting)) {
+        }
+        rc = rc ? rc : 1;
+    } else if (opts.autoplay) {
         // The autopilot plays race after race in the window, through the same runner as the headless mode.
         engine.scenes().loadNow(content::kFirstScene);
         RaceRunner runner(engine, std::cout);

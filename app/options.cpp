@@ -5,6 +5,8 @@
 namespace plankway {
 
 namespace {
+constexpr int kLevelCount = 50;
+
 template <class T> bool parseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -58,7 +60,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--races") {
             if (!positiveInt(o.races, 1)) return fail("--races needs a whole number of races (1 or more)");
         } else if (a == "--level") {
-            if (!positiveInt(o.level, 1)) return fail("--level needs a level number (1 or more)");
+            if (!positiveInt(o.level, 1) || o.level > kLevelCount) return fail("--level needs a level number from 1 to 50");
         } else if (a == "--seed") {
             const std::string* v = value();
             unsigned long long s = 0;

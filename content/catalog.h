@@ -33,5 +33,7 @@ struct Catalog {
 
 // Read once per process from the engine's asset folder.
 const Catalog& catalog();
+// Reads the catalogue afresh from the current engine's asset folder (tests, fuzzing).
+Catalog loadCatalog();
 
 } // namespace content

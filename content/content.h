@@ -76,7 +76,7 @@ void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
 // The shop's plank-skin preview: a small stack of the skin's planks.
 void buildShopPlanks(pw::Object& root, int skin);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
-// reuse it. Null, with the problems logged as errors, when the file cannot be read.
+// reuse it. Null, with one error line, when the file cannot be read or fails the level check.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
 // The shop's product tiles and tick mark.
@@ -90,6 +90,9 @@ void buildRoster(pw::Object& root, pw::Transform& slots, const pw::level::LevelD
 void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
 void registerContent(pw::Engine& e);
+
+// A plain screen with a title and a message, for what keeps the game from starting (its profile in use).
+void showNotice(pw::Engine& e, const std::string& title, const std::string& message);
 
 // Scene names.
 inline constexpr const char* kFirstScene = "Start";

@@ -297,7 +297,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
     field.raycastTarget = true;
-    input.characterLimit = 16;
+    input.characterLimit = infoPlayer::kNameLength;
     auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
     auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
                       Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);

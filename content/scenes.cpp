@@ -92,6 +92,13 @@ void registerScenes(Engine& e) {
     s.registerScene(kShopScene, buildShopScene);
 }
 
+void showNotice(Engine& e, const std::string& title, const std::string& message) {
+    Object& root = canvas(e, "Notice", 0);
+    panel(root, "Backdrop", Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.42f, 0.62f, 1), 0);
+    text(root, "Title", Anchor::center(), {0, 260}, {960, 160}, title, 84);
+    text(root, "Message", Anchor::center(), {0, -40}, {940, 520}, message, 48);
+}
+
 void registerContent(Engine& e) {
     registerTemplates(e);
     registerShopTemplates(e);

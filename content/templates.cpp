@@ -230,8 +230,15 @@ std::shared_ptr<const level::LevelData> levelData(int n) {
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::vector<level::Problem> problems;
     auto lv = level::loadLevelFile(file, problems);
-    for (auto& p : problems) Log::error(level::toString(p));
-    if (!lv) return nullptr; // not cached: a mended file is read again at the next build
+    // The race's components index the level's islands, paths and slots without a test of their own: a level
+    // that fails its check is not built at all.
+    if (lv) level::checkLevel(*lv, file.filename().string(), problems);
+    if (!problems.empty()) {
+        const std::size_t more = problems.size() - 1;
+        Log::error("level " + std::to_string(n) + " cannot be played: " + level::toString(problems.front()) +
+                   (more ? " (and " + std::to_string(more) + " more problems; plankway --check-levels lists them)" : ""));
+        return nullptr; // not cached: a mended file is read again at the next build
+    }
     return cache[file] = std::make_shared<const level::LevelData>(std::move(*lv));
 }
 

@@ -10,6 +10,8 @@
 #include "platform/core/resources.h"
 #include "progression/allProductShop.h"
 #include "progression/infoPlayer.h"
+
+#include <algorithm>
 #include "race/PlatformSpawner.h"
 #include "race/eventCamera.h"
 #include "race/soundManager.h"
@@ -166,7 +168,8 @@ void PlayerScript::resetPanelBonus() {
 
 Routine PlayerScript::waitResetpanel() {
     co_await wait(0.1f); // the destroyed planks are gone by then
-    for (int i = 0; i < infoPlayer::levelBonusPanel; ++i) carryWoodPanels();
+    const int bonus = std::clamp(infoPlayer::levelBonusPanel, 0, infoPlayer::kMaxBonusPanel);
+    for (int i = 0; i < bonus; ++i) carryWoodPanels();
 }
 
 void PlayerScript::bonusPanel() {

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
+#include "platform/core/text.h"
 #include "platform/core/tween.h"
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
@@ -104,7 +105,8 @@ void playGame::callBackInput(const std::string&) {
     // The current level is the first child of this controller's object (the level anchor).
     if (Transform* level = transform().child(0))
         if (auto* gm = level->object().getComponent<GameManager>()) txtNamePlayer = gm->txtNamePlayer;
-    std::string entered = mainInputField ? mainInputField->text : std::string();
+    const std::string entered =
+        pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength);
     if (entered == infoPlayer::namePlayer || entered.empty()) return;
     if (auto* label = txtNamePlayer.get()) label->text = entered;
     Preferences::setString("namePlayer", entered);

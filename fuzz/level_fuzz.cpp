@@ -1,6 +1,6 @@
 // libFuzzer target for the level loader: any bytes must give a level or problems, never a crash, a hang
-// or an exception. Build with -DPLANKWAY_FUZZ=ON and clang; run e.g.
-//   build-fuzz/level_fuzz -max_total_time=120 fuzz/corpus_level assets/levels
+// or an exception. Run e.g.
+//   build-fuzz/level_fuzz -max_total_time=300 corpus assets/levels   (fuzz/README.md)
 
 #include "platform/level/level_data.h"
 

@@ -1,5 +1,6 @@
 #include "progression/infoPlayer.h"
 
+#include "platform/core/text.h"
 #include "platform/storage/prefs.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ void infoPlayer::awake() {
 }
 
 void infoPlayer::loadMirror() {
-    namePlayer = Preferences::getString("namePlayer", "");
+    namePlayer = pw::text::printable(Preferences::getString("namePlayer", ""), kNameLength);
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
     levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
     idPanelBridge = Preferences::getInt("idPanelBridge", 0);
@@ -29,7 +30,7 @@ void infoPlayer::loadMirror() {
     fivestar = Preferences::getInt("fiveStar", 0);
     muteSound = Preferences::getInt("muteSound", 0);
     levelBonusTimeSpeed = Preferences::getInt("levelBonusTimeSpeed", 0);
-    levelBonusPanel = Preferences::getInt("levelBonusPanel", 0);
+    levelBonusPanel = std::clamp(Preferences::getInt("levelBonusPanel", 0), 0, kMaxBonusPanel);
     saveTimeItemSpeed = Preferences::getFloat("saveTimeItemSpeed", 0);
     indexPanelOpen = Preferences::getInt("indexPanelOpen", 0);
     processPanelNow = Preferences::getFloat("processPanelNow", 0);

@@ -12,6 +12,11 @@ class infoPlayer : public pw::Component {
 public:
     static inline pw::Ref<infoPlayer> Instance;
 
+    // What a profile value may hold, whatever the file says: a name is shown in labels every frame, and
+    // every bonus plank is a body on the stack (200 planks are more than any gap of any level needs).
+    static constexpr int kNameLength = 16;
+    static constexpr int kMaxBonusPanel = 200;
+
     static inline std::string namePlayer;
     static inline int levelPlayer = 0;
     static inline int idPanelBridge = 0;

@@ -1,10 +1,14 @@
 #include "platform/core/log.h"
 
+#include "platform/core/text.h"
+
 #include <cstdio>
 
 namespace pw {
 
-void LogSink::write(LogLevel level, const std::string& text) {
+void LogSink::write(LogLevel level, const std::string& raw) {
+    // Lines carry text from files (level strings, names, paths): a terminal must not act on any of it.
+    const std::string text = text::escaped(raw);
     if (echo && (level != LogLevel::Info || !quietInfo)) {
         const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
         std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());

@@ -31,6 +31,7 @@ public:
     Checker(const LevelData& L, const std::string& file, std::vector<Problem>& out) : L(L), file(file), out(out) {}
 
     void run() {
+        if (!withinLimits()) return; // what follows would cost time and memory in proportion to the excess
         header();
         islands();
         edges();
@@ -58,6 +59,49 @@ private:
     void onIsland(const Vec3& p, const std::string& field) {
         if (L.islandAt(p) < 0) fail(field, "is not over any island");
         else if (std::fabs(p.y) > 0.05f) fail(field, "must lie on the island top (height 0), is at " + fmt(p.y));
+    }
+
+    bool withinLimits() {
+        const std::size_t before = out.size();
+        auto count = [&](const char* field, std::size_t n, std::size_t limit) {
+            if (n > limit)
+                fail(field, std::to_string(n) + " entries, a level holds at most " + std::to_string(limit));
+        };
+        count("islands", L.islands.size(), Limits::islands);
+        count("edges", L.edges.size(), Limits::edges);
+        count("bridgeEdges", L.bridgeEdges.size(), Limits::bridgeEdges);
+        count("corridors", L.corridors.size(), Limits::corridors);
+        count("plankSpots", L.plankSpots.size(), Limits::plankSpots);
+        count("pickups.anchors", L.pickups.anchors.size(), Limits::pickupAnchors);
+        count("hammers", L.hammers.size(), Limits::hammers);
+        count("pathChangeBoxes", L.pathChangeBoxes.size(), Limits::pathChangeBoxes);
+        count("opponents.slots", L.opponents.slots.size(), Limits::opponents);
+        count("opponents.roster", L.opponents.roster.size(), Limits::opponents);
+        count("opponents.splinePaths", L.opponents.splinePaths.size(), Limits::opponents);
+        count("opponents.switchers", L.opponents.switchers.size(), Limits::opponents);
+        count("opponents.switches", L.opponents.switches.size(), Limits::switchLists);
+        for (std::size_t k = 0; k < L.opponents.switches.size(); ++k)
+            count(at("opponents.switches", k).c_str(), L.opponents.switches[k].size(), Limits::switchesPerList);
+        count("paths", L.paths.size(), Limits::paths);
+        for (std::size_t p = 0; p < L.paths.size(); ++p)
+            count((at("paths", p) + ".points").c_str(), L.paths[p].points.size(), Limits::pathPoints);
+        count("finishLine.endPlaces", L.finishLine.endPlaces.size(), Limits::endPlaces);
+        count("winSteps", L.winSteps.size(), Limits::winSteps);
+        if (out.size() != before) return false;
+        auto inside = [&](const std::string& field, const Box& b) {
+            const Vec3 lo = b.min(), hi = b.max();
+            for (int a = 0; a < 3; ++a)
+                if (!(std::fabs(lo[a]) <= Limits::extent && std::fabs(hi[a]) <= Limits::extent)) {
+                    fail(field, "reaches beyond " + fmt(Limits::extent) + " units from the origin");
+                    return;
+                }
+        };
+        for (std::size_t i = 0; i < L.islands.size(); ++i) inside(at("islands", i), L.islands[i].box);
+        for (std::size_t i = 0; i < L.corridors.size(); ++i) inside(at("corridors", i), L.corridors[i].box);
+        inside("water.trigger", L.water.trigger);
+        inside("finishLine.volume", L.finishLine.volume);
+        for (std::size_t i = 0; i < L.winSteps.size(); ++i) inside(at("winSteps", i), L.winSteps[i].box);
+        return out.size() == before;
     }
 
     void header() {

@@ -2,6 +2,8 @@
 
 #include "platform/level/level_data.h"
 
+#include "platform/core/text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,8 +66,9 @@ std::vector<Vec3> LevelData::mainRouteLine() const {
 }
 
 std::string toString(const Problem& p) {
-    if (p.field.empty()) return p.file + ": " + p.reason;
-    return p.file + ": " + p.field + ": " + p.reason;
+    // Fields and reasons quote the file's own strings: written out, they must not reach a terminal raw.
+    if (p.field.empty()) return text::escaped(p.file + ": " + p.reason);
+    return text::escaped(p.file + ": " + p.field + ": " + p.reason);
 }
 
 } // namespace pw::level

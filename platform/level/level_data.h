@@ -202,6 +202,19 @@ inline constexpr float kSinkHeight = -1.8f; // a racer below this height is out
 // Bridge length one plank buys, units along the run; see FORMAT.md for how the figure was chosen.
 inline constexpr float kBridgePerPlank = 0.5f;
 
+// What a level may hold (FORMAT.md, "Limits"). Far above what the generator writes, low enough that a
+// level is read, checked and raced in bounded time and memory; the reader refuses a larger array before
+// it reads an element of it, and the checker refuses a level built in code that exceeds them.
+struct Limits {
+    static constexpr std::uintmax_t fileBytes = 8u << 20;
+    static constexpr std::size_t islands = 64, edges = 256, bridgeEdges = 256, corridors = 128;
+    static constexpr std::size_t plankSpots = 10000, pickupAnchors = 64, hammers = 64, pathChangeBoxes = 32;
+    static constexpr std::size_t opponents = 15; // slots and roster entries
+    static constexpr std::size_t paths = 64, pathPoints = 256, switchLists = 64, switchesPerList = 64;
+    static constexpr std::size_t endPlaces = 32, winSteps = 64;
+    static constexpr float extent = 2000.0f; // every box corner and point lies within this of the origin
+};
+
 // Planks needed to bridge a gap of the given length.
 [[nodiscard]] int planksForGap(float gapLength) noexcept;
 

@@ -165,14 +165,19 @@ public:
         return j;
     }
 
-    // Calls each(element, elementPath) for every entry of the array `key`.
+    // Calls each(element, elementPath) for every entry of the array `key`, which holds at most `limit`.
     template <class F>
-    bool array(const json& obj, const std::string& path, const char* key, F&& each, bool required = true) {
+    bool array(const json& obj, const std::string& path, const char* key, std::size_t limit, F&& each,
+               bool required = true) {
         const json* j = member(obj, path, key, required);
         if (!j) return !required;
         const std::string field = join(path, key);
         if (!j->is_array()) {
             fail(field, std::string("expected an array, found ") + typeName(*j));
+            return false;
+        }
+        if (j->size() > limit) {
+            fail(field, std::to_string(j->size()) + " entries, a level holds at most " + std::to_string(limit));
             return false;
         }
         for (std::size_t i = 0; i < j->size(); ++i) each((*j)[i], index(field, i));
@@ -181,9 +186,10 @@ public:
 
     // Like array, but every element must be an object.
     template <class F>
-    bool objects(const json& obj, const std::string& path, const char* key, F&& each, bool required = true) {
+    bool objects(const json& obj, const std::string& path, const char* key, std::size_t limit, F&& each,
+                 bool required = true) {
         return array(
-            obj, path, key,
+            obj, path, key, limit,
             [&](const json& el, const std::string& elPath) {
                 if (!el.is_object()) {
                     fail(elPath, std::string("expected an object, found ") + typeName(el));
@@ -221,7 +227,7 @@ bool roleFromString(const std::string& s, IslandRole& out) {
 }
 
 void readGeometry(Reader& r, const json& doc, LevelData& L) {
-    r.objects(doc, "", "islands", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "islands", Limits::islands, [&](const json& el, const std::string& p) {
         Island is;
         r.boxIn(el, p, is.box);
         r.integer(el, p, "theme", is.theme, 0, 3);
@@ -230,7 +236,7 @@ void readGeometry(Reader& r, const json& doc, LevelData& L) {
             r.fail(join(p, "role"), "expected start, plain, branch or finish, found \"" + role + "\"");
         L.islands.push_back(is);
     });
-    r.objects(doc, "", "edges", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "edges", Limits::edges, [&](const json& el, const std::string& p) {
         Edge e;
         r.integer(el, p, "island", e.island, 0, kMaxIndex);
         std::string side;
@@ -239,7 +245,7 @@ void readGeometry(Reader& r, const json& doc, LevelData& L) {
         r.boxIn(el, p, e.box);
         L.edges.push_back(e);
     });
-    r.objects(doc, "", "bridgeEdges", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "bridgeEdges", Limits::bridgeEdges, [&](const json& el, const std::string& p) {
         BridgeEdge e;
         r.integer(el, p, "island", e.island, 0, kMaxIndex);
         r.integer(el, p, "corridor", e.corridor, 0, kMaxIndex);
@@ -251,7 +257,7 @@ void readGeometry(Reader& r, const json& doc, LevelData& L) {
         r.box(*w, "water", "surface", L.water.surface);
         r.box(*w, "water", "trigger", L.water.trigger);
     }
-    r.objects(doc, "", "corridors", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "corridors", Limits::corridors, [&](const json& el, const std::string& p) {
         Corridor c;
         r.boxIn(el, p, c.box);
         r.integer(el, p, "from", c.from, 0, kMaxIndex);
@@ -262,21 +268,21 @@ void readGeometry(Reader& r, const json& doc, LevelData& L) {
 }
 
 void readProps(Reader& r, const json& doc, LevelData& L) {
-    r.objects(doc, "", "plankSpots", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "plankSpots", Limits::plankSpots, [&](const json& el, const std::string& p) {
         PlankSpot s;
         r.vec3(el, p, "position", s.position);
         r.number(el, p, "yaw", s.yaw);
         L.plankSpots.push_back(s);
     });
     if (const json* pk = r.objectMember(doc, "", "pickups")) {
-        r.array(*pk, "pickups", "anchors", [&](const json& el, const std::string& p) {
+        r.array(*pk, "pickups", "anchors", Limits::pickupAnchors, [&](const json& el, const std::string& p) {
             Vec3 a{0};
             if (r.vec3Value(el, p, a)) L.pickups.anchors.push_back(a);
         });
         r.integer(*pk, "pickups", "boxingGloves", L.pickups.boxingGloves, 0, kMaxIndex);
     }
     r.objects(
-        doc, "", "hammers",
+        doc, "", "hammers", Limits::hammers,
         [&](const json& el, const std::string& p) {
             Hammer h;
             r.vec3(el, p, "pivot", h.pivot);
@@ -288,7 +294,7 @@ void readProps(Reader& r, const json& doc, LevelData& L) {
         },
         false);
     r.objects(
-        doc, "", "pathChangeBoxes",
+        doc, "", "pathChangeBoxes", Limits::pathChangeBoxes,
         [&](const json& el, const std::string& p) {
             PathChangeBox b;
             r.box(el, p, "trigger", b.trigger);
@@ -302,29 +308,34 @@ void readProps(Reader& r, const json& doc, LevelData& L) {
 void readOpponents(Reader& r, const json& doc, LevelData& L) {
     if (const json* o = r.objectMember(doc, "", "opponents")) {
         const std::string op = "opponents";
-        r.objects(*o, op, "slots", [&](const json& el, const std::string& p) {
+        r.objects(*o, op, "slots", Limits::opponents, [&](const json& el, const std::string& p) {
             OpponentSlot s;
             r.vec3(el, p, "position", s.position);
             r.number(el, p, "yaw", s.yaw);
             L.opponents.slots.push_back(s);
         });
-        r.array(*o, op, "roster", [&](const json& el, const std::string& p) {
+        r.array(*o, op, "roster", Limits::opponents, [&](const json& el, const std::string& p) {
             if (el == "pathFinding") L.opponents.roster.push_back(OpponentKind::PathFinding);
             else if (el == "spline") L.opponents.roster.push_back(OpponentKind::SplinePath);
             else r.fail(p, "expected \"pathFinding\" or \"spline\"");
         });
-        auto ints = [&](const char* key, std::vector<int>& out) {
-            r.array(*o, op, key, [&](const json& el, const std::string& p) {
+        auto ints = [&](const char* key, std::size_t limit, std::vector<int>& out) {
+            r.array(*o, op, key, limit, [&](const json& el, const std::string& p) {
                 int v = 0;
                 if (r.integerValue(el, p, v, 0, kMaxIndex)) out.push_back(v);
             });
         };
-        ints("splinePaths", L.opponents.splinePaths);
-        ints("switchers", L.opponents.switchers);
-        r.array(*o, op, "switches", [&](const json& list, const std::string& lp) {
+        ints("splinePaths", Limits::opponents, L.opponents.splinePaths);
+        ints("switchers", Limits::opponents, L.opponents.switchers);
+        r.array(*o, op, "switches", Limits::switchLists, [&](const json& list, const std::string& lp) {
             auto& out = L.opponents.switches.emplace_back();
             if (!list.is_array()) {
                 r.fail(lp, std::string("expected an array, found ") + typeName(list));
+                return;
+            }
+            if (list.size() > Limits::switchesPerList) {
+                r.fail(lp, std::to_string(list.size()) + " entries, a level holds at most " +
+                               std::to_string(Limits::switchesPerList));
                 return;
             }
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -340,10 +351,10 @@ void readOpponents(Reader& r, const json& doc, LevelData& L) {
             }
         });
     }
-    r.objects(doc, "", "paths", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "paths", Limits::paths, [&](const json& el, const std::string& p) {
         WaypointPath wp;
         r.string(el, p, "name", wp.name);
-        r.array(el, p, "points", [&](const json& pt, const std::string& pp) {
+        r.array(el, p, "points", Limits::pathPoints, [&](const json& pt, const std::string& pp) {
             Vec3 v{0};
             if (r.vec3Value(pt, pp, v)) wp.points.push_back(v);
         });
@@ -363,13 +374,13 @@ void readMarks(Reader& r, const json& doc, LevelData& L) {
     }
     if (const json* f = r.objectMember(doc, "", "finishLine")) {
         r.box(*f, "finishLine", "volume", L.finishLine.volume);
-        r.array(*f, "finishLine", "endPlaces", [&](const json& el, const std::string& p) {
+        r.array(*f, "finishLine", "endPlaces", Limits::endPlaces, [&](const json& el, const std::string& p) {
             Vec3 v{0};
             if (r.vec3Value(el, p, v)) L.finishLine.endPlaces.push_back(v);
         });
         r.vec3(*f, "finishLine", "peopleWinFacing", L.finishLine.peopleWinFacing);
     }
-    r.objects(doc, "", "winSteps", [&](const json& el, const std::string& p) {
+    r.objects(doc, "", "winSteps", Limits::winSteps, [&](const json& el, const std::string& p) {
         WinStep s;
         r.integer(el, p, "number", s.number, 1, kWinStepCount);
         r.boxIn(el, p, s.box);
@@ -429,6 +440,12 @@ std::optional<LevelData> loadLevelFile(const std::filesystem::path& file, std::v
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         problems.push_back({name, "", "cannot be opened"});
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (const auto bytes = std::filesystem::file_size(file, ec); !ec && bytes > Limits::fileBytes) {
+        problems.push_back({name, "", std::to_string(bytes) + " bytes, a level file holds at most " +
+                                          std::to_string(Limits::fileBytes)});
         return std::nullopt;
     }
     std::ostringstream text;

@@ -97,21 +97,23 @@ struct FileHeader {
 };
 static_assert(sizeof(FileHeader) == 48);
 
+std::uint64_t checksum(const std::vector<unsigned char>& d) { return nav_detail::dataChecksum(d.data(), d.size()); }
+
+} // namespace
+
 // A word-at-a-time mix: fast enough that checking a large level's file costs far less than reading it.
-std::uint64_t checksum(const std::vector<unsigned char>& d) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ d.size();
+std::uint64_t nav_detail::dataChecksum(const unsigned char* d, std::size_t size) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
     std::size_t i = 0;
-    for (; i + 8 <= d.size(); i += 8) {
+    for (; i + 8 <= size; i += 8) {
         std::uint64_t w;
-        std::memcpy(&w, d.data() + i, 8);
+        std::memcpy(&w, d + i, 8);
         h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
     }
-    for (; i < d.size(); ++i) h = (h ^ d[i]) * 0x100000001B3ull;
+    for (; i < size; ++i) h = (h ^ d[i]) * 0x100000001B3ull;
     return h ^ (h >> 32);
 }
-
-} // namespace
 
 bool NavMesh::save(const std::filesystem::path& file, std::string* error) const {
     if (data_.empty()) return fail(error, "navigation mesh is empty: nothing to save");
@@ -173,6 +175,15 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::filesystem::path& file, std::s
     }
     if (checksum(data) != h.checksum) {
         fail(error, name + ": checksum mismatch, the file is damaged");
+        return nullptr;
+    }
+    if (std::string why; !nav_detail::checkTileData(data.data(), data.size(), why)) {
+        fail(error, name + ": " + why);
+        return nullptr;
+    }
+    if (!(h.agentRadius > 0 && h.agentRadius < 100 && h.agentHeight > 0 && h.agentHeight < 100 && h.cellSize > 0 &&
+          h.cellSize < 100)) {
+        fail(error, name + ": implausible agent size");
         return nullptr;
     }
     auto mesh = std::make_shared<NavMesh>();

@@ -51,9 +51,12 @@ struct Glyph {
 
 } // namespace
 
+constexpr float kMaxRasterWidth = 8192;
+
 ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     const Font& f = mainFont();
     if (!f.ok || utf8.empty()) return nullptr;
+    pixelHeight = std::clamp(pixelHeight, 1, 1024);
     // The same text the UI draws: characters no face has are U+FFFD, from the main face.
     std::vector<Glyph> glyphs;
     const float mainScale = stbtt_ScaleForPixelHeight(&f.info, float(pixelHeight));
@@ -79,7 +82,15 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
         return a;
     };
     float penX = float(pad);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) penX += advance(i);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        // No label is wider than a few screens: text past that (a name read from a file) is cut, so one
+        // string cannot ask for a raster of gigabytes.
+        if (penX + advance(i) > kMaxRasterWidth) {
+            glyphs.resize(i);
+            break;
+        }
+        penX += advance(i);
+    }
     const int width = int(std::ceil(penX)) + pad;
 
     std::vector<unsigned char> cover(std::size_t(width) * height, 0);

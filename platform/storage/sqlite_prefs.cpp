@@ -241,6 +241,18 @@ public:
         }
     }
 
+    // What this store holds, in a store of the session's memory only.
+    [[nodiscard]] std::unique_ptr<Prefs> toMemory() const {
+        auto m = makeMemoryPrefs();
+        cache_.forEachKey([&](const std::string& k) {
+            const PrefValue* v = cache_.find(k);
+            if (const auto* i = std::get_if<std::int32_t>(v)) m->setInt(k, *i);
+            else if (const auto* f = std::get_if<float>(v)) m->setFloat(k, *f);
+            else m->setString(k, std::get<std::string>(*v));
+        });
+        return m;
+    }
+
     void maintenance() override {
         flushUnsaved();
         if (std::string f = checkpointer_ ? checkpointer_->takeFailure() : ""; !f.empty())
@@ -260,7 +272,11 @@ private:
 
     static std::optional<PrefValue> readValue(sqlite3_stmt* s) {
         const int type = sqlite3_column_type(s, 2);
-        switch (static_cast<PrefKind>(sqlite3_column_int(s, 1))) {
+        // Read as 64 bits: a 32-bit read of 4294967296 would see kind 0.
+        if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return std::nullopt;
+        const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
+        if (kind < 0 || kind > static_cast<sqlite3_int64>(PrefKind::String)) return std::nullopt;
+        switch (static_cast<PrefKind>(kind)) {
         case PrefKind::Int: {
             if (type != SQLITE_INTEGER) return std::nullopt;
             const sqlite3_int64 v = sqlite3_column_int64(s, 2);
@@ -352,7 +368,36 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // 4. Opening, damage and fallback
 
-enum class OpenResult { Ok, Damaged, Failed };
+enum class OpenResult { Ok, Damaged, Foreign, ReadOnly, Failed };
+
+// A profile file is outside input: its schema must not run code on the game's writes (triggers, views,
+// functions in defaults), nor may SQL through this connection change the file's structure behind SQLite.
+void harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+// Ours is a file with nothing but the prefs table (or nothing yet). Anything else is another program's
+// database, which we leave exactly as it is. Returns the first object that is not ours, or "".
+std::string foreignObject(sqlite3* db, int& rc) {
+    Statement q;
+    rc = q.prepare(db, "SELECT type, name FROM sqlite_schema");
+    if (rc != SQLITE_OK) return "";
+    std::string found;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+        const std::string t = type ? type : "", n = name ? name : "";
+        if (t == "table" && n == "prefs") continue;
+        found = t + " '" + n + "'";
+        break;
+    }
+    sqlite3_reset(q.get());
+    rc = (rc == SQLITE_DONE || rc == SQLITE_ROW) ? SQLITE_OK : rc;
+    return found;
+}
 
 [[nodiscard]] bool isDamage(int rc) {
     switch (rc & 0xff) {
@@ -383,14 +428,19 @@ enum class OpenResult { Ok, Damaged, Failed };
 
 std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenResult& result, std::string& why) {
     result = OpenResult::Failed;
-    if (!createPrivateFile(path, why)) return nullptr;
-    ::chmod(path.c_str(), 0600); // an older or copied-in file may be readable by others
+    if (!createPrivateFile(path, why)) {
+        if (errno == EACCES || errno == EROFS || errno == EPERM) result = OpenResult::ReadOnly;
+        return nullptr;
+    }
+    // An older or copied-in file may be readable by others; one the player made read-only stays so.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077)) ::chmod(path.c_str(), st.st_mode & 0600);
 
     auto c = std::make_unique<Connection>();
     int rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(c->db, 1);
         sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+        harden(c->db);
         // Until the file has passed its checks, closing must neither fold the WAL into it nor delete the WAL:
         // a damaged file is moved aside together with the last writes its WAL holds.
         sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -413,6 +463,19 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
         }
     }
     // The shape is checked before anything is written, so a file that is not ours is moved aside untouched.
+    if (rc == SQLITE_OK) {
+        const std::string other = foreignObject(c->db, rc);
+        if (rc == SQLITE_OK && !other.empty()) {
+            why = "not a profile of this game: it holds " + other;
+            result = OpenResult::Foreign;
+            return nullptr;
+        }
+    }
+    if (rc == SQLITE_OK && sqlite3_db_readonly(c->db, "main") == 1) {
+        why = "the file is read-only";
+        result = OpenResult::ReadOnly;
+        return nullptr;
+    }
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(c->db,
                           "CREATE TABLE IF NOT EXISTS prefs("
@@ -424,6 +487,7 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
     if (rc != SQLITE_OK) {
         if (why.empty()) why = errorText(c->db, rc);
         result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) result = OpenResult::ReadOnly;
         return nullptr;
     }
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -471,6 +535,32 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
     return true;
 }
 
+// A profile that cannot be written (a read-only folder or file) is still the player's progress: read a
+// private copy of it (the database with its WAL, so the latest writes count) into the session's memory.
+std::unique_ptr<Prefs> readCopy(const fs::path& path, LogSink& log, std::string& why) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    std::string tmpl = (fs::temp_directory_path(ec) / "plankway-profile-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return nullptr;
+    const fs::path copy = fs::path(tmpl) / "profile.db";
+    std::unique_ptr<Prefs> out;
+    fs::copy_file(path, copy, ec);
+    if (!ec && fs::exists(path.string() + "-wal")) fs::copy_file(path.string() + "-wal", copy.string() + "-wal", ec);
+    // The copies keep the originals' modes; a read-only one would refuse the WAL recovery.
+    for (const fs::path& f : {copy, fs::path(copy.string() + "-wal")})
+        if (!ec && fs::exists(f)) fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (!ec) {
+        OpenResult result;
+        std::string whyCopy;
+        if (auto p = tryOpen(copy, log, result, whyCopy)) out = p->toMemory();
+        else why += "; its copy cannot be read either (" + whyCopy + ")";
+    } else {
+        why += "; it cannot be copied (" + ec.message() + ")";
+    }
+    fs::remove_all(tmpl, ec);
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink& log) {
@@ -479,7 +569,14 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink
     if (prepareDir(dir, why)) {
         OpenResult result;
         if (auto p = tryOpen(path, log, result, why)) return p;
-        if (result == OpenResult::Damaged) {
+        if (result == OpenResult::ReadOnly) {
+            if (auto p = readCopy(path, log, why)) {
+                log.write(LogLevel::Warning, "profile " + path.string() + " cannot be written (" + why +
+                                                 "); playing on it, but the progress of this session will not be saved");
+                return p;
+            }
+        }
+        if (result == OpenResult::Damaged || result == OpenResult::Foreign) {
             fs::path aside;
             if (moveAside(path, aside)) {
                 log.write(LogLevel::Warning, "profile " + path.string() + " could not be read (" + why +

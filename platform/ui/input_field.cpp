@@ -1,3 +1,4 @@
+#include "platform/core/text.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
@@ -5,34 +6,12 @@ namespace pw {
 
 namespace {
 
-// Length in bytes of the UTF-8 sequence that starts with byte c (1 for a stray continuation byte, so a
-// broken string still advances).
-int sequenceLength(unsigned char c) {
-    if (c >= 0xF0) return 4;
-    if (c >= 0xE0) return 3;
-    if (c >= 0xC0) return 2;
-    return 1;
-}
+int codePoints(const std::string& s) { return static_cast<int>(text::characters(s)); }
 
-int codePoints(const std::string& s) {
-    int n = 0;
-    for (size_t i = 0; i < s.size(); i += sequenceLength(static_cast<unsigned char>(s[i]))) ++n;
-    return n;
-}
-
-// The first `count` code points of s; control characters (line breaks, tabs) are dropped because the
-// field is a single line.
+// The first `count` printable characters of s (all of them for a negative count): the field is a single
+// line of a name, so controls, invisible format characters and broken UTF-8 never reach it.
 std::string takeCodePoints(const std::string& s, int count) {
-    std::string out;
-    for (size_t i = 0; i < s.size() && count != 0;) {
-        size_t len = std::min<size_t>(sequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        if (!(len == 1 && static_cast<unsigned char>(s[i]) < 0x20)) {
-            out.append(s, i, len);
-            --count;
-        }
-        i += len;
-    }
-    return out;
+    return text::printable(s, count < 0 ? 0 : static_cast<std::size_t>(count));
 }
 
 } // namespace

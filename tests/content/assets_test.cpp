@@ -45,14 +45,12 @@ struct Wav {
 };
 
 // A strict reader of the one format the game ships: RIFF/WAVE with a fmt and a data chunk.
-Wav readWav(const fs::path& p) {
+// Every read stays inside the buffer: a 16-bit value takes two bytes, and a field past the end reads 0.
+Wav parseWav(const std::string& b) {
     Wav w;
-    std::string b = readFile(p);
-    auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-    };
-    auto u16 = [&](size_t at) { return static_cast<int>(u32(at) & 0xFFFF); };
+    auto byte = [&](size_t at) { return at < b.size() ? static_cast<uint32_t>(static_cast<unsigned char>(b[at])) : 0u; };
+    auto u32 = [&](size_t at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
+    auto u16 = [&](size_t at) { return static_cast<int>(byte(at) | byte(at + 1) << 8); };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
         w.error = "not a RIFF/WAVE file";
         return w;
@@ -65,6 +63,10 @@ Wav readWav(const fs::path& p) {
             return w;
         }
         if (id == "fmt ") {
+            if (len < 16) {
+                w.error = "fmt chunk of " + std::to_string(len) + " bytes";
+                return w;
+            }
             w.format = u16(at + 8);
             w.channels = u16(at + 10);
             w.rate = static_cast<int>(u32(at + 12));
@@ -77,6 +79,29 @@ Wav readWav(const fs::path& p) {
     }
     if (w.samples.empty()) w.error = "no samples";
     return w;
+}
+
+Wav readWav(const fs::path& p) { return parseWav(readFile(p)); }
+
+std::string le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// The reader itself: the last sample sits right at the end of the file, and a short fmt chunk ends the
+// file. Under the sanitizer build the old four-byte 16-bit read failed on the first case.
+TEST(WavReader, ReadsTheLastSampleAndRefusesAShortFormatWithoutReadingPastTheEnd) {
+    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
+    const std::string data = "data" + le(4, 4) + le(0x1234, 2) + le(0xFFFE, 2);
+    const std::string body = "WAVE" + fmt + data;
+    Wav ok = parseWav("RIFF" + le(static_cast<uint32_t>(body.size()), 4) + body);
+    ASSERT_EQ(ok.error, "");
+    ASSERT_EQ(ok.samples.size(), 2u);
+    EXPECT_EQ(ok.samples[1], -2);
+
+    const std::string shortFmt = "WAVE" + std::string("fmt ") + le(2, 4) + le(1, 2);
+    EXPECT_EQ(parseWav("RIFF" + le(static_cast<uint32_t>(shortFmt.size()), 4) + shortFmt).error, "fmt chunk of 2 bytes");
 }
 
 class Assets : public ::testing::Test {

@@ -9,6 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +63,11 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--frames", "ten"}, false, "--frames"},
         {{"--frames", "-3"}, false, "--frames"},
         {{"--seed", "--headless"}, false, "--seed"},
-        {{"--level", "0"}, false, "--level"},
+        {{"--level", "0"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "51"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "4294967296"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "-1"}, false, "--level needs a level number from 1 to 50"},
+        {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
     };
@@ -83,6 +91,7 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
+    EXPECT_EQ(runGame("--headless --level 51").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
@@ -188,6 +197,52 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     auto prefs = pw::openSqlitePrefs(dir, log);
     EXPECT_EQ(prefs->getInt("levelPlayer", -1), 2 + finished);
     EXPECT_EQ(prefs->getInt("cointPlayer", -1), coins - spent + claimed);
+    std::filesystem::remove_all(dir);
+}
+
+// A second copy on a profile in use would keep its own cached progress and overwrite the first one's.
+TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
+    auto dir = freshDir("lock");
+    const std::string game = std::string(PLANKWAY_BINARY_DIR) + "/plankway";
+    const std::string profile = dir.string();
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(game.c_str(), game.c_str(), "--headless", "--autoplay", "--races", "100000", "--profile", profile.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The first copy holds the lock once its process id is in the lock file.
+    std::string holder;
+    for (int i = 0; i < 500 && holder.empty(); ++i) {
+        std::ifstream in(dir / "profile.lock");
+        std::getline(in, holder);
+        if (holder.empty()) usleep(10000);
+    }
+    EXPECT_EQ(holder, std::to_string(first));
+    GameRun second = runGame("--headless --autoplay --races 1 --profile " + profile);
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_NE(second.out.find("plankway: the profile " + profile + " is in use by another copy of the game (process " +
+                              std::to_string(first) + ")"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(second.out.find("race 1"), std::string::npos) << "the second copy played";
+    kill(first, SIGTERM);
+    int st = 0;
+    waitpid(first, &st, 0);
+    // Once the holder is gone the profile is free again.
+    EXPECT_EQ(runGame("--headless --autoplay --races 1 --profile " + profile).status, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, AMissingDataFolderIsNamedOnceAndExitsWithOne) {
+    auto dir = freshDir("noassets");
+    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string(), "PLANKWAY_ASSETS=/nonexistent/plankway-data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "plankway: the game's data folder /nonexistent/plankway-data is missing; set PLANKWAY_ASSETS to "
+                     "the folder that holds levels/, ui/ and sounds/\n");
     std::filesystem::remove_all(dir);
 }
 

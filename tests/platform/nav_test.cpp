@@ -2,6 +2,7 @@
 
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_internal.h"
 #include "platform/nav/nav_system.h"
 #include "platform/nav/spline_mover.h"
 #include "platform/physics/collider.h"
@@ -11,8 +12,13 @@
 #include <gtest/gtest.h>
 
 
+#include <DetourNavMesh.h>
+
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace pw {
 namespace {
@@ -202,6 +208,59 @@ TEST(NavMesh, BadFilesAreRejectedWithAReason) {
     std::string error;
     EXPECT_FALSE(NavMesh::load(dir.path / "missing.nav", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+// A crafted file passes the checksum (it is recomputed) but its tile disagrees with itself: Detour would
+// write or read past the data. Each case edits the baked tile of the two-route fixture.
+TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
+    TempDir dir;
+    const fs::path good = dir.path / "good.nav";
+    ASSERT_TRUE(NavMesh::bake(twoRoutes(), good, nullptr));
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr std::size_t kFileHeader = 48, kChecksumAt = 24;
+    const std::size_t headerSize = (sizeof(dtMeshHeader) + 3) & ~std::size_t(3);
+    dtMeshHeader h;
+    std::memcpy(&h, bytes.data() + kFileHeader, sizeof h);
+    const std::size_t polysAt = kFileHeader + headerSize + (sizeof(float) * 3 * h.vertCount + 3) / 4 * 4;
+    const std::size_t detailAt = polysAt + sizeof(dtPoly) * h.polyCount + sizeof(dtLink) * h.maxLinkCount;
+    const std::size_t bvAt = bytes.size() - sizeof(dtBVNode) * h.bvNodeCount;
+    auto setInt = [](std::string& b, std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+    auto field = [&](std::size_t offset) { return kFileHeader + offset; };
+
+    struct Case { const char* name; std::function<void(std::string&)> edit; };
+    const Case cases[] = {
+        {"polygon count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, polyCount)), h.polyCount + 1000); }},
+        {"vertex count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, vertCount)), h.vertCount + 1000); }},
+        {"tree node count huge", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bvNodeCount)), 1 << 20); }},
+        {"negative count", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, detailTriCount)), -5); }},
+        {"no room for links", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, maxLinkCount)), 0); }},
+        {"polygon vertex past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, verts), std::uint16_t(60000)); }},
+        {"neighbour past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, neis), std::uint16_t(0x7000)); }},
+        {"corner count too large", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, vertCount), std::uint8_t(200)); }},
+        {"detail mesh past the end", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
+        {"polygon without detail triangles", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, triCount), std::uint8_t(0)); }},
+        {"tree leaf past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), 1 << 20); }},
+        {"tree escape past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), -(1 << 20)); }},
+        {"bounds not a number", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bmin)), std::nanf("")); }},
+    };
+    for (const Case& c : cases) {
+        std::string b = bytes;
+        c.edit(b);
+        const std::uint64_t sum = nav_detail::dataChecksum(reinterpret_cast<const unsigned char*>(b.data()) + kFileHeader,
+                                                           b.size() - kFileHeader);
+        setInt(b, kChecksumAt, sum);
+        const fs::path f = dir.path / "crafted.nav";
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << b;
+        std::string error;
+        EXPECT_FALSE(NavMesh::load(f, &error)) << c.name;
+        EXPECT_NE(error.find("tile"), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_TRUE(NavMesh::load(good, &error)) << error;
 }
 
 // --- Loading a level's mesh --------------------------------------------------------------------

@@ -238,6 +238,35 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
              sqlite3_exec(h, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);", nullptr, nullptr, nullptr);
              sqlite3_close(h);
          }},
+        // Valid databases of another program: adopting one would add our table beside its own.
+        {"another program's database",
+         [](const fs::path&, const fs::path& db) {
+             sqlite3* h = nullptr;
+             sqlite3_open(db.c_str(), &h);
+             sqlite3_exec(h, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('keep me');",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }},
+        {"our table with a trigger beside it",
+         [](const fs::path&, const fs::path& db) {
+             sqlite3* h = nullptr;
+             sqlite3_open(db.c_str(), &h);
+             sqlite3_exec(h,
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE TABLE spy(k); CREATE TRIGGER watch AFTER INSERT ON prefs BEGIN INSERT INTO spy VALUES(new.key); END;",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }},
+        {"our table with a view beside it",
+         [](const fs::path&, const fs::path& db) {
+             sqlite3* h = nullptr;
+             sqlite3_open(db.c_str(), &h);
+             sqlite3_exec(h,
+                          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE VIEW v AS SELECT * FROM prefs;",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(h);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +288,93 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
         log.clear();
         EXPECT_EQ(open()->getInt("fresh"), 1) << "the fresh store is durable";
         EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+// The kind column is read whole: 4294967296 is no kind of ours, though its low 32 bits read as 0 (int).
+TEST_F(PrefsFile, RowsOfAnUnknownKindAreIgnored) {
+    open()->setInt("good", 5);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO prefs VALUES('wide', 4294967296, 7), ('negative', -1, 7), ('big', 3, 7),"
+                           "('real', 0.5, 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+    auto p = open();
+    EXPECT_EQ(p->getInt("good"), 5);
+    for (const char* key : {"wide", "negative", "big", "real"}) {
+        EXPECT_FALSE(p->hasKey(key)) << key;
+        EXPECT_EQ(p->getInt(key, -3), -3) << key;
+    }
+    EXPECT_TRUE(log.contains("ignored 4 entries of an unknown kind", LogLevel::Warning));
+}
+
+// A profile folder the player cannot write (a read-only mount, a locked-down account) still holds their
+// progress. Root ignores folder permissions, so the check runs as an ordinary user in a child process.
+TEST_F(PrefsFile, ReadOnlyFolderOrFileIsReadAndPlayedOnWithOneWarning) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "read-only folder" : "read-only file");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            auto p = open();
+            p->setInt("levelPlayer", 17);
+            p->setString("namePlayer", "Ana");
+        } // a clean quit leaves no WAL beside the file
+        {
+            auto p = open();
+            p->setInt("cointPlayer", 640); // and a killed game leaves one: its writes count too
+            std::error_code ec;
+            fs::copy_file(db(), dir / "keep.db", ec);
+            fs::copy_file(db().string() + "-wal", dir / "keep.db-wal", ec);
+        }
+        fs::rename(dir / "keep.db", db());
+        fs::rename(dir / "keep.db-wal", db().string() + "-wal");
+        fs::remove(db().string() + "-shm");
+        const std::string before = readFile(db());
+
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(out[0]);
+            if (geteuid() == 0) {
+                const uid_t nobody = 65534;
+                for (const auto& e : fs::directory_iterator(dir)) (void)!chown(e.path().c_str(), nobody, nobody);
+                (void)!chown(dir.c_str(), nobody, nobody);
+                if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+            }
+            if (folder) chmod(dir.c_str(), 0500);
+            else chmod(db().c_str(), 0400);
+            LogSink childLog;
+            childLog.echo = false;
+            auto p = openSqlitePrefs(dir, childLog);
+            p->setInt("cointPlayer", 999); // kept for the session only
+            std::string report = std::to_string(p->getInt("levelPlayer")) + " " + p->getString("namePlayer") + " " +
+                                 std::to_string(p->getInt("cointPlayer")) + "\n";
+            for (const auto& l : childLog.lines()) report += l.text + "\n";
+            (void)!write(out[1], report.data(), report.size());
+            _exit(0);
+        }
+        close(out[1]);
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+        close(out[0]);
+        int st = 0;
+        waitpid(child, &st, 0);
+        chmod(dir.c_str(), 0700);
+        chmod(db().c_str(), 0600);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << report;
+        EXPECT_EQ(report.substr(0, report.find('\n')), "17 Ana 999") << report;
+        EXPECT_NE(report.find("cannot be written"), std::string::npos) << report;
+        EXPECT_NE(report.find("the progress of this session will not be saved"), std::string::npos) << report;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 2) << "one warning, nothing else:\n" << report;
+        EXPECT_EQ(readFile(db()), before) << "the read-only profile is left as it was";
+        EXPECT_EQ(open()->getInt("cointPlayer"), 640);
     }
 }
 
