@@ -75,8 +75,13 @@ std::vector<OpponentResult> readOpponents() {
                 o.name = k.nameCharacter;
                 o.flag = flagName(k.idFlag);
                 o.coins = k.cointCharacter;
+                // A knock-out hides the stack; a knocked-out spline racer then also drops into the water
+                // trigger, which does not make it one that ran out of planks.
+                const Transform* stack = k.parentWoodPanel.get();
+                const bool thrown = stack && !stack->object().activeSelf();
                 if (k.isFinish) o.outcome = OpponentResult::Outcome::Finished;
-                else if (k.isDie) o.outcome = k.isFailWater ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
+                else if (k.isDie)
+                    o.outcome = k.isFailWater && !thrown ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
             };
             if (!o.spline && a) fill(*a);
             else if (a2) fill(*a2);
@@ -87,10 +92,10 @@ std::vector<OpponentResult> readOpponents() {
     return out;
 }
 
-// Opponents still on the course. The spline kind stands at its slot until it races, so it is not waited for.
+// Opponents still on the course, of either kind.
 bool fieldStillRacing() {
     for (const OpponentResult& o : readOpponents())
-        if (o.outcome == OpponentResult::Outcome::Running && !o.spline) return true;
+        if (o.outcome == OpponentResult::Outcome::Running) return true;
     return false;
 }
 
@@ -309,7 +314,7 @@ int RaceRunner::run(int races) {
     const auto start = std::chrono::steady_clock::now();
     if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
     int finished = 0, fell = 0, timeout = 0, played = 0;
-    int opponents = 0, arrived = 0, sank = 0, knocked = 0;
+    int opponents = 0, arrived = 0, sank = 0, knocked = 0, splines = 0, splinesArrived = 0;
     for (int i = 1; i <= races && !closed_; ++i) {
         RaceResult r = playOne();
         if (closed_) break;
@@ -325,9 +330,15 @@ int RaceRunner::run(int races) {
         arrived += a;
         sank += w;
         knocked += k;
+        int sp = 0, spa = 0;
+        for (const OpponentResult& o : r.opponents)
+            if (o.spline) ++sp, spa += o.outcome == O::Finished;
+        splines += sp;
+        splinesArrived += spa;
         out_ << "race " << i << " level " << r.level << " " << what << " place "
              << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames
-             << " opponents " << m << " arrived " << a << " fell " << w << " knocked " << k << "\n"
+             << " opponents " << m << " arrived " << a << " fell " << w << " knocked " << k << " spline " << sp
+             << " splineArrived " << spa << "\n"
              << std::flush;
         logRace(i, r);
     }
@@ -337,7 +348,8 @@ int RaceRunner::run(int races) {
     out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
          << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " opponents " << opponents << " arrived " << arrived
-         << " fell " << sank << " knocked " << knocked << "\n";
+         << " fell " << sank << " knocked " << knocked << " spline " << splines << " splineArrived " << splinesArrived
+         << "\n";
     return timeout > 0 ? 1 : 0;
 }
 

@@ -52,7 +52,10 @@ void buildOpponent(Object& root, int lookIndex) {
     auto& body = root.addComponent<Rigidbody>();
     body.setMass(tune.racerMass);
     body.setUseGravity(false);
-    body.setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
+    // Height free: the spline kind never changes its constraints, and its empty-handed hop and its
+    // knock-out must fly. The path-finding kind holds its height itself from its first surface on, and
+    // gravity stays off until a jump.
+    body.setConstraints(RigidbodyConstraints::FreezeRotation);
 
     // A trigger: racers meet (pickups, knock-outs, the finish line) without ever shoving one another.
     Object& hit = child(root, "Collider");

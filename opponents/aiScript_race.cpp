@@ -79,8 +79,8 @@ void aiScript::touchOpponent(Collider& other) {
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
-    // The spline kind takes its knock-out with its own behaviour; until then only this kind is thrown.
     if (pathFinding && pathFinding->enabled()) pathFinding->eventBoxing(transform().position());
+    else if (spline) spline->eventBoxing(transform().position());
 }
 
 void aiScript::eventBoxing(Vec3 posPlayer) {

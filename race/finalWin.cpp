@@ -62,12 +62,14 @@ void finalWin::arriveOpponent(Collider& other) {
     arrivals_.emplace_back(racer);
     const Vec3 place = endPlace(indexPeople);
     const Vec3 facing = tagetCamera ? tagetCamera->position() : place;
-    if (isPathFinding) {
-        if (indexPeople == 0) pathFinding->moveposEndWin(place, facing);
-        else pathFinding->moveposEndLose(place, peopleWin);
+    if (indexPeople == 0) {
+        if (isPathFinding) pathFinding->moveposEndWin(place, facing);
+        else spline->moveposEndWin(place, facing);
+        peopleWin = place;
+    } else {
+        if (isPathFinding) pathFinding->moveposEndLose(place, peopleWin);
+        else spline->moveposEndLose(place, peopleWin);
     }
-    // The spline kind runs its finish sequences once it races; until then it only takes its place.
-    if (indexPeople == 0) peopleWin = place;
     ++indexPeople;
 }
 

@@ -241,8 +241,10 @@ private:
                 const PathSwitch& sw = o.switches[k2][j];
                 const std::string f = at(at("opponents.switches", k2), j);
                 if (sw.path >= static_cast<int>(L.paths.size())) fail(f + ".path", "no path " + std::to_string(sw.path));
-                if (own >= 0 && own < static_cast<int>(L.paths.size()) &&
-                    sw.waypoint >= static_cast<int>(L.paths[own].points.size()))
+                if (sw.waypoint < 0)
+                    fail(f + ".waypoint", "must not be negative, is " + std::to_string(sw.waypoint));
+                else if (own >= 0 && own < static_cast<int>(L.paths.size()) &&
+                         sw.waypoint >= static_cast<int>(L.paths[own].points.size()))
                     fail(f + ".waypoint", "path " + std::to_string(own) + " has no waypoint " + std::to_string(sw.waypoint));
             }
         }
@@ -345,6 +347,7 @@ bool walkableRouteExists(const LevelData& L, const Vec3& from, const Vec3& to) {
 
 void checkLevel(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems) {
     Checker(level, fileName, problems).run();
+    checkSplinePaths(level, fileName, problems);
 }
 
 int runLevelCheck(const std::filesystem::path& dir, std::ostream& out) {

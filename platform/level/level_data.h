@@ -284,6 +284,12 @@ std::optional<LevelData> loadLevelFile(const std::filesystem::path& file, std::v
 // planks before every gap, and a walkable route from the start to the finish target. Appends problems.
 void checkLevel(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems);
 
+// The spline-path opponents' paths (level_check_paths.cpp; part of checkLevel): each starts where its racer
+// takes it (its slot, or its switch waypoint), ends past the finish target across the finish line, keeps to
+// islands and corridors, and a racer following it alone with the planks it runs through never meets a gap
+// with fewer planks than the crossing needs. Switch paths are walked after their own path's first part.
+void checkSplinePaths(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems);
+
 // Loads and checks every Level*.json in `dir` (in level-number order). Writes one line per problem, then
 // "levels <N> ok <K> failed <M>" as the last line. Returns 1 when any level fails (or none is found), else 0.
 int runLevelCheck(const std::filesystem::path& dir, std::ostream& out);

@@ -26,18 +26,14 @@ void checkNavigation(const LevelData& L, NavMesh& mesh, const std::string& fileN
 
 std::shared_ptr<NavMesh> navMeshFor(const LevelData& level, const std::filesystem::path& levelFile, bool* baked,
                                     std::string* error) {
-    const auto navFile = navFileFor(levelFile);
-    std::error_code ec1, ec2;
-    const auto navTime = std::filesystem::last_write_time(navFile, ec1);
-    const auto levelTime = std::filesystem::last_write_time(levelFile, ec2);
-    if (!ec1 && (ec2 || navTime >= levelTime)) {
-        if (auto mesh = NavMesh::load(navFile, nullptr)) {
-            if (baked) *baked = true;
-            return mesh;
-        }
+    const NavGeometry geometry = navGeometry(level);
+    if (auto mesh = NavMesh::load(navFileFor(levelFile), nullptr);
+        mesh && mesh->sourceFingerprint() == geometryFingerprint(geometry)) {
+        if (baked) *baked = true;
+        return mesh;
     }
     if (baked) *baked = false;
-    return NavMesh::build(navGeometry(level), error);
+    return NavMesh::build(geometry, error);
 }
 
 } // namespace pw::level

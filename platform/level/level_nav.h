@@ -19,7 +19,7 @@ namespace pw::level {
 void checkNavigation(const LevelData& level, NavMesh& mesh, const std::string& fileName,
                      std::vector<Problem>& problems);
 
-// The baked mesh beside a level file when it loads and is not older than the level file, else one built
+// The baked mesh beside a level file when it loads and was baked from the level's geometry, else one built
 // from the level (null only when no mesh can be built; *error says why). *baked tells which it was.
 [[nodiscard]] std::shared_ptr<NavMesh> navMeshFor(const LevelData& level, const std::filesystem::path& levelFile,
                                                   bool* baked, std::string* error);

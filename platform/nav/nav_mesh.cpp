@@ -84,7 +84,7 @@ int NavMesh::blockedPolygonCount() const noexcept {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
-constexpr std::uint32_t kFileVersion = 1;
+constexpr std::uint32_t kFileVersion = 2; // 2: the source fingerprint
 
 struct FileHeader {
     char magic[8];
@@ -93,7 +93,7 @@ struct FileHeader {
     std::uint64_t dataSize;
     std::uint64_t checksum;
     float agentRadius, agentHeight, cellSize;
-    std::uint32_t reserved;
+    std::uint32_t sourceFingerprint;
 };
 static_assert(sizeof(FileHeader) == 48);
 
@@ -115,6 +115,31 @@ std::uint64_t nav_detail::dataChecksum(const unsigned char* d, std::size_t size)
     return h ^ (h >> 32);
 }
 
+std::uint32_t geometryFingerprint(const NavGeometry& g) {
+    std::vector<unsigned char> bytes;
+    auto put = [&](const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    auto putBoxes = [&](const std::vector<NavBox>& boxes) {
+        const std::uint64_t n = boxes.size();
+        put(&n, sizeof n);
+        for (const NavBox& box : boxes) {
+            put(&box.center, sizeof box.center);
+            put(&box.size, sizeof box.size);
+        }
+    };
+    putBoxes(g.walkable);
+    putBoxes(g.obstacles);
+    put(&g.agentRadius, sizeof g.agentRadius);
+    put(&g.agentHeight, sizeof g.agentHeight);
+    // A change to how meshes are built makes every bake stale as well.
+    put(&kFileVersion, sizeof kFileVersion);
+    const std::uint64_t h = nav_detail::dataChecksum(bytes.data(), bytes.size());
+    // Never 0, which stands for "unknown origin".
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) | 1u;
+}
+
 bool NavMesh::save(const std::filesystem::path& file, std::string* error) const {
     if (data_.empty()) return fail(error, "navigation mesh is empty: nothing to save");
     FileHeader h{};
@@ -126,6 +151,7 @@ bool NavMesh::save(const std::filesystem::path& file, std::string* error) const 
     h.agentRadius = agentRadius_;
     h.agentHeight = agentHeight_;
     h.cellSize = cellSize_;
+    h.sourceFingerprint = sourceFingerprint_;
     // Write beside and rename, so a crash mid-write never leaves a half file that looks current.
     std::filesystem::path tmp = file;
     tmp += ".tmp";
@@ -190,6 +216,7 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::filesystem::path& file, std::s
     mesh->agentRadius_ = h.agentRadius;
     mesh->agentHeight_ = h.agentHeight;
     mesh->cellSize_ = h.cellSize;
+    mesh->sourceFingerprint_ = h.sourceFingerprint;
     std::string why;
     if (!mesh->adopt(std::move(data), &why)) {
         fail(error, name + ": " + why);

@@ -47,6 +47,11 @@ struct NavGeometry {
     float agentHeight = 1.0f;
 };
 
+// A fingerprint of everything a mesh is built from. A baked file carries the fingerprint of its geometry,
+// so a bake is current exactly when the level still describes the same geometry: file times say nothing
+// once a checkout or a copy has written the files in any order.
+[[nodiscard]] std::uint32_t geometryFingerprint(const NavGeometry& geometry);
+
 // ---------------------------------------------------------------------------------------------------
 // 2. NavMesh
 // ---------------------------------------------------------------------------------------------------
@@ -88,6 +93,8 @@ public:
     [[nodiscard]] float agentHeight() const noexcept { return agentHeight_; }
     // Size of the Detour data in bytes (what a baked file carries).
     [[nodiscard]] std::size_t dataSize() const noexcept { return data_.size(); }
+    // geometryFingerprint() of the geometry this mesh was built from (0 for a mesh of unknown origin).
+    [[nodiscard]] std::uint32_t sourceFingerprint() const noexcept { return sourceFingerprint_; }
 
 private:
     bool adopt(std::vector<unsigned char> data, std::string* error); // links the data into a Detour mesh
@@ -103,6 +110,7 @@ private:
     std::uint64_t version_ = 1;
     float agentRadius_ = 0.35f, agentHeight_ = 1.0f;
     float cellSize_ = 0.2f;
+    std::uint32_t sourceFingerprint_ = 0;
 };
 
 // <level>.nav beside a level file <level>.json.

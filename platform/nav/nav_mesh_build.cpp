@@ -190,6 +190,7 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, std::string
     dtFree(raw);
 
     auto mesh = std::make_shared<NavMesh>();
+    mesh->sourceFingerprint_ = geometryFingerprint(geometry);
     mesh->agentRadius_ = geometry.agentRadius;
     mesh->agentHeight_ = geometry.agentHeight;
     mesh->cellSize_ = cfg.cs;

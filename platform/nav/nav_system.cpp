@@ -8,20 +8,15 @@ namespace pw {
 bool NavSystem::loadForLevel(const std::filesystem::path& levelFile, const NavGeometry& geometry) {
     const std::filesystem::path navFile = navFileFor(levelFile);
     const std::string level = levelFile.stem().string();
-    std::error_code ec;
-    const bool present = std::filesystem::exists(navFile, ec);
-    bool current = false;
-    if (present) {
-        const auto navTime = std::filesystem::last_write_time(navFile, ec);
-        const auto levelTime = std::filesystem::last_write_time(levelFile, ec);
-        // A level file we cannot date (a template built in code) does not make its mesh stale.
-        current = ec || navTime >= levelTime;
-    }
     std::string why;
-    if (current) {
+    std::error_code ec;
+    if (std::filesystem::exists(navFile, ec)) {
         if (auto mesh = NavMesh::load(navFile, &why)) {
-            setMesh(std::move(mesh));
-            return true;
+            if (mesh->sourceFingerprint() == geometryFingerprint(geometry)) {
+                setMesh(std::move(mesh));
+                return true;
+            }
+            why = "baked from other geometry";
         }
     }
     engine_.log().write(LogLevel::Warning, "navigation mesh for " + level + " missing or stale; building it now" +

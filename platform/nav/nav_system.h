@@ -21,7 +21,7 @@ class NavSystem : public Subsystem {
 public:
     explicit NavSystem(Engine& engine) : engine_(engine) {}
 
-    // Loads <level>.nav beside the level file when it exists and is not older than the level file. Else, or
+    // Loads <level>.nav beside the level file when it was baked from `geometry`. Else, or
     // when that file is rejected, builds the mesh from the geometry and warns
     // "navigation mesh for <level> missing or stale; building it now" (with the reason for a rejected file).
     // Returns false only when no mesh could be had at all (logged as an error); the old mesh is then dropped.

@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pw {
@@ -36,6 +37,7 @@ void SplineMover::adopt(std::vector<Vec3> points, bool moveToPathStart) {
         return;
     }
     if (moveToPathStart) {
+        joinDistance_ = nearestOnFirstStretch(transform().position());
         phase_ = Phase::ToStart;
         return;
     }
@@ -59,18 +61,47 @@ void SplineMover::update() {
     if (step <= 0) return;
     if (phase_ == Phase::ToStart) {
         const Vec3 pos = transform().position();
-        const Vec3 toStart = points_.front() - pos;
-        const float dist = glm::length(toStart);
+        const Vec3 join = curve_.positionAt(joinDistance_);
+        const Vec3 toJoin = join - pos;
+        const float dist = glm::length(toJoin);
         if (dist > step) {
-            place(pos + toStart * (step / dist), toStart);
+            place(pos + toJoin * (step / dist), toJoin);
             return;
         }
-        // Arrives this frame: the rest of the step goes along the path.
-        place(points_.front(), curve_.tangentAt(0));
+        // Joins this frame: the rest of the step goes along the path, reporting the waypoints up to here.
+        place(join, curve_.tangentAt(joinDistance_));
         phase_ = Phase::OnPath;
+        distance_ = joinDistance_;
         step -= dist;
+        advance(std::max(step, 0.0f));
+        return;
     }
     if (phase_ == Phase::OnPath) advance(step);
+}
+
+// The join is the nearest point of the first stretch within 60 degrees of the way the object faces, so
+// it bends off rather than stepping sideways; failing that the nearest point not behind it, failing that
+// the nearest point. Sampled every 5 cm or so: a join that far off is a step the eye does not see.
+float SplineMover::nearestOnFirstStretch(const Vec3& from) const {
+    const float end = curve_.waypointCount() > 1 ? curve_.distanceOfWaypoint(1) : 0.0f;
+    const int samples = std::clamp(static_cast<int>(end / 0.05f), 1, 2000);
+    Vec3 facing = transform().forward();
+    facing.y = 0;
+    const float len = glm::length(facing);
+    facing = len > 1e-6f ? facing / len : Vec3(0);
+    float best[3] = {-1, -1, -1}, bestDist[3] = {1e30f, 1e30f, 1e30f}; // in the cone, not behind, any
+    for (int i = 0; i <= samples; ++i) {
+        const float s = end * static_cast<float>(i) / static_cast<float>(samples);
+        const Vec3 to = curve_.positionAt(s) - from;
+        const float d = glm::length(to);
+        const float ahead = glm::dot(Vec3(to.x, 0, to.z), facing);
+        const bool tier[3] = {ahead >= 0.5f * d, ahead >= 0, true};
+        for (int t = 0; t < 3; ++t)
+            if (tier[t] && d < bestDist[t]) best[t] = s, bestDist[t] = d;
+    }
+    for (float b : best)
+        if (b >= 0) return b;
+    return 0;
 }
 
 void SplineMover::advance(float step) {

@@ -202,6 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "islands[1]", "top must lie at height 0"},
         BrokenCase{"waypoint over open water", [](json& j) { j["paths"][0]["points"][2] = {30.0, 0.0, 17.5}; },
                    "paths[0].points[2]", "open water"},
+        BrokenCase{"spline path ending short of the finish", [](json& j) { j["paths"][0]["points"].erase(9); },
+                   "paths[0]", "short of the finish target"},
+        BrokenCase{"spline path running past the planks",
+                   [](json& j) {
+                       // Level 1's spline path crosses the start island right of x -0.3: take those planks.
+                       json kept = json::array();
+                       for (auto& p : j["plankSpots"])
+                           if (p["position"][2].get<float>() > 15.8f || p["position"][0].get<float>() < -1.3f)
+                               kept.push_back(p);
+                       j["plankSpots"] = kept;
+                   },
+                   "paths[0]", "with 0 planks, the crossing needs 7"},
+        BrokenCase{"switch path away from its waypoint",
+                   [](json& j) {
+                       json tail = json::array();
+                       for (std::size_t i = 4; i < j["paths"][0]["points"].size(); ++i) tail.push_back(j["paths"][0]["points"][i]);
+                       j["paths"].push_back({{"name", "spline0-fork0"}, {"points", tail}});
+                       j["opponents"]["switchers"] = {0};
+                       j["opponents"]["switches"][0] = {{{"waypoint", 2}, {"path", 1}}};
+                   },
+                   "paths[1]", "does not start at waypoint 2 of path 0"},
         BrokenCase{"name and number disagree", [](json& j) { j["number"] = 2; }, "name",
                    "\"Level1\" does not match number 2"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
@@ -449,6 +470,8 @@ TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
     // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.
     LevelData L = loadShipped(1);
     L.corridors[1].box.size.x = 0.5f;
+    // Narrowed about the spline path's lane, which the path check wants over a corridor.
+    L.corridors[1].box.center.x = L.paths[0].points[6].x;
     std::string error;
     auto mesh = NavMesh::build(navGeometry(L), &error);
     ASSERT_TRUE(mesh) << error;

@@ -112,7 +112,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
                         " --race-log " + logFile.string());
     ASSERT_EQ(r.status, 0) << r.out;
     std::regex line(R"(race (\d+) level (\d+) (finished|fell|timeout) place (\d+|-) coins (\d+) frames (\d+) )"
-                    R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+)\n)");
+                    R"(opponents (\d+) arrived (\d+) fell (\d+) knocked (\d+) spline (\d+) splineArrived (\d+)\n)");
     std::smatch m;
     int races = 0, coins = 0, finished = 0, spent = 0, claimed = 0;
     std::map<std::string, int> events;
@@ -156,7 +156,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         // One entry per opponent, in slot order, adding up to the race line's counts.
         ASSERT_TRUE(entry["opponents"].is_array());
         ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
-        int counted[3] = {0, 0, 0};
+        int counted[3] = {0, 0, 0}, splines = 0, splinesArrived = 0;
         for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
             const auto& o = entry["opponents"][i];
             EXPECT_EQ(o["slot"], i);
@@ -167,12 +167,17 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
             counted[0] += outcome == "finished";
             counted[1] += outcome == "fell";
             counted[2] += outcome == "knocked";
+            splines += o["kind"] == "spline";
+            splinesArrived += o["kind"] == "spline" && outcome == "finished";
             EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
             EXPECT_TRUE(o["coins"].is_number_integer());
         }
         EXPECT_EQ(counted[0], std::stoi(m[8]));
         EXPECT_EQ(counted[1], std::stoi(m[9]));
         EXPECT_EQ(counted[2], std::stoi(m[10]));
+        EXPECT_EQ(splines, std::stoi(m[11]));
+        EXPECT_EQ(splinesArrived, std::stoi(m[12]));
+        EXPECT_EQ(counted[0] + counted[1] + counted[2], std::stoi(m[7])) << "the field races on to its end";
         if (m[3] == "finished") {
             ++finished;
             coins += std::stoi(m[5]);
@@ -188,7 +193,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     EXPECT_GE(events["buy"], 1);
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
-                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+\n)")))
+                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+ spline \d+ splineArrived \d+\n)")))
         << r.out;
 
     // What the report says is what the profile keeps.

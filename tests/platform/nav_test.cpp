@@ -265,44 +265,59 @@ TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
 
 // --- Loading a level's mesh --------------------------------------------------------------------
 
+// A bake is current when it was made from the geometry the level describes now, whatever the file times
+// say: a checkout writes the level and its bake in any order.
 TEST(NavSystem, LoadsACurrentBakeAndBuildsForAMissingStaleOrBadOne) {
-    enum class NavFile { None, Current, Older, Damaged };
+    enum class NavFile { None, Current, CurrentButOlder, OtherGeometry, Damaged };
     struct Case { const char* name; NavFile file; bool warns; const char* reason; };
     const Case cases[] = {
         {"no baked mesh", NavFile::None, true, ""},
         {"current bake", NavFile::Current, false, ""},
-        {"bake older than the level", NavFile::Older, true, ""},
+        {"current bake older than the level file", NavFile::CurrentButOlder, false, ""},
+        {"bake of other geometry", NavFile::OtherGeometry, true, "baked from other geometry"},
         {"damaged bake", NavFile::Damaged, true, "not a navigation mesh"},
     };
+    // The level's geometry joins the two islands; the other geometry lacks the corridors.
+    const NavGeometry levelGeometry = twoRoutes();
+    NavGeometry other = twoRoutes();
+    other.walkable.resize(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path level = dir.path / "Level3.json", navFile = dir.path / "Level3.nav";
         std::ofstream(level) << "{}";
         if (c.file == NavFile::Damaged) std::ofstream(navFile) << "junk";
-        if (c.file == NavFile::Current || c.file == NavFile::Older) {
-            ASSERT_TRUE(NavMesh::bake(twoRoutes(), navFile, nullptr));
-        }
-        if (c.file != NavFile::None) {
-            const auto levelTime = fs::last_write_time(level);
-            const auto shift = std::chrono::seconds(c.file == NavFile::Older ? -10 : 10);
-            fs::last_write_time(navFile, levelTime + shift);
-        }
+        if (c.file == NavFile::Current || c.file == NavFile::CurrentButOlder)
+            ASSERT_TRUE(NavMesh::bake(levelGeometry, navFile, nullptr));
+        if (c.file == NavFile::OtherGeometry) ASSERT_TRUE(NavMesh::bake(other, navFile, nullptr));
+        if (c.file == NavFile::CurrentButOlder)
+            fs::last_write_time(navFile, fs::last_write_time(level) - std::chrono::hours(1));
 
         test::WorldFixture w;
         auto& nav = w.engine.subsystem<NavSystem>();
-        // The fallback builds from the geometry handed in: a corridor-less one tells it apart from the bake.
-        NavGeometry fallback = twoRoutes();
-        fallback.walkable.resize(2);
-        EXPECT_TRUE(nav.loadForLevel(level, fallback));
+        EXPECT_TRUE(nav.loadForLevel(level, levelGeometry));
         ASSERT_TRUE(nav.mesh());
         EXPECT_EQ(w.logged("navigation mesh for Level3 missing or stale; building it now"), c.warns);
         if (*c.reason) {
             EXPECT_TRUE(w.logged(c.reason));
         }
         std::vector<Vec3> corners;
-        EXPECT_EQ(nav.mesh()->findPath(kOnA, kOnB, corners), !c.warns) << "the bake joins the islands, the fallback not";
+        EXPECT_TRUE(nav.mesh()->findPath(kOnA, kOnB, corners)) << "whatever was loaded is the level's own mesh";
+        EXPECT_EQ(nav.mesh()->sourceFingerprint(), geometryFingerprint(levelGeometry));
     }
+}
+
+TEST(NavMesh, TheFingerprintFollowsEveryPartOfTheGeometry) {
+    const NavGeometry base = twoRoutes();
+    std::vector<NavGeometry> changed(5, base);
+    changed[0].walkable[0].center.x += 0.01f;
+    changed[1].walkable[1].size.z += 0.01f;
+    changed[2].walkable.pop_back();
+    changed[3].obstacles.push_back({Vec3(0), Vec3(1)});
+    changed[4].agentRadius += 0.01f;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        EXPECT_NE(geometryFingerprint(changed[i]), geometryFingerprint(base)) << "change " << i;
+    EXPECT_EQ(geometryFingerprint(twoRoutes()), geometryFingerprint(base));
 }
 
 // --- The steering agent ------------------------------------------------------------------------
@@ -600,6 +615,37 @@ TEST(SplineMover, TravelToStartOptionTravelsInsteadOfJumping) {
         EXPECT_EQ(m.mover.currentPoint(), 0);
         EXPECT_GT(m.pos().x, 0.0f) << "and then follows the path";
     }
+}
+
+TEST(SplineMover, ANewPathSetMidRunIsJoinedAheadNotBackAtItsStart) {
+    // A racer that ran 2 units on past (0, 0, 10) along +z takes a path that starts there and bends off
+    // to +x: it joins the path's first stretch ahead of itself, never turning back towards the start.
+    MoverWorld m;
+    m.racer.transform().setPosition(Vec3(0, 0, 12));
+    m.racer.transform().lookAt(Vec3(0, 0, 20));
+    m.mover.setSpeed(6);
+    m.mover.setPath(&m.path, true);
+    m.listen();
+    m.mover.startMove();
+    float lastZ = 12;
+    bool joined = false;
+    for (int frame = 0; frame < 60 && !joined; ++frame) {
+        m.w.step();
+        EXPECT_GE(m.pos().z, lastZ - 1e-4f) << "frame " << frame;
+        lastZ = m.pos().z;
+        joined = m.mover.currentPoint() >= 0;
+        if (!joined) EXPECT_TRUE(m.reached.empty());
+    }
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(m.reached, std::vector<int>{0}) << "joining reports the start as reached";
+    EXPECT_GT(m.pos().x, 0.5f);
+    EXPECT_LT(m.mover.distanceAlongPath(), glm::distance(Vec3(0, 0, 10), Vec3(6, 0, 13)) + 1.0f);
+    // A speed change while stopped is stored and never starts the mover.
+    m.mover.stop();
+    m.mover.setSpeed(9);
+    const Vec3 held = m.pos();
+    m.w.step(10);
+    EXPECT_EQ(m.pos(), held);
 }
 
 TEST(SplineMover, ClearedEventsStaySilentAndAnEventMayStopTheMover) {

@@ -515,7 +515,15 @@ struct Builder {
     }
 
     // 11. Waypoint paths for the spline-path opponents, and their path switches at forks.
+    // Each racer keeps a lane: an offset from the middle of every corridor it takes, the same on every
+    // island, so lanes never cross. Lanes 1.2 apart take different plank columns (1.7 apart, a racer
+    // takes a plank within 0.9 of its line) and stay inside the corridor. On each island the path runs
+    // straight on from where it landed, then across the plank field to its lane of the way out, then
+    // straight again into the crossing: the curve turns on the island, not over the water.
     // choice[f] picks the branch taken at fork f: 0 the main side, 1 the other side.
+    static constexpr float kLaneOffset = 1.2f;
+    static constexpr float kStraightOn = 2.0f;   // run on after landing before turning
+    static constexpr float kStraightIn = 2.5f;   // run straight into the crossing
     std::vector<Vec3> route(const Vec3& from, float off, const std::vector<int>& choice, int& forkWaypoint,
                             int forkOfInterest) {
         std::vector<Vec3> pts{from};
@@ -527,6 +535,7 @@ struct Builder {
             const Stage& b = stages[s + 1];
             if (b.kind == StageKind::Fork) {
                 next = b.islands[choice[fork] == 0 ? 0 : 1];
+                // The last point both branches share: the racer decides here.
                 if (fork == forkOfInterest) forkWaypoint = static_cast<int>(pts.size()) - 1;
                 ++fork;
             } else {
@@ -537,22 +546,45 @@ struct Builder {
                 if (L.corridors[c].to == next) corridor = c;
             const float cx = L.corridors[corridor].box.center.x + off;
             const Box& ib = box(island);
-            // Straight from where it came on to the corridor it leaves by: through every plank row.
+            pts.push_back(Vec3(snap(cx), 0, snap(ib.max().z - kStraightIn)));
             pts.push_back(Vec3(snap(cx), 0, snap(ib.max().z - 0.4f)));
             pts.push_back(Vec3(snap(cx), 0, snap(box(next).min().z + 0.6f)));
+            pts.push_back(Vec3(snap(cx), 0, snap(box(next).min().z + kStraightOn)));
             island = next;
         }
         pts.push_back(Vec3(snap(L.marks.posTaget.x + off), 0, snap(L.marks.posTaget.z + 1)));
         return pts;
     }
 
+    // Lanes by the racers' places in the start row, left to right, so no two paths cross.
+    std::vector<float> lanes() const {
+        std::vector<int> splineSlots;
+        for (std::size_t i = 0; i < L.opponents.roster.size(); ++i)
+            if (L.opponents.roster[i] == OpponentKind::SplinePath) splineSlots.push_back(static_cast<int>(i));
+        const int n = static_cast<int>(splineSlots.size());
+        std::vector<int> byX = splineSlots;
+        std::sort(byX.begin(), byX.end(), [&](int a, int b) {
+            return L.opponents.slots[a].position.x < L.opponents.slots[b].position.x;
+        });
+        std::vector<float> lane(L.opponents.roster.size(), 0.0f);
+        for (int r = 0; r < n; ++r) {
+            const int slot = byX[static_cast<std::size_t>(r)];
+            float off;
+            if (n == 1) off = L.opponents.slots[slot].position.x < 0 ? -kLaneOffset : kLaneOffset;
+            else off = (std::round(2.0f * r / (n - 1)) - 1) * kLaneOffset;
+            lane[static_cast<std::size_t>(slot)] = off;
+        }
+        return lane;
+    }
+
     void buildPaths() {
         const int forks = static_cast<int>(std::count_if(stages.begin(), stages.end(),
                                                          [](const Stage& s) { return s.kind == StageKind::Fork; }));
+        const std::vector<float> lane = lanes();
         int k = 0;
         for (std::size_t i = 0; i < L.opponents.roster.size(); ++i) {
             if (L.opponents.roster[i] != OpponentKind::SplinePath) continue;
-            const float off = ((k % 3) - 1) * 0.9f;
+            const float off = lane[i];
             std::vector<int> choice(forks);
             for (int f = 0; f < forks; ++f) choice[f] = (k + f) % 2;
             int unused = 0;

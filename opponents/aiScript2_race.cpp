@@ -1,0 +1,174 @@
+// The spline-path opponent's pickups, its knock-outs (given and taken) and its two finish sequences.
+#include "opponents/aiScript2.h"
+
+#include "core/GameManager.h"
+#include "opponents/aiScript.h"
+#include "platform/core/tween.h"
+#include "race/loadLevel.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+using namespace pw;
+
+namespace {
+constexpr int kKnockedOutLayer = 13;
+
+Quat lookRotation(Vec3 dir) {
+    dir.y = 0;
+    if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
+    return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Pickups
+// ---------------------------------------------------------------------------------------------------
+
+void aiScript2::startSpeedPickup(Object& item) {
+    startRoutine(hideShowItem(Ref<Object>(item)));
+    stopRoutine(speedCountdown_);
+    speedCountdown_ = startRoutine(eventCountDowntTimeItemSpeed());
+    eventItem(0);
+}
+
+// A glove never arms this kind: only its fast speed does.
+void aiScript2::startBoxingPickup(Object& item) {
+    startRoutine(hideShowItem(Ref<Object>(item)));
+    countDowntTimeBoxing = 0;
+}
+
+void aiScript2::eventItem(int idItem) {
+    if (idItem == 0) {
+        isItemSpeed = true;
+        setMoverSpeed(speedFast);
+        countDowntTimeSpeed = 0;
+    } else if (idItem == 1) {
+        countDowntTimeBoxing = 0;
+    }
+}
+
+Routine aiScript2::eventCountDowntTimeItemSpeed() {
+    co_await wait(5.0f);
+    if (!isItemSpeed) co_return;
+    isItemSpeed = false;
+    // On a bridge the fast speed stays until the next surface change.
+    if (!inBridge) setMoverSpeed(speedNormal);
+}
+
+Routine aiScript2::hideShowItem(Ref<Object> item) {
+    if (Object* o = item.get()) o->setActive(false);
+    co_await wait(2.0f);
+    if (Object* o = item.get()) o->setActive(true);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Knock-outs
+// ---------------------------------------------------------------------------------------------------
+
+// The other racer is the opponent on the collider's parent, by the kind its roster slot enabled.
+void aiScript2::touchOpponent(Collider& other) {
+    Transform* parent = other.object().transform().parent();
+    if (!parent) return;
+    Object& them = parent->object();
+    if (&them == &object()) return;
+    auto* pathFinding = them.getComponent<aiScript>();
+    auto* spline = them.getComponent<aiScript2>();
+    const bool isPathFinding = pathFinding && pathFinding->enabled();
+    if (!isPathFinding && !spline) return;
+    const bool theyFinished = isPathFinding ? pathFinding->isFinish : spline->isFinish;
+    if (isFinish || theyFinished || !isItemBoxing) return;
+    Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
+              std::to_string(other.object().transform().position().z));
+    if (isPathFinding)
+        pathFinding->eventBoxing(transform().position());
+    else
+        spline->eventBoxing(transform().position());
+}
+
+// The body keeps its constraints: the template leaves height free, so the throw flies.
+void aiScript2::eventBoxing(Vec3 posPlayer) {
+    if (!isAiScipt2) return;
+    if (auto* fx = jump.get()) {
+        fx->loop = true;
+        fx->play();
+    }
+    isDie = true;
+    if (auto* mover = pathMover.get()) mover->stop();
+    for (Transform* part : transform().children())
+        part->object().setLayer(kKnockedOutLayer);
+    if (auto* a = playerAnim.get()) a->setTrigger("Die");
+    if (Transform* stack = parentWoodPanel.get()) stack->object().setActive(false);
+    Vec3 d = transform().position() - posPlayer;
+    d = glm::length(d) > 1e-6f ? glm::normalize(d) : transform().forward();
+    Log::info("knock " + std::to_string(d.x) + " " + std::to_string(d.y) + " " + std::to_string(d.z));
+    if (auto* body = rb.get()) {
+        body->setVelocity(Vec3(d.x, 1.3f, d.z) * 10.0f);
+        body->setUseGravity(true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The finish: the finish line has stopped the mover before either sequence
+// ---------------------------------------------------------------------------------------------------
+
+void aiScript2::moveposEndWin(Vec3 posEnd, Vec3 tagetCamera) {
+    cointCharacter = plankCount();
+    setRank();
+    if (auto* gm = GameManager::Instance.get()) gm->winer = true;
+    startGame = false;
+    setMoverSpeed(0);
+    Rigidbody* body = rb.get();
+    Transform& t = body ? body->transform() : transform();
+    t.setRotation(lookRotation(posEnd - t.position()));
+    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, tagetCamera] {
+        if (auto* a = playerAnim.get()) a->setTrigger("Win");
+        loser();
+        Rigidbody* b = rb.get();
+        Transform& tt = b ? b->transform() : transform();
+        tt.setRotation(lookRotation(tagetCamera - tt.position()));
+        if (auto* c = coliderAi.get()) c->setTrigger(true);
+        if (b) b->setConstraints(RigidbodyConstraints::FreezeAll);
+    });
+}
+
+void aiScript2::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
+    cointCharacter = plankCount();
+    setRank();
+    startGame = false;
+    setMoverSpeed(0);
+    Rigidbody* body = rb.get();
+    Transform& t = body ? body->transform() : transform();
+    t.setRotation(lookRotation(posEnd - t.position()));
+    if (body) body->setKinematic(true);
+    tween::move(t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
+        if (auto* a = playerAnim.get()) {
+            a->setTrigger("Win");
+            a->setFloat("Rank", 2);
+        }
+        if (plankCount() > 0) loser();
+        Rigidbody* b = rb.get();
+        Transform& tt = b ? b->transform() : transform();
+        tween::rotateQuat(tt, lookRotation(peopleWin - tt.position()), 2.0f);
+        if (auto* c = coliderAi.get()) c->setTrigger(true);
+        if (b) b->setConstraints(RigidbodyConstraints::FreezeAll);
+    });
+}
+
+void aiScript2::setRank() {
+    if (auto* lv = loadLevel::Instance.get()) lv->setInfoRank(idFlag, nameCharacter, cointCharacter, false);
+}
+
+// The carried planks fly off forwards and stay children of the stack.
+void aiScript2::loser() {
+    Transform* stack = parentWoodPanel.get();
+    if (!stack) return;
+    const Vec3 fwd = transform().forward();
+    for (Transform* plank : stack->children()) {
+        auto* prb = plank->object().getComponent<Rigidbody>();
+        if (!prb) continue;
+        prb->setKinematic(false);
+        prb->setUseGravity(true);
+        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
+        prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
+    }
+}
