@@ -50,6 +50,6 @@ Routine GameManager::showAi() {
         if (!ais || countAi >= ais->childCount()) co_return;
         ais->child(countAi)->object().setActive(true);
         ++countAi;
-        co_await wait(time);
+        co_await waitSeconds(time);
     }
 }

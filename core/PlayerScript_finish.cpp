@@ -97,7 +97,7 @@ void PlayerScript::jumpLast() {
 Routine PlayerScript::reductionSpeed() {
     isReductionSpeed = true;
     while (speed > 0) {
-        co_await wait(0.001f);
+        co_await waitSeconds(0.001f);
         speed -= 1;
         co_await nextFrame();
     }

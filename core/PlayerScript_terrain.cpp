@@ -25,7 +25,7 @@ void PlayerScript::finishClimb() {
 }
 
 Routine PlayerScript::hideParticle(Ref<Object> objParticle, float timeHide) {
-    co_await wait(timeHide);
+    co_await waitSeconds(timeHide);
     if (auto* o = objParticle.get()) o->setActive(false);
 }
 
@@ -48,7 +48,7 @@ void PlayerScript::fallIntoWater() {
     speed = 0;
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioFailWater);
     if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(3);
-    Analytics::logEvent("race_fall", {{"level", infoPlayer::levelPlayer + 1}});
+    Analytics::logEvent("race_fall", {{"level", std::int64_t{infoPlayer::levelPlayer} + 1}});
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
     Log::info("FALWATER");
 }

@@ -28,7 +28,7 @@ void playGame::start() {
 
 void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
-    Analytics::logEvent("race_start", {{"level", infoPlayer::levelPlayer + 1}});
+    Analytics::logEvent("race_start", {{"level", std::int64_t{infoPlayer::levelPlayer} + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
     auto* gm = GameManager::Instance.get();
     if (gm) {
@@ -61,7 +61,7 @@ Routine playGame::countDownStart() {
                 text->text = std::to_string(static_cast<int>(std::lround(countDown)));
             }
             countDown -= 1;
-            co_await wait(0.5f);
+            co_await waitSeconds(0.5f);
             co_await nextFrame();
         } else {
             if (text) {

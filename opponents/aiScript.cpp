@@ -1,6 +1,7 @@
 #include "opponents/aiScript.h"
 
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "opponents/flag.h"
@@ -168,6 +169,7 @@ void aiScript::buildBridge() {
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
     plank->object().setLayer(kLaidPlankLayer);
+    layFullSize(*plank);
     if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
@@ -190,6 +192,7 @@ void aiScript::carryWoodPanels() {
     if (stack->childCount() > 1) plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
     if (box) box->setEnabled(false);
     posPreWoodPanel = plank->transform().localPosition();
+    wearOnBack(plank->transform(), stack->childCount() - 1);
 }
 
 int aiScript::plankCount() const {
@@ -222,7 +225,7 @@ void aiScript::fallIntoWater() {
 }
 
 Routine aiScript::hideParticle(Ref<Object> objParticle, float timeHide) {
-    co_await wait(timeHide);
+    co_await waitSeconds(timeHide);
     if (auto* o = objParticle.get()) o->setActive(false);
     if (auto* pool = poolPaticalWater::Instance.get()) --pool->countActiveFalse;
 }

@@ -1,6 +1,7 @@
 #include "opponents/aiScript2.h"
 
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "opponents/eventLoadAi.h"
@@ -176,6 +177,7 @@ void aiScript2::buildBridge() {
     waitBuiding = false;
     if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
     plank->object().setLayer(kLaidPlankLayer);
+    layFullSize(*plank);
     if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
@@ -199,6 +201,7 @@ void aiScript2::carryWoodPanels() {
         plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
     if (box) box->setEnabled(false);
     posPreWoodPanel = plank->transform().localPosition();
+    wearOnBack(plank->transform(), stack->childCount() - 1);
 }
 
 int aiScript2::plankCount() const {

@@ -50,7 +50,7 @@ void aiScript::eventItem(int idItem) {
 }
 
 Routine aiScript::eventCountDowntTimeItemSpeed() {
-    co_await wait(5.0f);
+    co_await waitSeconds(5.0f);
     if (!isItemSpeed) co_return;
     isItemSpeed = false;
     // On a bridge the fast speed stays until the next surface change.
@@ -59,7 +59,7 @@ Routine aiScript::eventCountDowntTimeItemSpeed() {
 
 Routine aiScript::hideShowItem(Ref<Object> item) {
     if (Object* o = item.get()) o->setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (Object* o = item.get()) o->setActive(true);
 }
 

@@ -19,7 +19,7 @@ void eventHightLightCoint::hightLightCoint() {
 
 Routine eventHightLightCoint::showBalance() {
     // The coins reach the counter after 1.2 s and vanish by 1.7 s: the balance changes between the two.
-    co_await wait(1.5f);
+    co_await waitSeconds(1.5f);
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioCoint);
     if (auto* pg = playGame::Instance.get())
         if (auto* t = pg->txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);

@@ -75,7 +75,7 @@ Routine eventProcessPanel::countProcess(float step) {
     if (auto* bar = imgProcess.get(); bar && bar->fillAmount == 0)
         bar->fillAmount = infoPlayer::processPanelNow - step;
     while (isRunProcess) {
-        co_await wait(0.02f);
+        co_await waitSeconds(0.02f);
         if (percent(count) < percent(step))
             count += 0.01f;
         else

@@ -19,6 +19,6 @@ void PlatformSpawner::RespawnMethod() { startRoutine(respawn()); }
 
 Routine PlatformSpawner::respawn() {
     if (Object* p = spawnObj.get()) p->setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (Object* p = spawnObj.get()) p->setActive(true);
 }

@@ -78,7 +78,7 @@ void eventPanelWin::eventNextLevel() {
 }
 
 Routine eventPanelWin::waitNext() {
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (auto* sm = soundManager::Instance.get()) sm->soundPauseGame(true);
     if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
     if (auto* panels = hideShowPanel::Instance.get()) {

@@ -12,7 +12,7 @@ void eventProcess::awake() { Instance = Ref<eventProcess>(this); }
 void eventProcess::start() { updateProcess(); }
 
 void eventProcess::updateProcess() {
-    const float level = static_cast<float>(infoPlayer::levelPlayer + 1);
+    const float level = static_cast<float>(infoPlayer::levelPlayer) + 1.0f; // a stored level may be the largest int
     processNow = std::ceil(level / allLevelOneProcess);
     levelMaxProcess = processNow * allLevelOneProcess;
     levelMinProcess = levelMaxProcess - 4;

@@ -44,7 +44,7 @@ void loadLevel::eventLoadLevel() {
 }
 
 Routine loadLevel::Wait() {
-    co_await wait(0.01f);
+    co_await waitSeconds(0.01f);
     // Destruction happens at the end of the frame that asked for it. A build asked for between frames
     // (a runner, a test) would otherwise wake before that, while the old level's controllers are still
     // registered, and the new level's controller would not take over.

@@ -48,15 +48,15 @@ Engine::~Engine() {
     Engine* previous = current_;
     current_ = this;
     // Objects go before the subsystems: their onDisable may still talk to physics or audio.
-    auto roots = roots_;
-    for (Object* r : roots) {
-        r->propagateActivation(false);
-    }
-    for (Object* r : roots) {
-        removeRoot(*r);
+    std::vector<Ref<Object>> roots(roots_.begin(), roots_.end());
+    for (const Ref<Object>& r : roots)
+        if (r) r->propagateActivation(false);
+    // Whatever is still a root now (onDisable may have moved things) is deleted with its tree.
+    while (!roots_.empty()) {
+        Object* r = roots_.back();
+        roots_.pop_back();
         delete r;
     }
-    roots_.clear();
     updaters_.clear();
     lateUpdaters_.clear();
     fixedUpdaters_.clear();
@@ -150,7 +150,7 @@ void Engine::componentAwoken(Component& c) {
 
 void Engine::scheduleStart(Component& c) { pendingStart_.push_back(Ref<Component>(&c)); }
 
-void Engine::markForDestruction(Object& o) { toDestroy_.push_back(&o); }
+void Engine::markForDestruction(Object& o) { toDestroy_.emplace_back(&o); }
 
 void Engine::objectDeleted(Object&) { --liveObjects_; }
 
@@ -184,24 +184,34 @@ void Engine::forEachAwokenComponent(const std::function<void(Component&)>& fn) {
 }
 
 void Engine::clearScene() {
-    auto roots = roots_;
-    for (Object* r : roots) {
+    // Weak copies: a callback of one root may reparent another root under it, which then goes with it.
+    std::vector<Ref<Object>> roots(roots_.begin(), roots_.end());
+    for (const Ref<Object>& ref : roots) {
+        Object* r = ref.get();
+        if (!r || r->transform_.parent_) continue;
         if (r->survivesSceneLoad() && !r->isDestroyed()) continue;
         r->propagateActivation(false);
         sendOnDestroy(*r);
+        if (!ref || r->transform_.parent_) continue;
         removeRoot(*r);
         delete r;
     }
     if (hookListsDirty_) compactHookLists();
-    toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
-                                    [&](Object* o) { return std::find(roots_.begin(), roots_.end(), &o->transform().root().object()) == roots_.end(); }),
+    // What was marked in the cleared scene went with it; a survivor marked for destruction still goes.
+    toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(), [](const Ref<Object>& o) { return !o; }),
                      toDestroy_.end());
 }
 
 void Engine::reportThrow(Component& c, const char* what, const char* msg) noexcept {
     try {
-        log_.write(LogLevel::Error, std::string(c.typeName()) + " on '" + (c.object_ ? c.object().name() : "?") +
-                                        "' threw in " + what + ": " + msg);
+        reportThrow(c.typeName(), c.object_ ? c.object().name() : "?", what, msg);
+    } catch (...) {
+    }
+}
+
+void Engine::reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept {
+    try {
+        log_.write(LogLevel::Error, std::string(typeName) + " on '" + objectName + "' threw in " + what + ": " + msg);
     } catch (...) {
     }
 }
@@ -269,6 +279,7 @@ namespace {
 void resumeRoutine(Engine& e, RoutineState& s) {
     RoutineState* outer = g_resuming;
     g_resuming = &s;
+    Engine::RunningScope running(e, s.owner && !s.ownerLife.expired() ? s.owner : nullptr);
     s.running = true;
     try {
         s.handle.resume();
@@ -332,6 +343,7 @@ void Engine::runHook(unsigned char hook) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c->started_ || !c->enabled_ || !c->object_->activeInHierarchy()) continue;
+        RunningScope running(*this, c);
         try {
             if (hook == HookUpdate) c->update();
             else if (hook == HookLateUpdate) c->lateUpdate();
@@ -379,15 +391,16 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::runDestruction() {
-    // Destroying may destroy more (onDestroy of a component); loop until nothing is left.
+    // Destroying may destroy more (onDestroy of a component); loop until nothing is left. Entries are weak:
+    // an object destroyed after its parent in the same frame is already gone with the parent.
     while (!toDestroy_.empty()) {
         auto batch = std::move(toDestroy_);
         toDestroy_.clear();
-        for (Object* o : batch) {
-            bool ancestorAlsoGoing = false;
-            for (Transform* t = o->transform_.parent_; t; t = t->parent_)
-                if (t->object().destroyed_) ancestorAlsoGoing = true;
-            if (ancestorAlsoGoing) continue;
+        for (const Ref<Object>& ref : batch) {
+            Object* o = ref.get();
+            if (!o) continue;
+            Transform* parent = o->transform_.parent_;
+            if (parent && parent->object().isDestroyed()) continue; // goes with its ancestor
             if (o->activeInHierarchy()) o->propagateActivation(false);
             sendOnDestroy(*o);
             o->transform_.detachFromParent();

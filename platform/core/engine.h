@@ -16,6 +16,10 @@
 //
 // Everything runs on one thread. A callback that throws is caught, logged with the component and object
 // name, and the frame goes on.
+//
+// Per-frame hooks (fixedUpdate, update, lateUpdate) run in the order the components woke. For a tree
+// built at once that is creation order, parents before children; a component on a hidden object wakes,
+// and so takes its place, when the object is first shown. The same steps give the same order every run.
 
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
@@ -127,8 +131,21 @@ public:
         return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(subsystems_[it->second].get());
     }
 
+    // The component whose callback, routine, scheduled call or tween completion is running (null between
+    // them). A tween started while it runs belongs to it.
+    [[nodiscard]] Component* runningComponent() const noexcept { return running_; }
+    struct RunningScope {
+        RunningScope(Engine& e, Component* c) : engine(e), previous(e.running_) { e.running_ = c; }
+        ~RunningScope() { engine.running_ = previous; }
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+        Engine& engine;
+        Component* previous;
+    };
+
     // Runs fn, catching and logging what it throws, naming the component.
     template <class F> void guarded(Component& c, const char* what, F&& fn) noexcept {
+        RunningScope running(*this, &c);
         try {
             fn();
         } catch (const std::exception& e) {
@@ -150,7 +167,9 @@ public:
     [[nodiscard]] bool building() const noexcept { return buildDepth_ > 0; }
     // True between the start of a frame and its deferred-destruction step: objects must not be deleted.
     [[nodiscard]] bool inFrame() const noexcept { return inFrame_; }
-    void deferActivation(Object& o) { pendingActivation_.push_back(Ref<Object>(o)); }
+    void deferActivation(Object& o) {
+        if (pendingActivation_.empty() || pendingActivation_.back().get() != &o) pendingActivation_.push_back(Ref<Object>(o));
+    }
     struct Invocation {
         Ref<Component> owner;
         std::string name;
@@ -167,6 +186,8 @@ public:
     void objectDeleted(Object& o);
     void componentsGone(const std::vector<std::unique_ptr<Component>>& list);
     void reportThrow(Component& c, const char* what, const char* msg) noexcept;
+    // The same line for work that belongs to an object but to no component (a tween started by a test).
+    void reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept;
 
 private:
     void runFixedSteps();
@@ -209,13 +230,14 @@ private:
     std::vector<Invocation> invocations_;
     std::uint64_t invocationSeq_ = 0;
     std::vector<std::shared_ptr<RoutineState>> routines_;
-    std::vector<Object*> toDestroy_;
+    std::vector<Ref<Object>> toDestroy_;
     int buildDepth_ = 0;
     std::size_t liveObjects_ = 0;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, std::size_t> subsystemIndex_;
     bool hookListsDirty_ = false;
     bool inFrame_ = false;
+    Component* running_ = nullptr;
 };
 
 // --- Static facades over the current engine, for gameplay code.

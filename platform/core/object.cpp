@@ -7,8 +7,76 @@
 #include <cxxabi.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <cstdint>
 
 namespace pw {
+
+namespace {
+// Every live object, transform and component by address, so that a Ref made from a stale pointer reads as
+// missing instead of reading the freed object. One thread runs every engine. Open addressing with linear
+// probing: a level build registers thousands of addresses, and a node per entry was a tenth of its time.
+class LiveAddresses {
+public:
+    void add(const void* key, const Object* owner) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        std::size_t i = home(key);
+        while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+        if (!slots_[i].key) ++count_;
+        slots_[i] = {key, owner};
+    }
+    const Object* find(const void* key) const noexcept {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = home(key); slots_[i].key; i = (i + 1) & mask_)
+            if (slots_[i].key == key) return slots_[i].owner;
+        return nullptr;
+    }
+    void remove(const void* key) noexcept {
+        if (slots_.empty()) return;
+        std::size_t i = home(key);
+        while (slots_[i].key != key) {
+            if (!slots_[i].key) return;
+            i = (i + 1) & mask_;
+        }
+        // Backward shift: pull later entries of the run into the hole so no lookup stops short.
+        for (std::size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            const std::size_t h = home(slots_[j].key);
+            if (((j - h) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        const Object* owner = nullptr;
+    };
+    std::size_t home(const void* key) const noexcept {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key) add(s.key, s.owner);
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+LiveAddresses& liveAddresses() {
+    static LiveAddresses live;
+    return live;
+}
+} // namespace
+
+const Object* detail::liveOwner(const void* address) noexcept { return liveAddresses().find(address); }
 
 std::string demangledName(const char* mangled) {
     int status = 0;
@@ -297,6 +365,8 @@ bool Component::isInvoking(const std::string& name) const { return engine().hasI
 
 Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)), transform_(*this) {
     engine.objectCreated();
+    liveAddresses().add(this, this);
+    liveAddresses().add(&transform_, this);
 }
 
 Object::~Object() {
@@ -308,7 +378,11 @@ Object::~Object() {
     }
     transform_.children_.clear();
     engine_->componentsGone(components_);
+    auto& live = liveAddresses();
+    for (auto& c : components_) live.remove(static_cast<const void*>(c.get()));
     components_.clear();
+    live.remove(&transform_);
+    live.remove(this);
     engine_->objectDeleted(*this);
 }
 
@@ -333,8 +407,11 @@ void Object::setActive(bool on) {
 void Object::propagateActivation(bool nowActive) {
     Engine& e = *engine_;
     if (nowActive && e.building()) {
-        // The build scope activates the whole tree when it ends.
+        // The build scope activates the whole tree when it ends, one object at a time: list the shown
+        // subtree, which may have been built before the scope.
         e.deferActivation(*this);
+        for (Transform* t : transform_.children_)
+            if (t->object_->active_) t->object_->propagateActivation(true);
         return;
     }
     if (nowActive) activatedOnce_ = true;
@@ -360,6 +437,8 @@ void Object::propagateActivation(bool nowActive) {
     }
     auto kids = transform_.children_;
     for (Transform* t : kids) {
+        // A callback below may hide this object or one above it: the rest of the tree then waits.
+        if (nowActive && !activeInHierarchy()) return;
         Object& o = t->object();
         if (o.active_ && o.transform_.parent_ == &transform_) o.propagateActivation(nowActive);
     }
@@ -371,6 +450,10 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
     ref.typeName_ = typeName;
     ref.hooks_ = hooks;
     components_.push_back(std::move(c));
+    liveAddresses().add(static_cast<const void*>(&ref), this);
+    // Inside a template build an active object that already woke is not in the build's list: put it there,
+    // so the new component wakes with the build.
+    if (activeInHierarchy() && engine_->building()) engine_->deferActivation(*this);
     if (activeInHierarchy() && !engine_->building()) {
         ref.awoken_ = true;
         engine_->componentAwoken(ref);
@@ -382,6 +465,12 @@ Component& Object::attach(std::unique_ptr<Component> c, const char* typeName, un
         }
     }
     return ref;
+}
+
+bool Object::isDestroyed() const noexcept {
+    for (const Transform* t = &transform_; t; t = t->parent_)
+        if (t->object_->destroyed_) return true;
+    return false;
 }
 
 void Object::destroy() {

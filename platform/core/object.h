@@ -299,7 +299,9 @@ public:
 
     // Marks the object for destruction at the end of this frame (with its children).
     void destroy();
-    [[nodiscard]] bool isDestroyed() const noexcept { return destroyed_; }
+    // True from destroy() on, for the object and everything below it (they go together). The walk up is
+    // as short as the tree is deep: cheap enough for a test before every use.
+    [[nodiscard]] bool isDestroyed() const noexcept;
     [[nodiscard]] LifeToken::weak_type lifeToken() const noexcept { return life_; }
 
     // Keeps the object (a root) alive across scene loads. Returns false, and destroys this object, when
@@ -334,16 +336,22 @@ private:
 // ---------------------------------------------------------------------------------------------------
 
 namespace detail {
-template <class T> Object* ownerOf(T* p) {
-    if constexpr (std::is_same_v<T, Object>) return p;
-    else if constexpr (std::is_same_v<T, Transform>) return &p->object();
-    else return &p->object();
+// The object that owns a live object, transform or component at this address; null when nothing live is
+// there (a pointer kept past its object's deletion). Looked up, never read through the pointer.
+const Object* liveOwner(const void* address) noexcept;
+template <class T> const void* addressOf(T* p) {
+    if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, Transform>) return p;
+    else return static_cast<const Component*>(p);
 }
 } // namespace detail
 
 template <class T>
-Ref<T>::Ref(T* p) : ptr_(p) {
-    if (p) life_ = detail::ownerOf(p)->lifeToken();
+Ref<T>::Ref(T* p) {
+    if (!p) return;
+    if (const Object* owner = detail::liveOwner(detail::addressOf(p))) {
+        ptr_ = p;
+        life_ = owner->lifeToken();
+    }
 }
 
 template <class T>

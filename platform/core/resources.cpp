@@ -1,6 +1,7 @@
 #include "platform/core/resources.h"
 
 #include "platform/core/engine.h"
+#include "platform/storage/prefs.h"
 
 #include <algorithm>
 #include <fstream>
@@ -147,6 +148,8 @@ void SceneManager::loadNow(const std::string& name) {
         return;
     }
     engine_.clearScene();
+    // Between scenes a stall does not show: fold the store's log in here.
+    engine_.prefs().maintenance();
     active_ = name;
     Engine::BuildScope scope(engine_);
     SceneBuilder b = it->second;

@@ -4,8 +4,8 @@
 //   Routine playGame::countDownStart() {
 //       while (countDown >= 0) {
 //           ...
-//           co_await wait(0.5f);   // seconds of game time: frozen while the time scale is 0
-//           co_await nextFrame();  // resumes in the next frame's routine step
+//           co_await waitSeconds(0.5f); // seconds of game time: frozen while the time scale is 0
+//           co_await nextFrame();       // resumes in the next frame's routine step
 //       }
 //   }
 //   startRoutine(countDownStart());
@@ -72,7 +72,8 @@ struct WaitFrame {
     void await_suspend(std::coroutine_handle<> h) const noexcept;
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds}; }
+// Not `wait`: that name belongs to the process wait of <sys/wait.h>.
+inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
 inline WaitFrame nextFrame() { return WaitFrame{}; }
 
 } // namespace pw

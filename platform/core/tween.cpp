@@ -34,6 +34,10 @@ enum class TweenKind { Move, MoveLocal, MoveY, Rotate, RotateLocal, LookAt, Scal
 struct TweenData {
     TweenKind kind;
     Ref<Object> target;
+    // The component that started it (or the object named with owner()); the tween dies with it too.
+    bool hasOwner = false;
+    Ref<Object> ownerObject;
+    Ref<Component> ownerComponent;
     Vec3 fromV{0}, toV{0};
     Quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
     float fromF = 0, toF = 0;
@@ -47,6 +51,22 @@ struct TweenData {
     bool killed = false;
     bool done = false;
     std::function<void()> onComplete;
+
+    // Target and owner both still there and not on their way out.
+    [[nodiscard]] bool alive() const {
+        Object* t = target.get();
+        if (!t || t->isDestroyed()) return false;
+        if (!hasOwner) return true;
+        Object* o = ownerObject.get();
+        return o && !o->isDestroyed();
+    }
+
+    // Logs what a setter or completion threw, naming the owning component (or the target).
+    void report(const char* what, const char* msg) const {
+        Engine& e = Engine::current();
+        if (Component* c = ownerComponent.get()) e.reportThrow(*c, what, msg);
+        else e.reportThrow("Tween", target ? target->name() : "?", what, msg);
+    }
 
     void capture(Transform& t) {
         switch (kind) {
@@ -112,10 +132,26 @@ Tween& Tween::unscaled() {
     if (d_) d_->unscaled = true;
     return *this;
 }
+Tween& Tween::owner(Component& c) {
+    if (d_) {
+        d_->hasOwner = true;
+        d_->ownerComponent = Ref<Component>(&c);
+        d_->ownerObject = Ref<Object>(&c.object());
+    }
+    return *this;
+}
+Tween& Tween::owner(Object& o) {
+    if (d_) {
+        d_->hasOwner = true;
+        d_->ownerComponent.reset();
+        d_->ownerObject = Ref<Object>(&o);
+    }
+    return *this;
+}
 void Tween::kill() {
     if (d_) d_->killed = true;
 }
-bool Tween::active() const { return d_ && !d_->killed && !d_->done && d_->target; }
+bool Tween::active() const { return d_ && !d_->killed && !d_->done && d_->alive(); }
 
 namespace {
 Quat eulerQuat(const Vec3& deg) {
@@ -126,6 +162,11 @@ Tween make(Object& owner, TweenKind kind, float duration, const std::function<vo
     auto d = std::make_shared<TweenData>();
     d->kind = kind;
     d->target = Ref<Object>(&owner);
+    if (Component* starter = owner.engine().runningComponent()) {
+        d->hasOwner = true;
+        d->ownerComponent = Ref<Component>(starter);
+        d->ownerObject = Ref<Object>(&starter->object());
+    }
     d->duration = std::max(0.0f, duration);
     init(*d);
     owner.engine().tweens().add(d);
@@ -202,11 +243,10 @@ int TweenRunner::kill(const Object& target, bool rewind) {
 
 void TweenRunner::update(float dt, float unscaledDt) {
     updating_ = true;
-    std::vector<std::function<void()>> completions;
+    std::vector<std::shared_ptr<TweenData>> completions;
     for (auto& d : tweens_) {
         if (d->killed || d->done) continue;
-        Object* owner = d->target.get();
-        if (!owner) {
+        if (!d->alive()) {
             d->killed = true;
             continue;
         }
@@ -214,49 +254,64 @@ void TweenRunner::update(float dt, float unscaledDt) {
         if (step <= 0) continue;
         d->elapsed += step;
         if (d->elapsed < d->delay) continue;
-        Transform* t = &owner->transform();
-        if (!d->started) {
-            d->started = true;
-            d->capture(*t);
-        }
-        const float run = d->elapsed - d->delay;
-        if (d->duration <= 0) {
-            d->apply(t, 1.0f);
-            d->done = true;
-            if (d->onComplete) completions.push_back(d->onComplete);
-            continue;
-        }
-        const float cycles = run / d->duration;
-        const bool finished = d->loops > 0 && cycles >= static_cast<float>(d->loops);
-        float local;
-        int cycle;
-        if (finished) {
-            cycle = d->loops - 1;
-            local = 1.0f;
-        } else {
-            cycle = static_cast<int>(cycles);
-            local = cycles - static_cast<float>(cycle);
-        }
-        if (d->yoyo && (cycle % 2 == 1)) local = 1.0f - local;
-        d->apply(t, applyEase(d->ease, local));
-        if (finished) {
-            d->done = true;
-            if (d->onComplete) completions.push_back(d->onComplete);
+        try {
+            if (advance(*d)) completions.push_back(d);
+        } catch (const std::exception& e) {
+            d->killed = true;
+            d->report("tween", e.what());
+        } catch (...) {
+            d->killed = true;
+            d->report("tween", "unknown exception");
         }
     }
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](auto& d) { return d->killed || d->done; }),
                   tweens_.end());
     updating_ = false;
-    // Completion steps run after the pass so that tweens they start join the list in start order.
-    for (auto& fn : completions) {
+    // Completion steps run after the pass so that tweens they start join the list in start order. One that
+    // an earlier completion destroyed the target or owner of does not run.
+    Engine& engine = Engine::current();
+    for (auto& d : completions) {
+        if (!d->alive()) continue;
+        Engine::RunningScope running(engine, d->ownerComponent.get());
         try {
-            fn();
+            d->onComplete();
         } catch (const std::exception& e) {
-            Engine::current().log().write(LogLevel::Error, std::string("tween completion threw: ") + e.what());
+            d->report("tween completion", e.what());
+        } catch (...) {
+            d->report("tween completion", "unknown exception");
         }
     }
     for (auto& d : added_) tweens_.push_back(std::move(d));
     added_.clear();
+}
+
+bool TweenRunner::advance(TweenData& d) {
+    Transform* t = &d.target->transform();
+    if (!d.started) {
+        d.started = true;
+        d.capture(*t);
+    }
+    const float run = d.elapsed - d.delay;
+    if (d.duration <= 0) {
+        d.done = true;
+        d.apply(t, 1.0f);
+        return static_cast<bool>(d.onComplete);
+    }
+    const float cycles = run / d.duration;
+    const bool finished = d.loops > 0 && cycles >= static_cast<float>(d.loops);
+    float local;
+    int cycle;
+    if (finished) {
+        cycle = d.loops - 1;
+        local = 1.0f;
+    } else {
+        cycle = static_cast<int>(cycles);
+        local = cycles - static_cast<float>(cycle);
+    }
+    if (d.yoyo && (cycle % 2 == 1)) local = 1.0f - local;
+    if (finished) d.done = true;
+    d.apply(t, applyEase(d.ease, local));
+    return finished && d.onComplete;
 }
 
 } // namespace pw

@@ -4,7 +4,10 @@
 //   tween::move(body, posEndWin->position(), 0.8f).ease(Ease::OutSine).onComplete([this] { ... });
 //   tween::scale(text, Vec3(1.3f), 0.5f).onComplete([this] { tween::scale(text, Vec3(0.8f), 0.5f); });
 //
-// - A tween is bound to its target: when the target object is destroyed, the tween dies silently.
+// - A tween is bound to its target and to its owner: the component whose callback (or routine, scheduled
+//   call, tween completion) started it, or what `.owner(...)` names. When either is destroyed, the tween
+//   dies silently, without its completion. Started from outside any component, only the target binds it.
+// - A setter or completion that throws is logged with the owning component and object; the tween ends.
 // - The start value is read when the tween first runs (after its delay), so a tween started from a
 //   completion step continues from where the previous one ended.
 // - Tweens run on game time (frozen at time scale 0) unless `.unscaled()`.
@@ -37,6 +40,8 @@ public:
     Tween& loops(int count, bool yoyo); // count > 0 plays that many times; -1 endless
     Tween& onComplete(std::function<void()> fn);
     Tween& unscaled();
+    Tween& owner(Component& c);         // binds the tween to c (in place of the starting component)
+    Tween& owner(Object& o);
     void kill();                        // stops without completing
     [[nodiscard]] bool active() const;
 
@@ -74,6 +79,7 @@ public:
     [[nodiscard]] std::size_t count() const noexcept { return tweens_.size(); }
 
 private:
+    bool advance(TweenData& d); // applies this frame's value; true when a completion is due
     std::vector<std::shared_ptr<TweenData>> tweens_;
     std::vector<std::shared_ptr<TweenData>> added_;
     bool updating_ = false;

@@ -105,6 +105,15 @@ struct Contact {
     Vec3 normalIntoA{0, 0, 0}; // from b into a
 };
 
+// A begin or end of a pair, to be told to the components of both colliders.
+struct Event {
+    enum Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
+    Ref<Collider> a, b;
+    Vec3 point, normalIntoA;
+    ContactKey key{0, 0, false};
+    [[nodiscard]] bool begins() const { return kind == TriggerEnter || kind == CollisionEnter; }
+};
+
 } // namespace pw::physics_detail
 
 namespace pw {
@@ -175,6 +184,8 @@ struct PhysicsWorld::Impl {
     void beforeStep(float dt);
     void afterStep();
     void collectAndDeliver();
+    void deliver(const physics_detail::Event& e);
+    void endContactsOf(std::uint64_t id); // ends (and tells) every pair of that collider now
 };
 
 } // namespace pw

@@ -15,6 +15,9 @@ Collider::~Collider() {
 void Collider::onEnable() { engine().subsystem<PhysicsWorld>().addCollider(*this); }
 
 void Collider::onDisable() {
+    if (!world_) return;
+    // Going with its object: the other sides must hear the end now, while this collider still exists.
+    if (object().isDestroyed()) world_->endContacts(*this);
     if (world_) world_->removeCollider(*this);
 }
 

@@ -13,6 +13,8 @@ namespace {
 // a body lying on a box from flickering between begin and end.
 constexpr float kContactSlop = 0.01f;
 
+bool liveForBegin(const Collider* c) { return c && c->isActiveAndEnabled() && !c->object().isDestroyed(); }
+
 void applyConstraints(btRigidBody& body, RigidbodyConstraints c) {
     btVector3 lin(1, 1, 1), ang(1, 1, 1);
     switch (c) {
@@ -36,12 +38,6 @@ void applyConstraints(btRigidBody& body, RigidbodyConstraints c) {
     body.setLinearVelocity(body.getLinearVelocity() * lin);
     body.setAngularVelocity(body.getAngularVelocity() * ang);
 }
-
-struct Event {
-    enum Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
-    Ref<Collider> a, b;
-    Vec3 point, normalIntoA;
-};
 
 } // namespace
 
@@ -169,7 +165,7 @@ void PhysicsWorld::Impl::collectAndDeliver() {
     for (const Contact& c : now)
         if (!contactIndex.count(c.key))
             events.push_back({c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point,
-                              c.normalIntoA});
+                              c.normalIntoA, c.key});
     for (const Contact& c : contacts)
         if (!nowIndex.count(c.key) && c.a && c.b)
             events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
@@ -180,10 +176,24 @@ void PhysicsWorld::Impl::collectAndDeliver() {
     if (events.empty()) return;
 
     // --- Deliver. Callbacks may disable colliders or destroy objects: everything is re-checked per call.
+    // A begin whose collider an earlier callback of this step destroyed, hid or switched off is not told
+    // (two racers in one plank's trigger: the first takes it); its pair is forgotten, so no end follows.
+    for (const Event& e : events) {
+        if (e.begins() && !(liveForBegin(e.a.get()) && liveForBegin(e.b.get()))) {
+            if (auto it = contactIndex.find(e.key); it != contactIndex.end()) {
+                contacts[it->second].a.reset();
+                contactIndex.erase(it);
+            }
+            continue;
+        }
+        deliver(e);
+    }
+}
+
+void PhysicsWorld::Impl::deliver(const Event& e) {
     Engine& engine = world.engine_;
     std::vector<Ref<Component>> receivers;
-    auto deliver = [&](const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
-                       Vec3 normal) {
+    auto tell = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, Vec3 normal) {
         Collider* self = selfRef.get();
         if (!self || !otherRef) return;
         receivers.clear();
@@ -196,6 +206,9 @@ void PhysicsWorld::Impl::collectAndDeliver() {
             Component* c = r.get();
             Collider* other = otherRef.get();
             if (!c || !other) continue;
+            // The first side of a begin may have destroyed the other one: a destroyed object hears and is
+            // heard of no more begins.
+            if (e.begins() && (c->object().isDestroyed() || other->object().isDestroyed())) continue;
             switch (e.kind) {
             case Event::TriggerEnter:
                 engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); });
@@ -215,10 +228,27 @@ void PhysicsWorld::Impl::collectAndDeliver() {
             }
         }
     };
-    for (const Event& e : events) {
-        deliver(e, e.a, e.b, e.normalIntoA);
-        deliver(e, e.b, e.a, -e.normalIntoA);
+    tell(e.a, e.b, e.normalIntoA);
+    tell(e.b, e.a, -e.normalIntoA);
+}
+
+void PhysicsWorld::Impl::endContactsOf(std::uint64_t id) {
+    std::vector<Event> ends;
+    std::size_t kept = 0;
+    for (Contact& c : contacts) {
+        if (c.key.a == id || c.key.b == id) {
+            if (c.a && c.b)
+                ends.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
+                                c.normalIntoA});
+            continue;
+        }
+        contacts[kept++] = std::move(c);
     }
+    if (kept == contacts.size()) return;
+    contacts.resize(kept);
+    contactIndex.clear();
+    for (std::size_t i = 0; i < contacts.size(); ++i) contactIndex.emplace(contacts[i].key, i);
+    for (const Event& e : ends) deliver(e);
 }
 
 } // namespace pw

@@ -163,6 +163,11 @@ void PhysicsWorld::addCollider(Collider& c) {
     impl_->colliders.emplace(&c, std::move(rec));
 }
 
+void PhysicsWorld::endContacts(Collider& c) {
+    if (c.world_ != this) return;
+    if (auto it = impl_->colliders.find(&c); it != impl_->colliders.end()) impl_->endContactsOf(it->second->id);
+}
+
 void PhysicsWorld::removeCollider(Collider& c) {
     if (c.world_ != this) return;
     auto it = impl_->colliders.find(&c);

@@ -15,7 +15,9 @@
 // Events go to every component of the collider's own object and of the object carrying the collider's
 // body (once per component), for both colliders of a pair, also to disabled components. An entry is
 // reported once until the pair separates; the end goes out when it separates, when one of them is
-// disabled, or when it changes between trigger and solid.
+// disabled, or when it changes between trigger and solid. Destroying an object ends its pairs as it goes
+// (both sides hear the end, before it is deleted). A begin is not told when an earlier callback of the same
+// step destroyed, hid or switched off one of the two colliders.
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -58,6 +60,7 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
     // --- Internal: called by the components.
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    void endContacts(Collider& c); // tells the ends of the collider's pairs at once (it is being destroyed)
     void colliderChanged(Collider& c);
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);

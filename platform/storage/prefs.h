@@ -18,7 +18,8 @@
 // Checkpoints never run inside a write: SQLite's automatic checkpoint (measured stalls of 11-16 ms) is off.
 // A worker thread with its own connection copies the WAL into the database once it passes about 1 MB,
 // alongside the game's writes (worst single write measured 0.5-0.7 ms), and maintenance() folds in and
-// truncates the rest (about 5 ms; Engine::quit calls it, call it at scene loads too).
+// truncates the rest (about 5 ms; Engine::quit and every scene load call it). Only a burst of writes that
+// outruns the worker (the log past about 4 MB) checkpoints inside a write, so the log stays near that bound.
 //
 // Failures never stop the game: a failed write (disk full, file locked by another process) logs an error
 // and keeps the value in memory; maintenance() retries the unsaved keys.

@@ -39,6 +39,12 @@ namespace fs = std::filesystem;
 // The WAL is handed to the worker at about 1 MB (4 KB pages): small enough that a checkpoint is quick,
 // large enough that it runs rarely (one per ~250 single-key writes).
 constexpr int kCheckpointPages = 256;
+// Under a burst of back-to-back writes the worker's passive checkpoint never catches up with the writer, and
+// the log is only rewound from its start once it has been copied in full: it would grow without end. Past
+// this size each commit checkpoints on the game's own connection (a few ms, bursts only; busy while the
+// worker's run lasts), so a following write starts the log afresh; journal_size_limit gives the file back.
+constexpr int kWalHardPages = 4 * kCheckpointPages;
+constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit=4194304;";
 // Another process holding the file (a second copy of the game) may keep it locked briefly; past this the
 // write fails and is retried at maintenance.
 constexpr int kBusyTimeoutMs = 100;
@@ -264,9 +270,11 @@ public:
     }
 
 private:
-    static int onWalCommit(void* self, sqlite3*, const char*, int pages) {
+    static int onWalCommit(void* self, sqlite3* db, const char*, int pages) {
         auto* p = static_cast<SqlitePrefs*>(self);
-        if (pages >= kCheckpointPages && p->checkpointer_) p->checkpointer_->request();
+        // Busy: the worker is checkpointing right now; the next commit tries again.
+        if (pages >= kWalHardPages) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else if (pages >= kCheckpointPages && p->checkpointer_) p->checkpointer_->request();
         return SQLITE_OK;
     }
 
@@ -483,7 +491,8 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
                           "SELECT key, kind, value FROM prefs LIMIT 0;",
                           nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(c->db, (std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ") + kWalSizeLimit).c_str(),
+                          nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (why.empty()) why = errorText(c->db, rc);
         result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;

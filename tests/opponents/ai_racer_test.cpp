@@ -76,12 +76,15 @@ TEST(OpponentPlanks, AGapIsBridgedOnePlankPerFrameAndTheLaidPlankCarriesTheProbe
     OpponentScene s;
     aiScript& ai = s.opponent({0, 0, 0}, 5);
     ASSERT_EQ(ai.plankCount(), 5);
+    // On the back a plank is worn smaller than laid, as every racer wears it.
+    EXPECT_LT(ai.parentWoodPanel->child(0)->localScale().x, 0.9f);
     s.go();
     s.w.step();
     EXPECT_EQ(s.laidCount(), 1);
     EXPECT_EQ(ai.plankCount(), 4);
     Transform* laid = s.laid->child(0);
     EXPECT_EQ(laid->object().layer(), 9);
+    EXPECT_FLOAT_EQ(laid->localScale().x, 1.0f) << "laid full size";
     EXPECT_TRUE(laid->object().getComponent<BoxCollider>()->enabled());
     EXPECT_NEAR(laid->position().z, ai.posBuildBridge->position().z, 1e-4f);
     s.w.step(3);

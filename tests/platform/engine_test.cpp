@@ -217,7 +217,7 @@ TEST(Time, ZeroTimeScaleFreezesRoutinesTweensAndScheduledCalls) {
         Routine run() {
             for (;;) {
                 ++passes;
-                co_await wait(0.1f);
+                co_await waitSeconds(0.1f);
                 co_await nextFrame();
             }
         }
@@ -251,9 +251,9 @@ TEST(Routines, WaitResumesPastItsDeadlineKeepsRunningWhileHiddenAndEndsWithItsOb
         RoutineHandle h;
         Routine run() {
             ++steps;
-            co_await wait(0.5f);
+            co_await waitSeconds(0.5f);
             ++steps;
-            co_await wait(0.5f);
+            co_await waitSeconds(0.5f);
             ++steps;
         }
         void start() override { h = startRoutine(run()); }

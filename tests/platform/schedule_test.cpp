@@ -18,7 +18,7 @@ struct Recorder : Component {
     int steps = 0;
     void fixedUpdate() override { ++steps; }
     Routine waitThenNote(float seconds) {
-        co_await wait(seconds);
+        co_await waitSeconds(seconds);
         log->push_back("routine");
     }
 };

@@ -1,0 +1,49 @@
+#include "core/carriedPlank.h"
+
+#include "platform/render/components.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <map>
+
+using namespace pw;
+
+namespace {
+// A plank on the back is drawn narrower and thinner than a laid one and a little askew, so the stack reads
+// as planks, edges and all, and the racer shows past it; laid, it is full size again. The skew follows
+// the plank's place in the stack, so a race stays the same race.
+const Vec3 kCarriedScale(0.55f, 0.55f, 0.85f);
+// Planks above the racer's shoulders stand between it and the chase camera: they are drawn see-through.
+constexpr int kSolidPlanks = 10;
+
+// The see-through twin of a plank material, made once per material and shared like the material itself.
+MaterialPtr twinOf(const MaterialPtr& solid, bool seeThrough) {
+    static std::map<const Material*, MaterialPtr> twins, solids;
+    if (!solid) return solid;
+    if (!seeThrough) {
+        auto it = solids.find(solid.get());
+        return it == solids.end() ? solid : it->second;
+    }
+    if (solids.count(solid.get())) return solid; // already the twin
+    MaterialPtr& twin = twins[solid.get()];
+    if (!twin) {
+        twin = std::make_shared<Material>(*solid);
+        twin->color.a = 0.15f; // several planks lie along any line of sight through the stack
+        solids[twin.get()] = solid;
+    }
+    return twin;
+}
+
+} // namespace
+
+void wearOnBack(Transform& plank, int place) {
+    const float skew = std::sin(static_cast<float>(place) * 2.39996f) * 7.0f; // degrees, golden-angle steps
+    plank.setLocalRotation(glm::angleAxis(glm::radians(skew), Vec3(0, 1, 0)));
+    plank.setLocalScale(kCarriedScale);
+    if (auto* mesh = plank.object().getComponent<MeshRenderer>()) mesh->material = twinOf(mesh->material, place >= kSolidPlanks);
+}
+void layFullSize(Transform& plank) {
+    plank.setLocalScale(Vec3(1));
+    if (auto* mesh = plank.object().getComponent<MeshRenderer>()) mesh->material = twinOf(mesh->material, false);
+}
