@@ -234,7 +234,7 @@ void aiScript2::fallIntoWater() {
 }
 
 Routine aiScript2::hideParticle(Ref<Object> objParticle, float timeHide) {
-    co_await wait(timeHide);
+    co_await waitSeconds(timeHide);
     if (auto* o = objParticle.get()) o->setActive(false);
     if (auto* pool = poolPaticalWater::Instance.get()) --pool->countActiveFalse;
 }

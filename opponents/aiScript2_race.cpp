@@ -48,7 +48,7 @@ void aiScript2::eventItem(int idItem) {
 }
 
 Routine aiScript2::eventCountDowntTimeItemSpeed() {
-    co_await wait(5.0f);
+    co_await waitSeconds(5.0f);
     if (!isItemSpeed) co_return;
     isItemSpeed = false;
     // On a bridge the fast speed stays until the next surface change.
@@ -57,7 +57,7 @@ Routine aiScript2::eventCountDowntTimeItemSpeed() {
 
 Routine aiScript2::hideShowItem(Ref<Object> item) {
     if (Object* o = item.get()) o->setActive(false);
-    co_await wait(2.0f);
+    co_await waitSeconds(2.0f);
     if (Object* o = item.get()) o->setActive(true);
 }
 
