@@ -49,6 +49,7 @@ void Autopilot::loadRoute() {
     levelName_ = anchor->child(anchor->childCount() - 1)->object().name();
     if (levelName_.rfind("Level", 0) != 0) return;
     auto data = content::levelData(std::atoi(levelName_.c_str() + 5));
+    level_ = data;
     if (!data) return;
     for (const level::Corridor* c : data->mainRoute()) {
         const level::Box& from = data->islands[static_cast<std::size_t>(c->from)].box;
@@ -59,6 +60,35 @@ void Autopilot::loadRoute() {
     }
     route_.push_back(data->finishLine.volume.center);
     route_.push_back(data->marks.posEndWin + Vec3(0, 0, 3));
+}
+
+std::optional<Vec3> Autopilot::pickupOnTheWay(const Transform& racer, const Vec3& goal) const {
+    auto* lv = loadLevel::Instance.get();
+    Transform* anchor = lv ? lv->posLevel.get() : nullptr;
+    Transform* pickups = anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->find("Pickups") : nullptr;
+    if (!pickups || !level_) return std::nullopt;
+    const Vec3 p = racer.position();
+    const int island = level_->islandAt(p);
+    if (island < 0) return std::nullopt;
+    // Room after the pickup to line up with the gap again, through the last plank rows.
+    const float lastZ = std::min(goal.z, level_->islands[static_cast<std::size_t>(island)].box.max().z) - 5.0f;
+    const Vec3 f = racer.forward();
+    std::optional<Vec3> best;
+    for (int i = 0; i < pickups->childCount(); ++i) {
+        Transform* spot = pickups->child(i);
+        for (int j = 0; j < spot->childCount(); ++j) {
+            const Object& item = spot->child(j)->object();
+            if (!item.activeInHierarchy()) continue;
+            const Vec3 at = item.transform().position();
+            const Vec3 to = at - p;
+            const float ahead = to.x * f.x + to.z * f.z;
+            if (ahead < 0.8f || at.z > lastZ || level_->islandAt(at, -0.6f) != island) continue;
+            // Within about 40 degrees of the heading: a turn the racer makes without circling.
+            if (std::abs(to.x * f.z - to.z * f.x) > ahead * 0.85f) continue;
+            if (!best || glm::length(to) < glm::length(*best - p)) best = at;
+        }
+    }
+    return best;
 }
 
 InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
@@ -94,6 +124,7 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
         return s;
     }
     Vec3 goal = route_[target_];
+    if (auto item = pickupOnTheWay(t, goal)) goal = *item;
     Vec3 f = t.forward();
     float heading = glm::degrees(std::atan2(f.x, f.z));
     float want = glm::degrees(std::atan2(goal.x - p.x, std::max(goal.z - p.z, 0.5f)));

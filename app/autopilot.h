@@ -1,7 +1,8 @@
 #pragma once
 // The autopilot: steers the player's racer through the same pointer a person uses. It holds the pointer
 // and slides it sideways to turn towards the next point of the level's main route (lined up with each gap
-// early, so it runs through the plank rows laid before it), and taps the panels' buttons between races.
+// early, so it runs through the plank rows laid before it), takes a pickup on its way when one lies ahead on
+// the same island, and taps the panels' buttons between races.
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
@@ -29,6 +30,10 @@ public:
 
 private:
     void loadRoute();
+    // A pickup worth the detour: on the racer's island, ahead of it, short of the next route point, which
+    // lies on the same island too (islands are boxes, so both legs stay on the sand).
+    std::optional<pw::Vec3> pickupOnTheWay(const pw::Transform& racer, const pw::Vec3& goal) const;
+    std::shared_ptr<const pw::level::LevelData> level_;
     pw::Engine& engine_;
     bool steering_ = false;
     std::string levelName_;

@@ -57,6 +57,17 @@ std::string flagName(int id) {
     return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(id)] : "default";
 }
 
+// The racer that knocked an opponent out: the player's, or the opponent of a slot in the racer list.
+void knocker(const eventLoadAi& roster, const Transform* by, OpponentResult& o) {
+    if (!by) return;
+    if (auto* player = PlayerScript::Instance.get(); player && by == &player->transform()) {
+        o.byPlayer = true;
+        return;
+    }
+    for (std::size_t j = 1; j < roster.characterGame.size(); ++j)
+        if (roster.characterGame[j].get() == by) o.bySlot = static_cast<int>(j - 1);
+}
+
 // The field of the level now running, read from the roster's racer list.
 std::vector<OpponentResult> readOpponents() {
     std::vector<OpponentResult> out;
@@ -83,8 +94,13 @@ std::vector<OpponentResult> readOpponents() {
                 else if (k.isDie)
                     o.outcome = k.isFailWater && !thrown ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
             };
-            if (!o.spline && a) fill(*a);
-            else if (a2) fill(*a2);
+            if (!o.spline && a) {
+                fill(*a);
+                if (o.outcome == OpponentResult::Outcome::Knocked) knocker(*roster, a->knockedBy.get(), o);
+            } else if (a2) {
+                fill(*a2);
+                if (o.outcome == OpponentResult::Outcome::Knocked) knocker(*roster, a2->knockedBy.get(), o);
+            }
             if (line) o.place = line->arrivalPlace(t->object());
         }
         out.push_back(std::move(o));
@@ -153,6 +169,8 @@ RaceResult RaceRunner::playOne() {
     int panel = shownPanel();
     auto* racer = PlayerScript::Instance.get();
     r.planks = racer ? racer->plankCount() : 0;
+    r.pickups = racer ? racer->pickupsTaken : 0;
+    r.knocked = racer ? racer->knockedOut : 0;
     if (panel == 2) {
         r.outcome = RaceResult::Outcome::Finished;
         if (auto* lv = loadLevel::Instance.get()) r.place = lv->rankPlayer + 1;
@@ -295,7 +313,9 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                              {"outcome", outcomeName(r.outcome)},
                              {"place", placeOrNull(r.place)},
                              {"coins", r.coins},
-                             {"planks", r.planks}};
+                             {"planks", r.planks},
+                             {"pickups", r.pickups},
+                             {"knocked", r.knocked}};
     auto opponents = nlohmann::ordered_json::array();
     for (const OpponentResult& o : r.opponents)
         opponents.push_back({{"slot", o.slot},
@@ -304,7 +324,10 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                              {"flag", o.flag},
                              {"outcome", outcomeName(o.outcome)},
                              {"place", placeOrNull(o.place)},
-                             {"coins", o.coins}});
+                             {"coins", o.coins},
+                             {"by", o.byPlayer     ? nlohmann::ordered_json("player")
+                                    : o.bySlot >= 0 ? nlohmann::ordered_json(o.bySlot)
+                                                    : nlohmann::ordered_json(nullptr)}});
     log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
                  {"opponents", std::move(opponents)}});
 }

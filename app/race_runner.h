@@ -21,6 +21,9 @@ struct OpponentResult {
     std::string name, flag;
     int place = 0; // 0: none
     int coins = 0;
+    // Who knocked it out: the player, or the opponent in slot bySlot (-1: nobody, or not known).
+    bool byPlayer = false;
+    int bySlot = -1;
 };
 
 struct RaceResult {
@@ -30,6 +33,8 @@ struct RaceResult {
     int coins = 0;
     long frames = 0;
     int planks = 0; // carried at the end of the race
+    int pickups = 0; // speed pickups and gloves the player took
+    int knocked = 0; // opponents the player knocked out
     std::vector<OpponentResult> opponents;
     [[nodiscard]] int opponentsWith(OpponentResult::Outcome o) const;
 };

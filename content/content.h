@@ -37,6 +37,8 @@ struct Tuning {
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
     float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
+    float timeItemBoxing = 5;         // the glove bar's drain
     // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video
     // worth about half a race.
     int priceCharacter = 200;

@@ -20,6 +20,7 @@
 #include "progression/infoPlayer.h"
 #include "progression/setFlagCharacter.h"
 #include "race/changeColorMap.h"
+#include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
 #include "race/eventPanelWin.h"
@@ -312,6 +313,20 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     }, 96).shortcut = UiButton::Shortcut::Main;
 }
 
+// One boost bar: the item's icon and a track whose fill drains while the boost lasts.
+UiImage& boostBar(Object& parent, const std::string& name, float y, const std::string& iconSprite, Vec4 colour) {
+    Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {380, 100});
+    auto& track = image(bar, "Track", Anchor::center(), {60, 0}, {240, 36}, "ui/bar_bg");
+    track.preserveAspect = false;
+    // A plain rounded fill in the item's colour, inset in the track.
+    auto& fill = image(bar, "Fill", Anchor::center(), {60, 0}, {224, 22}, "", colour);
+    fill.cornerRadius = 11;
+    fill.fill = UiImage::Fill::Horizontal;
+    fill.fillAmount = 0;
+    image(bar, "Icon", Anchor::center(), {-130, 0}, {100, 100}, iconSprite);
+    return fill;
+}
+
 void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     Object& race = rect(root, "PanelRace", Anchor::fill(), {0, 0}, {0, 0});
     ui.race = &race;
@@ -331,6 +346,14 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     });
     icon(pause.object(), "ui/icon_pause", {84, 84});
     pg.btnPause = Ref<Object>(pause.object());
+
+    // The timers live outside the panel, so the lobby's upgrade reaches them before the first race.
+    auto& bars = root.engine().create("ItemTimers").addComponent<countDownTimeItem>();
+    bars.timeSpeedNormal = tuning().timeSpeedNormal;
+    bars.timeItemBoxing = tuning().timeItemBoxing;
+    // Below the level bar, beside the rank.
+    bars.imgItemSpeed = ref(boostBar(race, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
+    bars.imgItemBoxing = ref(boostBar(race, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
 }
 
 // The card both end-of-race panels share: a solid body under a coloured band that carries the title.

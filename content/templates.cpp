@@ -1,5 +1,5 @@
-// Templates of the things a race is made of: the planks (lying, carried, laid), the splash, and the fifty
-// level templates built from the level files.
+// Templates of the things a race is made of: the planks (lying, carried, laid), the splash, the two
+// pickups, and the fifty level templates built from the level files.
 #include "content/content.h"
 
 #include "content/catalog.h"
@@ -7,6 +7,7 @@
 #include "core/outer.h"
 #include "core/outerBridge.h"
 #include "platform/core/resources.h"
+#include "platform/core/tween.h"
 #include "platform/level/level_data.h"
 #include "platform/level/level_nav.h"
 #include "platform/nav/nav_system.h"
@@ -15,6 +16,9 @@
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
 #include "race/PlatformSpawner.h"
+#include "race/eventItemBoxing.h"
+#include "race/eventItemSpeed.h"
+#include "race/eventLoadItem.h"
 #include "race/finalWin.h"
 #include "race/rotateHammer.h"
 
@@ -102,6 +106,59 @@ void buildSplash(Object& root) {
     fx.startLifetime = 1.2f;
 }
 
+// A pickup stands on its anchor: a trigger a racer runs through, a glowing pad on the sand, and the picture
+// above it, which floats up and down and sways so it reads as something to take, not as scenery. Only the
+// picture moves: the trigger stays put.
+Object& pickupBase(Object& root, const std::string& tag, Vec3 padColour) {
+    root.setTag(tag);
+    auto& box = root.addComponent<BoxCollider>(Vec3(1.1f, 1.4f, 1.1f));
+    box.setCenter(Vec3(0, 0.7f, 0));
+    box.setTrigger(true);
+    auto pad = makeMaterial(padColour);
+    pad->emission = Vec4(padColour * 0.45f, 0);
+    child(root, "Pad", Vec3(0, 0.03f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, pad, Vec3(1.2f, 0.05f, 1.2f));
+    Object& model = child(root, "Model", Vec3(0, 0.75f, 0));
+    model.transform().setLocalScale(Vec3(1.4f));
+    tween::moveLocal(model.transform(), Vec3(0, 1.05f, 0), 0.7f).ease(Ease::InOutSine).loopsYoyo();
+    model.transform().setLocalEuler(Vec3(0, -25, 0));
+    tween::rotateLocal(model.transform(), Vec3(0, 25, 0), 1.1f).ease(Ease::InOutSine).loopsYoyo();
+    return model;
+}
+
+// A yellow lightning bolt facing the runner: two slanted strokes joined by a short cross-piece.
+void buildItemSpeed(Object& root) {
+    root.addComponent<eventItemSpeed>();
+    Object& model = pickupBase(root, "itemSpeed", Vec3(0.25f, 0.7f, 1.0f));
+    static MaterialPtr bolt = [] {
+        auto m = makeMaterial(Vec3(1.0f, 0.84f, 0.15f));
+        m->emission = Vec4(0.45f, 0.36f, 0.05f, 0);
+        return m;
+    }();
+    auto stroke = [&](const char* name, Vec3 at, Vec3 size, float tilt) {
+        Object& o = child(model, name, at);
+        o.transform().setLocalEuler(Vec3(0, 0, tilt));
+        o.addComponent<MeshRenderer>(MeshKind::Box, bolt, size);
+    };
+    stroke("Upper", Vec3(0.1f, 0.26f, 0), Vec3(0.26f, 0.6f, 0.16f), -28);
+    stroke("Cross", Vec3(0.03f, 0, 0), Vec3(0.5f, 0.15f, 0.16f), 12);
+    stroke("Lower", Vec3(-0.03f, -0.26f, 0), Vec3(0.2f, 0.62f, 0.16f), -28);
+}
+
+// A red boxing glove, fist up: the fist, the thumb on its side and the white cuff below.
+void buildItemBoxing(Object& root) {
+    root.addComponent<eventItemBoxing>();
+    Object& model = pickupBase(root, "itemBoxing", Vec3(1.0f, 0.45f, 0.3f));
+    static MaterialPtr red = [] {
+        auto m = makeMaterial(Vec3(0.9f, 0.16f, 0.14f));
+        m->emission = Vec4(0.25f, 0.03f, 0.02f, 0);
+        return m;
+    }();
+    static MaterialPtr cuff = makeMaterial(Vec3(0.97f, 0.97f, 0.95f));
+    child(model, "Fist", Vec3(0, 0.1f, 0)).addComponent<MeshRenderer>(MeshKind::Sphere, red, Vec3(0.62f, 0.58f, 0.5f));
+    child(model, "Thumb", Vec3(-0.3f, -0.02f, -0.06f)).addComponent<MeshRenderer>(MeshKind::Sphere, red, Vec3(0.24f, 0.3f, 0.24f));
+    child(model, "Cuff", Vec3(0, -0.3f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, cuff, Vec3(0.42f, 0.24f, 0.4f));
+}
+
 } // namespace
 
 // The arm sweeps over a racer's head; the head is a body of its own, moved by physics along its circle,
@@ -174,6 +231,13 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         o.addComponent<PlatformSpawner>();
     }
 
+    Object& pickups = child(root, "Pickups");
+    auto& items = pickups.addComponent<eventLoadItem>();
+    items.prbItemSpeed = "Item/Speed";
+    items.prbItemBoxing = "Item/Boxing";
+    items.countItemBoxing = lv.pickups.boxingGloves;
+    items.Item = Ref<Transform>(pickups.transform());
+    for (auto& a : lv.pickups.anchors) mark(pickups, "Anchor", a);
     // A path-change box lies across an island; its parent also closes a shortcut on the navigation mesh
     // until a leading opponent hides it.
     Object& boxes = child(root, "PathChangeBoxes");
@@ -250,6 +314,8 @@ void registerTemplates(Engine& e) {
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
         r.registerTemplate("PlankShop/Skin" + std::to_string(i), [i](Object& root) { buildShopPlanks(root, static_cast<int>(i)); });
     r.registerTemplate("FX/Splash", buildSplash);
+    r.registerTemplate("Item/Speed", buildItemSpeed);
+    r.registerTemplate("Item/Boxing", buildItemBoxing);
     registerOpponentTemplates(e);
     for (int n = 1; n <= 50; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {

@@ -5,6 +5,7 @@
 #include "platform/core/tween.h"
 #include "platform/physics/physics_world.h"
 #include "progression/infoPlayer.h"
+#include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
 #include "race/soundManager.h"
 
@@ -173,6 +174,7 @@ void PlayerScript::resetPlayer() {
     isBulding = waitBuiding = isDie = endGameWin = startGame = isStartGame = false;
     isPlayerWin = true;
     isStepWin = false;
+    pickupsTaken = knockedOut = 0;
     if (auto* body = rb.get()) body->setKinematic(false);
     transform().setLocalRotation(Quat(1, 0, 0, 0));
     if (auto* holder = cameraPlayer.get()) holder->setParent(nullptr, true);
@@ -185,6 +187,8 @@ void PlayerScript::resetPlayer() {
     if (auto* c = character.get()) c->transform().setRotation(Quat(1, 0, 0, 0));
     if (auto* body = rb.get()) body->setVelocity(Vec3(0));
     resetPanelBonus();
+    // The boosts were switched off above; their bars must not drain on into the next race.
+    if (auto* timers = countDownTimeItem::Instance.get()) timers->clearBars();
 }
 
 int PlayerScript::plankCount() const {

@@ -5,7 +5,8 @@
 //
 // Files: PlayerScript.cpp (start-up, per-frame step, movement, probe, reset),
 //        PlayerScript_planks.cpp (stack and bridge), PlayerScript_terrain.cpp (climb, fall, contacts),
-//        PlayerScript_finish.cpp (win run and the loser's walk).
+//        PlayerScript_finish.cpp (win run and the loser's walk),
+//        PlayerScript_items.cpp (pickups, the speed boost, knocking opponents out).
 
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
@@ -76,11 +77,16 @@ public:
     std::string nameCharacter;
     int idFlag = 0;
     int cointWin = 0;
+    // Figures of the current race for the race log, cleared by the reset: pickups taken (speed and gloves)
+    // and opponents knocked out.
+    int pickupsTaken = 0;
+    int knockedOut = 0;
 
     // Engine callbacks.
     void awake() override;
     void start() override;
     void update() override;
+    void fixedUpdate() override;
     void onTriggerEnter(pw::Collider& other) override;
     void onCollisionEnter(const pw::Collision& c) override;
     void onCollisionExit(const pw::Collision& c) override;
@@ -107,6 +113,10 @@ public:
     void finishClimb();
     pw::Routine hideParticle(pw::Ref<pw::Object> objParticle, float timeHide);
 
+    // Pickups and boosts.
+    void eventItem(int idItem);
+    pw::Routine hideShowItem(pw::Ref<pw::Object> item);
+
     // Finish.
     void movePosEndWin();
     void moveposEndLose(pw::Vec3 posEnd, pw::Vec3 peopleWin);
@@ -121,6 +131,8 @@ public:
     [[nodiscard]] int plankCount() const;
 
 private:
+    void itemContact(pw::Object& o);
+    void touchOpponent(pw::Object& hit);
     void fallIntoWater();
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);

@@ -170,4 +170,5 @@ void PlayerScript::onTriggerEnter(Collider& other) {
         int number = 1 + (parent ? parent->siblingIndex() : 0);
         landOnWinStep(*step, number);
     }
+    itemContact(o);
 }

@@ -75,6 +75,8 @@ public:
     int idFlag = 0;
     std::string nameCharacter;
     int cointCharacter = 0;
+    // The racer that knocked it out, for the race log; the game never reads it.
+    pw::Ref<pw::Transform> knockedBy;
 
     // Engine callbacks.
     void start() override;

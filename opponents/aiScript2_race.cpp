@@ -1,6 +1,8 @@
 // The spline-path opponent's pickups, its knock-outs (given and taken) and its two finish sequences.
 #include "opponents/aiScript2.h"
 
+#include "opponents/knockOut.h"
+
 #include "core/GameManager.h"
 #include "opponents/aiScript.h"
 #include "platform/core/tween.h"
@@ -79,10 +81,8 @@ void aiScript2::touchOpponent(Collider& other) {
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
-    if (isPathFinding)
-        pathFinding->eventBoxing(transform().position());
-    else
-        spline->eventBoxing(transform().position());
+    if (isPathFinding) knockOut(*pathFinding, transform());
+    else knockOut(*spline, transform());
 }
 
 // The body keeps its constraints: the template leaves height free, so the throw flies.

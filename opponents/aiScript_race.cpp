@@ -3,6 +3,7 @@
 
 #include "core/GameManager.h"
 #include "opponents/aiScript2.h"
+#include "opponents/knockOut.h"
 #include "platform/core/tween.h"
 #include "race/loadLevel.h"
 
@@ -79,8 +80,8 @@ void aiScript::touchOpponent(Collider& other) {
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));
-    if (pathFinding && pathFinding->enabled()) pathFinding->eventBoxing(transform().position());
-    else if (spline) spline->eventBoxing(transform().position());
+    if (pathFinding && pathFinding->enabled()) knockOut(*pathFinding, transform());
+    else if (spline) knockOut(*spline, transform());
 }
 
 void aiScript::eventBoxing(Vec3 posPlayer) {

@@ -323,6 +323,18 @@ TEST(LevelNavigation, BakedMeshesAreFreshAndMatchTheLevels) {
     }
 }
 
+// The game loads a bake only when it was made from the geometry the game reads from the level file.
+TEST(LevelNavigation, EveryBakeWasMadeFromTheLevelAsTheGameReadsIt) {
+    for (int n = 1; n <= 50; ++n) {
+        const fs::path file = kLevelDir / ("Level" + std::to_string(n) + ".json");
+        std::string error;
+        auto baked = NavMesh::load(navFileFor(file), &error);
+        ASSERT_TRUE(baked) << "Level" << n << ": " << error;
+        EXPECT_EQ(baked->sourceFingerprint(), geometryFingerprint(navGeometry(loadShipped(n))))
+            << "Level" << n << ".nav is stale: run levelgen";
+    }
+}
+
 TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
     // The first level with a closed middle island: a path-finding opponent on the island before the fork
     // must go round by a side island while the obstacle stands, and through the middle once it is hidden.

@@ -153,10 +153,12 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
         EXPECT_EQ(entry["frames"], std::stol(m[6]));
         EXPECT_EQ(entry["player"]["outcome"], m[3].str());
         EXPECT_EQ(entry["player"]["coins"], std::stoi(m[5]));
+        EXPECT_TRUE(entry["player"]["pickups"].is_number_integer()) << entry;
+        EXPECT_TRUE(entry["player"]["knocked"].is_number_integer()) << entry;
         // One entry per opponent, in slot order, adding up to the race line's counts.
         ASSERT_TRUE(entry["opponents"].is_array());
         ASSERT_EQ(entry["opponents"].size(), std::stoul(m[7]));
-        int counted[3] = {0, 0, 0}, splines = 0, splinesArrived = 0;
+        int counted[3] = {0, 0, 0}, splines = 0, splinesArrived = 0, byPlayer = 0;
         for (std::size_t i = 0; i < entry["opponents"].size(); ++i) {
             const auto& o = entry["opponents"][i];
             EXPECT_EQ(o["slot"], i);
@@ -171,10 +173,17 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
             splinesArrived += o["kind"] == "spline" && outcome == "finished";
             EXPECT_EQ(o["place"].is_null(), outcome != "finished") << o;
             EXPECT_TRUE(o["coins"].is_number_integer());
+            // A knocked-out opponent names who did it: the player or another opponent's slot.
+            byPlayer += o["by"] == "player";
+            if (outcome == "knocked" && !o["by"].is_null())
+                EXPECT_TRUE(o["by"] == "player" || (o["by"].is_number_integer() && o["by"] != o["slot"])) << o;
+            else
+                EXPECT_TRUE(o["by"].is_null()) << o;
         }
         EXPECT_EQ(counted[0], std::stoi(m[8]));
         EXPECT_EQ(counted[1], std::stoi(m[9]));
         EXPECT_EQ(counted[2], std::stoi(m[10]));
+        EXPECT_EQ(entry["player"]["knocked"], byPlayer);
         EXPECT_EQ(splines, std::stoi(m[11]));
         EXPECT_EQ(splinesArrived, std::stoi(m[12]));
         EXPECT_EQ(counted[0] + counted[1] + counted[2], std::stoi(m[7])) << "the field races on to its end";

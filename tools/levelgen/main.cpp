@@ -56,15 +56,25 @@ int main(int argc, char** argv) {
         failures += problems.empty() ? 0 : 1;
 
         const auto file = out / (level.name + ".json");
-        std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        f << pw::level::toJson(level);
-        if (!f) {
-            std::cerr << file.string() << ": cannot be written\n";
+        {
+            std::ofstream f(file, std::ios::binary | std::ios::trunc);
+            f << pw::level::toJson(level);
+            if (!f.flush()) {
+                std::cerr << file.string() << ": cannot be written\n";
+                return 1;
+            }
+        }
+        // The game loads this instead of building the mesh while the level is being set up. It is baked
+        // from the level as the game reads it back, numbers rounded by the text and all, so its
+        // fingerprint matches the game's.
+        std::vector<pw::level::Problem> readProblems;
+        auto written = pw::level::loadLevelFile(file, readProblems);
+        if (!written) {
+            std::cerr << file.string() << ": cannot be read back\n";
             return 1;
         }
-        // The game loads this instead of building the mesh while the level is being set up.
         std::string error;
-        auto mesh = pw::NavMesh::build(pw::level::navGeometry(level), &error);
+        auto mesh = pw::NavMesh::build(pw::level::navGeometry(*written), &error);
         if (!mesh || !mesh->save(pw::navFileFor(file), &error)) {
             std::cerr << pw::navFileFor(file).string() << ": " << error << "\n";
             return 1;

@@ -1,0 +1,16 @@
+#include "race/eventItemBoxing.h"
+
+#include "platform/physics/collider.h"
+
+using namespace pw;
+
+void eventItemBoxing::onTriggerEnter(Collider& other) {
+    if (other.object().compareTag("Player") || other.object().compareTag("ai")) startRoutine(hideShow());
+}
+
+// Runs on while the glove is hidden: routines belong to their component, not to its visibility.
+Routine eventItemBoxing::hideShow() {
+    object().setActive(false);
+    co_await waitSeconds(2.0f);
+    object().setActive(true);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The boxing glove: a racer that runs through it takes it, and it is out of play for 2 seconds.
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+
+class eventItemBoxing : public pw::Component {
+  public:
+    void onTriggerEnter(pw::Collider& other) override;
+    pw::Routine hideShow();
+};

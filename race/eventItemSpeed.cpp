@@ -1,0 +1,17 @@
+#include "race/eventItemSpeed.h"
+
+#include "platform/physics/collider.h"
+
+using namespace pw;
+
+void eventItemSpeed::onTriggerEnter(Collider& other) {
+    if (other.object().compareTag("Player") || other.object().compareTag("ai")) startRoutine(hideShow());
+}
+
+// Runs on while the pickup is hidden: routines belong to their component, not to its visibility.
+Routine eventItemSpeed::hideShow() {
+    object().setActive(false);
+    co_await waitSeconds(2.0f);
+    object().setActive(true);
+    Log::info("SHOWLAI");
+}
