@@ -2,6 +2,7 @@
 
 #include "app/autopilot.h"
 #include "app/race_runner.h"
+#include "app/run_stats.h"
 #include "content/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -51,7 +52,7 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     content::registerContent(engine);
 }
 
-int runHeadless(const Options& opts, RaceLog& raceLog) {
+int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     pw::Engine engine;
     engine.setHeadless(true);
     if (auto missing = missingAssets(engine)) {
@@ -67,9 +68,16 @@ int runHeadless(const Options& opts, RaceLog& raceLog) {
     prepareEngine(engine, opts);
     engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
     engine.subsystem<pw::AudioSystem>();
+    auto oneFrame = [&] {
+        const auto t0 = RunStats::Clock::now();
+        engine.step(kFixedFrame);
+        stats.frameDone(t0, lobbyTakesInput());
+        return true;
+    };
     if (opts.autoplay && opts.races > 0) {
         RaceRunner runner(engine, std::cout);
         if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
+        runner.setFrame(oneFrame);
         int rc = runner.run(opts.races);
         engine.quit();
         return rc;
@@ -81,12 +89,12 @@ int runHeadless(const Options& opts, RaceLog& raceLog) {
     }
     engine.scenes().loadNow(content::kFirstScene);
     const int frames = opts.frames < 0 ? 600 : opts.frames;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.step(kFixedFrame);
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) oneFrame();
     engine.quit();
     return 0;
 }
 
-int runWindowed(const Options& opts, RaceLog& raceLog) {
+int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
     if (!opts.screenshot.empty()) {
@@ -118,8 +126,10 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     renderer.attach(window.get());
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(window.get());
-    engine.subsystem<pw::AudioSystem>().openDevice();
+    engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
+    // A software rasterizer draws the 3D scene smaller when it cannot keep up; a screenshot stays full size.
+    renderer.setAdaptiveScale(!shooting);
     // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
     if (!opts.autoplay && !shooting)
@@ -130,6 +140,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
     auto last = std::chrono::steady_clock::now();
     // One frame in the window; false once it should end (closed, or the screenshot is taken).
     auto oneFrame = [&](bool fixedStep) {
+        const auto frameStart = RunStats::Clock::now();
         if (engine.quitRequested() || !window->pollEvents()) return false;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -145,9 +156,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog) {
                 rc = 1;
             }
             window->present();
+            stats.frameDone(frameStart, lobbyTakesInput());
             return false;
         }
         window->present();
+        stats.frameDone(frameStart, lobbyTakesInput());
         return true;
     };
     if (!lock) {
@@ -208,8 +221,10 @@ int runApp(int argc, char** argv) {
         std::cerr << "plankway: " << error << "\n";
         return 1;
     }
-    if (opts->headless) return runHeadless(*opts, raceLog);
-    return runWindowed(*opts, raceLog);
+    RunStats stats;
+    const int rc = opts->headless ? runHeadless(*opts, raceLog, stats) : runWindowed(*opts, raceLog, stats);
+    if (opts->stats) stats.print(std::cout);
+    return rc;
 }
 
 } // namespace plankway

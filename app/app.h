@@ -19,6 +19,7 @@ struct Options {
     bool checkLevels = false;
     std::string checkLevelsDir;
     std::string raceLog;      // --race-log FILE: one JSON line per race and lobby event
+    bool stats = false;       // --stats: one line of start-up, frame-time and memory figures at exit
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

@@ -110,6 +110,7 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
     if (!steering_ || !racer || !racer->startGame) {
         s.held = false;
         holdFrames_ = 0;
+        target_ = 0; // the next race, a retry of this level too, starts from the first waypoint
         return s;
     }
     auto* lv = loadLevel::Instance.get();

@@ -27,6 +27,9 @@ void printUsage(std::ostream& out) {
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
            "  --check-levels [DIR]   check the level files and exit\n"
            "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
+           "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
+           "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
+           "                         the lobby taking input, frame-time percentiles, peak memory)\n"
            "environment:\n"
            "  PLANKWAY_ASSETS        another data folder\n"
            "  PLANKWAY_LOCATION_URL  a web service (http or https) answering {\"country\": \"<name>\"} for the\n"
@@ -55,6 +58,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--stats") o.stats = true;
         else if (a == "--frames") {
             if (!positiveInt(o.frames, 0)) return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--races") {

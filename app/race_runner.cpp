@@ -121,6 +121,8 @@ bool loadingDone() {
 }
 } // namespace
 
+bool lobbyTakesInput() { return shownPanel() == 0 && GameManager::Instance && loadingDone() && PlayerScript::Instance; }
+
 int RaceResult::opponentsWith(OpponentResult::Outcome o) const {
     int n = 0;
     for (const OpponentResult& r : opponents) n += r.outcome == o;
@@ -148,7 +150,7 @@ bool RaceRunner::waitFor(const std::function<bool()>& ready, int maxFrames) {
 RaceResult RaceRunner::playOne() {
     RaceResult r;
     // The lobby, a level built and the loading bar gone.
-    waitFor([] { return shownPanel() == 0 && GameManager::Instance && loadingDone() && PlayerScript::Instance; }, 600);
+    waitFor(lobbyTakesInput, 600);
     r.level = loadLevel::levelNumberFor(infoPlayer::levelPlayer);
     if (auto* lv = loadLevel::Instance.get())
         if (Transform* a = lv->posLevel.get(); a && a->childCount() > 0) {

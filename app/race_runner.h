@@ -13,6 +13,9 @@
 
 namespace plankway {
 
+// The lobby is up and takes input: its panel shown, a level built, and no loading bar or advert over it.
+bool lobbyTakesInput();
+
 // One opponent as the race left it, in slot order.
 struct OpponentResult {
     enum class Outcome { Finished, Fell, Knocked, Running } outcome = Outcome::Running;

@@ -1,23 +1,31 @@
 // What the game itself costs: building a level, and a frame of a race in progress (headless: gameplay,
-// physics, tweens, routines; no drawing). Figures are per level so early and late courses can be compared.
+// physics, tweens, routines; no drawing). Figures are per level so early and late courses can be compared,
+// and the race frame is taken late in the race, where it costs most.
 #include "app/autopilot.h"
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/core/resources.h"
+#include "platform/physics/physics_world.h"
 #include "progression/infoPlayer.h"
+#include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
 #include "tests/support/world_fixture.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
 struct Game {
     pw::test::WorldFixture w;
     plankway::Autopilot pilot{w.engine};
-    explicit Game(int level) {
+    int level;
+    explicit Game(int level) : level(level) {
         w.engine.prefs().setInt("levelPlayer", level - 1);
         content::registerContent(w.engine);
         pilot.install();
@@ -27,6 +35,7 @@ struct Game {
 };
 
 // One level template instantiated under the anchor, from the level file (the frame that builds it).
+// Every level: the goal holds at each of them, and the late ones are the dense ones.
 void BM_LevelBuild(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game g(level);
@@ -40,27 +49,104 @@ void BM_LevelBuild(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LevelBuild)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelBuild)->DenseRange(1, 50)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
-// A frame of a race after "GO!", the autopilot steering: what the loop pays per frame while racing.
-void BM_RaceFrame(benchmark::State& state) {
-    Game g(static_cast<int>(state.range(0)));
+bool raceOver() {
+    auto* p = hideShowPanel::Instance.get();
+    const int panel = p ? p->shownPanel() : -1;
+    return panel == 2 || panel == 3;
+}
+
+// From "GO!" to the result (or the fall) with the autopilot steering; returns the frames it took, each
+// frame's time in `frameUs` when asked.
+long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000) {
     if (auto* pg = playGame::Instance.get()) pg->eventPlayGame();
     g.pilot.setSteering(true);
-    g.w.step(180); // past the countdown, out on the course
     long frames = 0;
-    for (auto _ : state) {
+    while (!raceOver() && frames < maxFrames) {
+        const auto t0 = std::chrono::steady_clock::now();
         g.w.step();
-        if (++frames % 1200 == 0) { // keep it a race: back to the start before the finish
+        if (frameUs) frameUs->push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        ++frames;
+    }
+    return frames;
+}
+
+// The same level again (a finish has moved the profile on to the next one).
+void restartRace(Game& g) {
+    g.pilot.setSteering(false);
+    g.w.engine.prefs().setInt("levelPlayer", g.level - 1);
+    infoPlayer::levelPlayer = g.level - 1;
+    if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
+    g.w.step(90); // the rebuild under the reset bar
+}
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// A frame of a race late on, the autopilot steering: the last quarter before the finish, where most planks
+// are laid and the course is busiest. The race is played up to three quarters untimed, the frames from there
+// to the finish are timed, and the next race starts again from the lobby.
+void BM_RaceFrame(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)));
+    const long length = playRace(g, nullptr);
+    restartRace(g);
+    const long from = length * 3 / 4, to = length - 30; // clear of the finish line's own step
+    long frame = 0;
+    auto begin = [&] {
+        if (auto* pg = playGame::Instance.get()) pg->eventPlayGame();
+        g.pilot.setSteering(true);
+        for (frame = 0; frame < from && !raceOver(); ++frame) g.w.step();
+    };
+    begin();
+    std::vector<double> frameUs;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        g.w.step();
+        frameUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (++frame >= to || raceOver()) {
             state.PauseTiming();
-            if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
-            g.w.step(60);
-            if (auto* pg = playGame::Instance.get()) pg->eventPlayGame();
-            g.w.step(120);
+            restartRace(g);
+            begin();
             state.ResumeTiming();
         }
     }
+    const auto n = g.w.engine.subsystem<pw::PhysicsWorld>().stepCounts();
+    state.counters["race_frames"] = static_cast<double>(length);
+    state.counters["median_us"] = medianOf(frameUs); // the time above is the mean: a few busy frames weigh
+    std::sort(frameUs.begin(), frameUs.end());
+    state.counters["p99_us"] = frameUs.empty() ? 0 : frameUs[frameUs.size() * 99 / 100];
+    state.counters["bodies_awake"] = n.awake;
+    state.counters["bodies_asleep"] = n.asleep;
+    state.counters["touching_pairs"] = n.manifolds;
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// Whether a race's frame stays flat from its start to its end: one iteration is one whole race, and the
+// counters give the median frame of its first and last tenth (and their ratio, near 1 when flat).
+void BM_RaceFrameThroughRace(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)));
+    std::vector<double> first, last, frameUs;
+    long frames = 0;
+    for (auto _ : state) {
+        frameUs.clear();
+        frames += playRace(g, &frameUs);
+        state.PauseTiming();
+        const std::size_t tenth = frameUs.size() / 10;
+        first.insert(first.end(), frameUs.begin(), frameUs.begin() + tenth);
+        last.insert(last.end(), frameUs.end() - tenth, frameUs.end());
+        restartRace(g);
+        state.ResumeTiming();
+    }
+    const double a = medianOf(first), b = medianOf(last);
+    state.counters["first_tenth_us"] = a;
+    state.counters["last_tenth_us"] = b;
+    state.counters["last_over_first"] = a > 0 ? b / a : 0;
+    state.counters["race_frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RaceFrameThroughRace)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -31,7 +31,9 @@ double processCpuMs() {
 
 // `asTheGameOpensIt`: the window's own choice of multisampling (none on a software rasterizer) instead of
 // forcing what was asked for.
-void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false) {
+// `scale`: the share of the window the 3D scene is drawn at (the UI stays at full size).
+void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false,
+             float scale = 1) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
@@ -49,6 +51,7 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         world.engine.setHeadless(false);
         auto& renderer = world.engine.subsystem<pw::Renderer>();
         renderer.attach(window.get());
+        renderer.setResolutionScale(scale);
         pw::test::RenderSceneOptions opts;
         opts.planks = 3000;
         opts.characters = 8;
@@ -73,6 +76,7 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         state.counters["median_frame_ms"] = frameMs.empty() ? 0.0 : frameMs[frameMs.size() / 2];
         state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu0) / double(state.iterations());
         state.counters["msaa"] = window->msaaSamples();
+        state.counters["scale"] = renderer.resolutionScale();
         state.counters["draw_calls"] = renderer.drawCalls();
         state.counters["ui_draw_calls"] = ui.lastDrawCommands();
         state.counters["meshes"] = renderer.stats().meshes;
@@ -94,8 +98,16 @@ void BM_RaceFrameWithUi_1280x720(benchmark::State& s) {
     s.SetLabel("goal: median under 16.7 ms at 1280x720, under 100 draw calls");
 }
 void BM_RaceFrameWithUi_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true); }
+// The floor at the portrait size, for the ratio of the race frame to it.
+void BM_RenderFrame_1080x1920_EmptyScene(benchmark::State& s) { frameAt(s, 1080, 1920, 0, true); }
+// The race frame as a software rasterizer that cannot keep up draws it: the 3D scene at 70 % and 50 %.
+void BM_RaceFrameWithUi_1080x1920_Scale70(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 0.7f); }
+void BM_RaceFrameWithUi_1080x1920_Scale50(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 0.5f); }
 BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale70)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale50)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RenderFrame_1080x1920_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720_NoMsaa)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -36,7 +36,9 @@ struct Tuning {
     float keyDragSpeed = 540;         // a steering key held for a second drags half the window: 90 degrees
     float racerMass = 3;              // the jump's impulse of 12 gives a hop of 4 units per second
     int cointWinStep = 10;
-    float timeLoading = 1.2f;         // bars take timeLoading / 0.03 physics steps: 0.8 s
+    // Bars take timeLoading / 0.03 physics steps: 0.2 s. They cover a load of a few milliseconds, so any
+    // longer is only the player waiting.
+    float timeLoading = 0.3f;
     float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
     float timeItemBoxing = 5;         // the glove bar's drain
     // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video

@@ -73,12 +73,14 @@ void buildTheme(Engine& e) {
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const Theme& t = themes[i];
         ingredientMap m;
-        m.groundTop = res.image(t.groundTop);
-        m.groundBot = res.image(t.groundBot);
-        m.water = res.image(t.water);
         m.sky = makeMaterial(Vec4(t.skyTop, 1));
         m.sky->emission = Vec4(t.skyHorizon, 1);
-        m.imgBgProcess = res.image(t.progress);
+        m.decode = [&res, t](ingredientMap& into) {
+            into.groundTop = res.image(t.groundTop);
+            into.groundBot = res.image(t.groundBot);
+            into.water = res.image(t.water);
+            into.imgBgProcess = res.image(t.progress);
+        };
         theme.ingredientMaps.push_back(m);
         theme.process.push_back(static_cast<int>(i));
     }

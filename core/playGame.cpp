@@ -106,7 +106,7 @@ void playGame::callBackInput(const std::string&) {
     if (Transform* level = transform().child(0))
         if (auto* gm = level->object().getComponent<GameManager>()) txtNamePlayer = gm->txtNamePlayer;
     const std::string entered =
-        pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength);
+        pw::text::trimmed(pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength));
     if (entered == infoPlayer::namePlayer || entered.empty()) return;
     if (auto* label = txtNamePlayer.get()) label->text = entered;
     Preferences::setString("namePlayer", entered);

@@ -7,7 +7,8 @@
 using namespace pw;
 
 namespace {
-const Vec4 kRed(1, 0, 0, 1);
+// A light red: it must stay readable on the darkened face of a button that cannot be pressed.
+const Vec4 kRed(1, 0.5f, 0.45f, 1);
 const Vec4 kWhite(1, 1, 1, 1);
 
 void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy,

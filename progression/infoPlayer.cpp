@@ -17,7 +17,7 @@ void infoPlayer::awake() {
 }
 
 void infoPlayer::loadMirror() {
-    namePlayer = pw::text::printable(Preferences::getString("namePlayer", ""), kNameLength);
+    namePlayer = pw::text::trimmed(pw::text::printable(Preferences::getString("namePlayer", ""), kNameLength));
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
     levelPlayer = std::max(0, Preferences::getInt("levelPlayer", 0));
     idPanelBridge = Preferences::getInt("idPanelBridge", 0);

@@ -5,6 +5,8 @@
 #include "progression/infoPlayer.h"
 #include "race/eventProcess.h"
 
+#include <utility>
+
 using namespace pw;
 
 // Registered at creation as well as at start: the level build and the progress bar use it in their own
@@ -29,9 +31,17 @@ void changeColorMap::eventChangeColor() {
     setTexture();
 }
 
+const ingredientMap* changeColorMap::ingredient(int id) {
+    if (id < 0 || id >= static_cast<int>(ingredientMaps.size())) return nullptr;
+    ingredientMap& m = ingredientMaps[static_cast<std::size_t>(id)];
+    if (m.decode) std::exchange(m.decode, nullptr)(m);
+    return &m;
+}
+
 void changeColorMap::setTexture() {
-    if (idColor < 0 || idColor >= static_cast<int>(ingredientMaps.size())) return;
-    const ingredientMap& theme = ingredientMaps[static_cast<std::size_t>(idColor)];
+    const ingredientMap* found = ingredient(idColor);
+    if (!found) return;
+    const ingredientMap& theme = *found;
     for (const char* prop : {"_MainTex", "_EmissionMap"}) {
         if (materialGroundTop) materialGroundTop->setTexture(prop, theme.groundTop);
         if (materiaGroundlBot) materiaGroundlBot->setTexture(prop, theme.groundBot);
@@ -47,8 +57,8 @@ void changeColorMap::changeBgProcess() {
     int now = std::clamp(infoPlayer::idColorMap, 0, slots - 1);
     int next = now + 1 < slots ? now + 1 : 0;
     auto picture = [&](int slot) -> ImagePtr {
-        int id = process[static_cast<std::size_t>(slot)];
-        return id >= 0 && id < static_cast<int>(ingredientMaps.size()) ? ingredientMaps[static_cast<std::size_t>(id)].imgBgProcess : nullptr;
+        const ingredientMap* m = ingredient(process[static_cast<std::size_t>(slot)]);
+        return m ? m->imgBgProcess : nullptr;
     };
     if (auto* img = bar->bgProcessFirst.get()) img->sprite = picture(now);
     if (auto* img = bar->bgProcessLast.get()) img->sprite = picture(next);

@@ -6,12 +6,16 @@
 #include "platform/core/resources.h"
 #include "platform/render/material.h"
 
+#include <functional>
 #include <vector>
 
 struct ingredientMap {
     pw::ImagePtr groundTop, groundBot, water;
     pw::MaterialPtr sky;
     pw::ImagePtr imgBgProcess;
+    // Decodes the pictures above the first time the theme is shown: one theme is on screen at a time, and
+    // decoding all of them would hold up the start. Empty once done, or when they were given directly.
+    std::function<void(ingredientMap&)> decode;
 };
 
 class changeColorMap : public pw::Component {
@@ -28,4 +32,8 @@ public:
     void eventChangeColor();
     void setTexture();
     void changeBgProcess();
+
+private:
+    // The theme by its id with its pictures decoded; null for an unknown id.
+    const ingredientMap* ingredient(int id);
 };

@@ -14,10 +14,16 @@
 // The subsystem starts with the silent recording backend: it plays nothing, lets voices end when their
 // clip's length has passed, and records every request (tests read `events()`). openDevice() switches to
 // the real mixer; without a sound device it logs one warning and the game goes on silently.
+// openDeviceInBackground() does the same off the main thread (finding out that there is no device can
+// take a tenth of a second): the switch happens at the start of the first frame after the device is
+// open, and a looping source already playing carries on on the device.
 
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -118,6 +124,7 @@ public:
     // Opens the sound device. False (with one warning in the log, however often it is asked) when there
     // is none: the silent backend stays.
     bool openDevice();
+    void openDeviceInBackground();
     [[nodiscard]] bool deviceOpen() const noexcept;
 
     // All sources together: 0..1.
@@ -152,6 +159,12 @@ private:
     float groupVolume_[2] = {1, 1};
     bool warned_ = false;
     std::size_t keepEvents_ = 4096;
+    // The background open: the worker's answer (an error text, empty when the device is open).
+    std::thread opener_;
+    std::atomic<bool> openerDone_{false};
+    std::string openerError_;
+    bool adoptOpened(bool opened, const std::string& why);
+    void finishBackgroundOpen(); // waits for the worker and takes its answer
 };
 
 } // namespace pw

@@ -103,23 +103,72 @@ private:
 AudioSystem::AudioSystem(Engine& e) : engine_(e), backend_(std::make_unique<RecordingBackend>()) {}
 
 AudioSystem::~AudioSystem() {
+    if (opener_.joinable()) {
+        opener_.join();
+        if (openerError_.empty()) { // opened after the last frame: nobody played on it
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
     for (auto& r : sounding_)
         if (auto* s = r.get()) { s->voice_ = -1; s->oneShots_.clear(); }
 }
 
-bool AudioSystem::openDevice() {
-    if (backend_->real()) return true;
+namespace {
+// Empty when the device is open, else why not.
+std::string openMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
         Mix_AllocateChannels(32);
-        // Voices of the silent backend cannot move over; nothing plays before the device opens anyway.
-        for (auto& r : sounding_)
-            if (auto* s = r.get()) { s->voice_ = -1; s->oneShots_.clear(); s->paused_ = false; }
-        sounding_.clear();
-        backend_ = std::make_unique<MixerBackend>();
-        return true;
+        return {};
     }
     std::string why = SDL_GetError();
+    if (why.empty()) why = "unknown error";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return why;
+}
+} // namespace
+
+bool AudioSystem::openDevice() {
+    if (backend_->real()) return true;
+    if (opener_.joinable()) {
+        finishBackgroundOpen();
+        return backend_->real();
+    }
+    const std::string why = openMixer();
+    return adoptOpened(why.empty(), why);
+}
+
+void AudioSystem::openDeviceInBackground() {
+    if (backend_->real() || opener_.joinable()) return;
+    openerDone_ = false;
+    opener_ = std::thread([this] {
+        openerError_ = openMixer();
+        openerDone_ = true;
+    });
+}
+
+void AudioSystem::finishBackgroundOpen() {
+    opener_.join();
+    adoptOpened(openerError_.empty(), openerError_);
+}
+
+bool AudioSystem::adoptOpened(bool opened, const std::string& why) {
+    if (opened) {
+        auto mixer = std::make_unique<MixerBackend>();
+        // Loops carry on on the device; one-shots of the silent backend are as good as over.
+        for (auto& r : sounding_) {
+            AudioSource* s = r.get();
+            if (!s) continue;
+            s->oneShots_.clear();
+            const bool looping = s->loop && s->clip && backend_->active(s->voice_);
+            s->voice_ = looping ? mixer->play(*s->clip, true, effectiveVolume(*s)) : -1;
+            if (s->voice_ >= 0 && s->paused_) mixer->pause(s->voice_);
+            if (s->voice_ < 0) s->paused_ = false;
+        }
+        std::erase_if(sounding_, [](auto& r) { return !r.get() || r.get()->voice_ < 0; });
+        backend_ = std::move(mixer);
+        return true;
+    }
     if (!warned_) {
         warned_ = true;
         engine_.log().write(LogLevel::Warning, "audio: no sound device (" + why + "); the game goes on silently");
@@ -167,6 +216,7 @@ void AudioSystem::sourceGone(AudioSource& s) {
 }
 
 void AudioSystem::beginFrame() {
+    if (opener_.joinable() && openerDone_) finishBackgroundOpen();
     backend_->advance(engine_.time().unscaledDeltaTime);
     for (auto& r : sounding_) {
         AudioSource* s = r.get();

@@ -144,8 +144,11 @@ public:
     [[nodiscard]] Transform& root();
 
     // Watchers hear about moves made by code (not about moves they make while `silent` is set).
-    void setWatcher(TransformWatcher* w) noexcept { watcher_ = w; }
+    // `data` is the watcher's own record of this transform, handed back with it so that a move costs the
+    // watcher no lookup.
+    void setWatcher(TransformWatcher* w, void* data = nullptr) noexcept { watcher_ = w; watcherData_ = data; }
     [[nodiscard]] TransformWatcher* watcher() const noexcept { return watcher_; }
+    [[nodiscard]] void* watcherData() const noexcept { return watcherData_; }
     // Moves made inside a silent scope do not notify watchers (used by physics when it writes back).
     struct Silent {
         Silent() { ++depth; }
@@ -170,6 +173,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     TransformWatcher* watcher_ = nullptr;
+    void* watcherData_ = nullptr;
     std::uint64_t version_ = 1;
     mutable std::uint64_t cachedVersion_ = 0;
     mutable Mat4 cachedWorld_{1.0f};

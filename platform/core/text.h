@@ -16,6 +16,10 @@ namespace pw::text {
 // At most maxChars characters are kept (0: no limit).
 [[nodiscard]] std::string printable(const std::string& utf8, std::size_t maxChars = 0);
 
+// The same text without the spaces at either end (ASCII blanks and tabs, the no-break space and the
+// ideographic space): a name of blanks alone is no name.
+[[nodiscard]] std::string trimmed(const std::string& utf8);
+
 // Number of characters (code points) of valid UTF-8 in s; a byte that starts no valid sequence counts one.
 [[nodiscard]] std::size_t characters(const std::string& s);
 

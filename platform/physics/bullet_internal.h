@@ -78,6 +78,9 @@ struct BodyRec {
     std::unique_ptr<btSphereShape> placeholder; // shape of a body with no solid collider
     std::unique_ptr<btRigidBody> body;
     bool movedThisStep = false;
+    // Asleep and its placement already written back: nothing to do for it after a step until it wakes.
+    bool restWritten = false;
+    RigidbodyConstraints builtConstraints = RigidbodyConstraints::None; // as last applied
 };
 
 // Per-transform entries for the watcher.
@@ -159,6 +162,7 @@ struct PhysicsWorld::Impl {
     void removeColliderObject(physics_detail::ColliderRec& r);
     void addHidden(btCollisionObject& o);
     void removeHidden(btCollisionObject& o);
+    void wakeAround(const btCollisionObject& o); // sleeping bodies whose bounds meet o's
     void removeBodyObject(physics_detail::BodyRec& b);
     void detachFromBody(physics_detail::ColliderRec& r);
     physics_detail::BodyRec* owningBody(const Collider& c) const;

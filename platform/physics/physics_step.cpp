@@ -68,6 +68,7 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
                 if (!b->parked) dynamics.updateSingleAabb(&body);
             } else {
                 body.setInterpolationWorldTransform(f);
+                body.activate(true);
             }
             b->movedThisStep = true;
             rb.moveTarget_.reset();
@@ -80,8 +81,24 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
             rb.pendingForce_ = Vec3(0);
             continue;
         }
+        // Racers (rotation frozen) are steered every step by code that reads their velocity back: they stay
+        // awake. A free body (a loose plank, a knocked-off part) may fall asleep once it is at rest.
+        const bool steered = rb.constraints_ != RigidbodyConstraints::None;
+        if (steered && body.getActivationState() != DISABLE_DEACTIVATION) {
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (!steered && body.getActivationState() == DISABLE_DEACTIVATION) {
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        const btVector3 gravity = rb.useGravity_ ? g : btVector3(0, 0, 0);
+        // A push, a new pull or new constraints wake a sleeping body; with none of them it stays as it lies.
+        const bool constraintsChanged = b->builtConstraints != rb.constraints_;
+        if (rb.pendingForce_ != Vec3(0) || constraintsChanged || body.getGravity() != gravity) body.activate(true);
+        if (!body.isActive()) continue;
+        b->restWritten = false;
         applyConstraints(body, rb.constraints_);
-        body.setGravity(rb.useGravity_ ? g : btVector3(0, 0, 0));
+        b->builtConstraints = rb.constraints_;
+        body.setGravity(gravity);
         if (rb.pendingForce_ != Vec3(0)) {
             body.applyCentralForce(toBt(rb.pendingForce_));
             rb.pendingForce_ = Vec3(0);
@@ -94,6 +111,11 @@ void PhysicsWorld::Impl::afterStep() {
     for (BodyRec* b : bodyList) {
         if (!b->inWorld) continue;
         if (b->kinematic && !b->movedThisStep) continue;
+        // Asleep since its last write-back: it has not moved, nor has anything below it.
+        if (!b->kinematic && !b->body->isActive()) {
+            if (b->restWritten) continue;
+            b->restWritten = true;
+        }
         // A moved kinematic body keeps its mark to the end of the walk: an ancestor written back after it
         // must not carry it off its target either (see followTransform).
         if (b->kinematic)

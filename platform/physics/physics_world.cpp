@@ -121,6 +121,18 @@ PhysicsWorld::~PhysicsWorld() = default;
 std::size_t PhysicsWorld::colliderCount() const noexcept { return impl_->colliders.size(); }
 std::size_t PhysicsWorld::bodyCount() const noexcept { return impl_->bodies.size(); }
 
+PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
+    StepCounts n;
+    const btCollisionObjectArray& objects = impl_->dynamics.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->isStaticOrKinematicObject()) continue;
+        (objects[i]->isActive() ? n.awake : n.asleep) += 1;
+    }
+    for (int i = 0; i < impl_->dispatcher.getNumManifolds(); ++i)
+        n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+    return n;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Layers
 // ---------------------------------------------------------------------------------------------------
@@ -257,7 +269,9 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::watch(Transform& t) {
-    if (t.watcher() != &world) t.setWatcher(&world);
+    // The map's entries never move, so the transform can carry a pointer to its own.
+    Watched& w = watched[&t];
+    if (t.watcher() != &world || t.watcherData() != &w) t.setWatcher(&world, &w);
 }
 
 void PhysicsWorld::Impl::unwatchIfEmpty(Transform& t) {
@@ -279,13 +293,36 @@ void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     o.setBroadphaseHandle(
         broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
-    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed.
-    o.forceActivationState(DISABLE_DEACTIVATION);
+    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed: Bullet
+    // skips a pair when neither side is active. A kinematic one stays active (it pushes, and wakes what it
+    // touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
+    o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
+    wakeAround(o); // a collider that appears under or in a sleeping body
+}
+
+namespace {
+// Wakes every sleeping dynamic body whose bounds meet the given ones.
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* p) override {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (!o->isStaticOrKinematicObject() && o->getActivationState() == ISLAND_SLEEPING) o->activate(true);
+        return true;
+    }
+};
+} // namespace
+
+void PhysicsWorld::Impl::wakeAround(const btCollisionObject& o) {
+    const btBroadphaseProxy* bp = o.getBroadphaseHandle();
+    if (!bp || dynamics.getNumCollisionObjects() == 0) return;
+    WakeCallback wake;
+    broadphase.aabbTest(bp->m_aabbMin, bp->m_aabbMax, wake);
 }
 
 void PhysicsWorld::Impl::removeHidden(btCollisionObject& o) {
     if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+        wakeAround(o); // what rested on it falls
+
         broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
         broadphase.destroyProxy(bp, &dispatcher);
         o.setBroadphaseHandle(nullptr);
@@ -454,7 +491,10 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         b.hidden = true;
     } else {
         dynamics.addRigidBody(b.body.get(), -1, -1);
-        b.body->forceActivationState(DISABLE_DEACTIVATION);
+        // Bodies at rest fall asleep (a laid bridge does not cost every step for the rest of the race) and
+        // wake when something active touches them, or when code pushes, moves or changes them.
+        b.body->forceActivationState(ACTIVE_TAG);
+        b.body->activate(true);
     }
     b.inWorld = true;
     syncTriggers(b);
@@ -484,6 +524,7 @@ void PhysicsWorld::Impl::placeCollider(ColliderRec& r, bool refreshBounds) {
 
 void PhysicsWorld::Impl::teleportBody(BodyRec& b, const btTransform& f) {
     b.stale = false;
+    if (!b.kinematic) b.body->activate(true);
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
     if (!b.parked) dynamics.updateSingleAabb(b.body.get());
@@ -501,9 +542,8 @@ void PhysicsWorld::Impl::refreshParked(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::followTransform(Transform& t) {
-    auto it = watched.find(&t);
-    if (it == watched.end()) return;
-    Watched& w = it->second;
+    if (t.watcher() != &world || !t.watcherData()) return;
+    Watched& w = *static_cast<Watched*>(t.watcherData());
     // A kinematic body moved to a target in this step ends the step there, whether the write-back of a
     // moving ancestor comes before its own or after it: the transform goes back to the target, and the
     // body takes only the rotation the ancestor gave it.
@@ -541,9 +581,11 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
         }
         const btTransform placed(frame.getBasis(), frame * toBt(c.center() * scale));
         if (!r->body) {
+            wakeAround(*r->object); // what rested on it where it was
             r->object->setWorldTransform(placed);
             r->object->setInterpolationWorldTransform(placed);
             dynamics.updateSingleAabb(r->object.get());
+            wakeAround(*r->object);
             continue;
         }
         BodyRec& b = *r->body;
@@ -552,6 +594,7 @@ void PhysicsWorld::Impl::followTransform(Transform& t) {
         if (!nearlyEqual(local, r->localToBody)) {
             r->localToBody = local;
             if (!r->trigger && r->childIndex >= 0) {
+                b.body->activate(true);
                 b.compound->updateChildTransform(r->childIndex, local);
                 dynamics.updateSingleAabb(b.body.get());
             }

@@ -56,6 +56,12 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
     // Statistics for tests and benchmarks.
     [[nodiscard]] std::size_t colliderCount() const noexcept;
     [[nodiscard]] std::size_t bodyCount() const noexcept;
+    // What the last step had to simulate: dynamic bodies awake and asleep in the world, and touching
+    // pairs (manifolds with points).
+    struct StepCounts {
+        int awake = 0, asleep = 0, manifolds = 0;
+    };
+    [[nodiscard]] StepCounts stepCounts() const;
 
     // --- Internal: called by the components.
     void addCollider(Collider& c);

@@ -29,9 +29,10 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(const Vec3& v) {
     // Stored as given; frozen axes are cleared when the step runs (see the header).
-    if (rec_ && rec_->body)
+    if (rec_ && rec_->body) {
         rec_->body->setLinearVelocity(toBt(v));
-    else
+        if (v != Vec3(0) && !kinematic_) rec_->body->activate(true); // a sleeping body set moving wakes
+    } else
         velocity_ = v;
 }
 

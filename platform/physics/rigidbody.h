@@ -12,7 +12,10 @@
 //  - A kinematic body is moved only by code (transform or movePosition); it pushes dynamic bodies and
 //    is never pushed itself. It does not collide with static colliders or other kinematic bodies, but
 //    its triggers see them.
-//  - Dynamic bodies never go to sleep.
+//  - A free dynamic body (constraints None: a loose plank, a knocked-off part) at rest for a while falls
+//    asleep: physics stops simulating it until something awake touches it, a collider under it moves or
+//    goes, or code moves it, sets it moving, pushes it, or changes its gravity, constraints or kind.
+//    Asleep, it reads as at rest where it lies. A body with frozen rotation (a racer) never sleeps.
 
 #include "platform/core/object.h"
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace pw {
@@ -307,6 +308,8 @@ class GlDeviceImpl final : public GlDevice {
 public:
     bool init(std::string* err) {
         const std::string head = "#version 330 core\n";
+        if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+            software_ = std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast");
         mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
@@ -369,11 +372,21 @@ public:
         glDeleteProgram(mesh_);
         glDeleteProgram(sky_);
         glDeleteProgram(water_);
+        if (scaledFbo_) {
+            glDeleteFramebuffers(1, &scaledFbo_);
+            glDeleteRenderbuffers(2, scaledRb_);
+        }
     }
+
+    bool softwareRasterizer() const override { return software_; }
 
     void draw(const GlFrame& f) override {
         const RenderSettings& s = f.settings;
-        glViewport(0, 0, f.width, f.height);
+        const bool scaled = f.scale < 0.999f && f.width > 0 && f.height > 0;
+        const int w = scaled ? std::max(1, int(float(f.width) * f.scale + 0.5f)) : f.width;
+        const int h = scaled ? std::max(1, int(float(f.height) * f.scale + 0.5f)) : f.height;
+        if (scaled) bindScaledTarget(w, h);
+        glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -424,6 +437,13 @@ public:
         glDisable(GL_CULL_FACE);
         for (; b < f.batches.size(); ++b) drawBatch(f.batches[b]);
 
+        if (scaled) { // stretch it over the window, where the UI then draws at full size
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, f.width, f.height);
+        }
         // Leave the state the UI pass expects to find.
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
@@ -453,6 +473,27 @@ public:
     }
 
 private:
+    // The smaller framebuffer of a scaled frame, made again when the size changes.
+    void bindScaledTarget(int w, int h) {
+        if (!scaledFbo_ || w != scaledW_ || h != scaledH_) {
+            if (!scaledFbo_) {
+                glGenFramebuffers(1, &scaledFbo_);
+                glGenRenderbuffers(2, scaledRb_);
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, scaledRb_[0]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, scaledRb_[1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledRb_[0]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaledRb_[1]);
+            scaledW_ = w;
+            scaledH_ = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+    }
+
     GpuMesh upload(const MeshData& one, int copies) {
         const MeshData m = copies > 1 ? repeatMesh(one, copies) : one;
         GpuMesh g;
@@ -592,6 +633,9 @@ private:
     }
 
     GLuint mesh_ = 0, sky_ = 0, water_ = 0;
+    GLuint scaledFbo_ = 0, scaledRb_[2] = {0, 0};
+    int scaledW_ = 0, scaledH_ = 0;
+    bool software_ = false;
     Uniforms meshU_{}, waterU_{};
     SkyUniforms skyLoc_{};
     WaterUniforms waterLoc_{};

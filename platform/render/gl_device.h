@@ -20,6 +20,9 @@ struct GlFrame {
     Vec3 camPos{0};
     Vec3 lightDir{0, -1, 0}, lightColor{1};
     float time = 0;
+    // Below 1 the 3D scene is drawn into a smaller framebuffer and stretched over the window; whatever
+    // draws after (the UI) draws at the window's full size.
+    float scale = 1;
 };
 
 class GlDevice {
@@ -29,6 +32,8 @@ public:
     virtual ~GlDevice() = default;
     virtual void draw(const GlFrame& f) = 0;
     [[nodiscard]] virtual Image readPixels(int w, int h) const = 0;
+    // A software rasterizer: pixels cost CPU time, so fewer of them are worth a softer picture.
+    [[nodiscard]] virtual bool softwareRasterizer() const = 0;
 };
 
 } // namespace pw

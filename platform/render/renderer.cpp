@@ -139,8 +139,26 @@ bool Renderer::visible(const Vec3& c, float r) const {
     return true;
 }
 
+void Renderer::setResolutionScale(float s) { scale_ = std::clamp(s, 0.25f, 1.0f); }
+
+void Renderer::frameTimed(float seconds) {
+    if (!adaptive_ || !gl_ || !gl_->softwareRasterizer()) return;
+    // The first frames pay for shader compiles and loading: they say nothing about the scene.
+    constexpr int kWarmUp = 60, kWindow = 30;
+    constexpr float kSlowMs = 18.0f, kFastMs = 12.0f, kStep = 0.1f, kLowest = 0.5f;
+    if (++framesSeen_ <= kWarmUp) return;
+    frameMs_.push_back(seconds * 1000.0f);
+    if (static_cast<int>(frameMs_.size()) < kWindow) return;
+    std::nth_element(frameMs_.begin(), frameMs_.begin() + kWindow / 2, frameMs_.end());
+    const float median = frameMs_[kWindow / 2];
+    frameMs_.clear();
+    if (median > kSlowMs) scale_ = std::max(kLowest, scale_ - kStep);
+    else if (median < kFastMs) scale_ = std::min(1.0f, scale_ + kStep);
+}
+
 void Renderer::render() {
     ++frame_;
+    frameTimed(engine_.time().unscaledDeltaTime);
     collect();
     buildBatches();
     if (gl_ && window_) {
@@ -154,6 +172,7 @@ void Renderer::render() {
         f.lightDir = lightDir_;
         f.lightColor = lightColor_;
         f.time = static_cast<float>(engine_.time().time);
+        f.scale = scale_;
         gl_->draw(f);
     }
 }
@@ -358,7 +377,9 @@ void Renderer::buildBatches() {
             return a.mesh < b.mesh;
         }
         if (a.material != b.material) return a.material < b.material;
-        return a.mesh < b.mesh;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        // Opaque instances near to far: a software rasterizer then skips shading what is hidden.
+        return a.pass == 0 && a.depth < b.depth;
     });
     batches_.clear();
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {

@@ -110,6 +110,16 @@ public:
     void render();
     void setHeadlessViewport(int w, int h) noexcept { headlessW_ = w; headlessH_ = h; }
 
+    // The share of the window's width and height the 3D scene is drawn at (the UI always draws at full
+    // size). Fixed by setResolutionScale (0.25..1); with adaptive scaling on, chosen from the measured
+    // frame time, and only on a software rasterizer, where every pixel costs CPU time: a frame too slow
+    // for 60 Hz lowers it a step, a fast one raises it back. A GPU always draws at full size.
+    void setResolutionScale(float s);
+    void setAdaptiveScale(bool on) noexcept { adaptive_ = on; }
+    [[nodiscard]] float resolutionScale() const noexcept { return scale_; }
+    // Feeds one measured frame time to the adaptive choice (the renderer does it itself every frame from
+    // the engine's unscaled frame time).
+    void frameTimed(float seconds);
     // The camera placement of the last frame (for tests and billboards).
     [[nodiscard]] const Mat4& viewProjection() const noexcept { return viewProj_; }
 
@@ -130,6 +140,10 @@ private:
     RenderSettings settings_;
     FrameStats stats_;
     int headlessW_ = 1080, headlessH_ = 1920;
+    float scale_ = 1;
+    bool adaptive_ = false;
+    std::vector<float> frameMs_; // since the last adaptive decision
+    int framesSeen_ = 0;
 
     // Per frame, reused so the draw loop does not allocate once warmed up.
     std::vector<DrawItem> items_;

@@ -279,9 +279,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* err
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (opts.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
 
-    // Try with multisampling first, then without: some drivers offer no multisampled visual.
-    for (int samples : {opts.msaa, 0}) {
-        if (samples < 0) continue;
+    // Multisampling is fixed with the window's visual, and whether the driver is a software rasterizer (where
+    // it costs more than it gives) is known only once a context exists. A window and context are made once:
+    // without multisampling first, hidden while it is a probe; only a hardware driver with multisampling
+    // asked for gets a second, multisampled one (made quickly there). A driver that offers no multisampled
+    // visual keeps the first.
+    const bool wantMsaa = opts.msaa > 0;
+    auto attempt = [&](int samples, bool hidden, SDL_GLContext& ctx, std::string& why) -> SDL_Window* {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -291,38 +295,51 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* err
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-        SDL_Window* win = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        const Uint32 f = (flags & ~(SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN)) | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        SDL_Window* win = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, f);
         if (!win) {
-            if (samples == 0) {
-                std::string why = std::string("no window: ") + SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
-                return fail(why);
-            }
-            continue;
+            why = std::string("no window: ") + SDL_GetError();
+            return nullptr;
         }
-        SDL_GLContext ctx = SDL_GL_CreateContext(win);
+        ctx = SDL_GL_CreateContext(win);
         if (!ctx) {
-            std::string why = std::string("no GL 3.3 core context: ") + SDL_GetError();
+            why = std::string("no GL 3.3 core context: ") + SDL_GetError();
             SDL_DestroyWindow(win);
-            if (samples == 0) {
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
-                return fail(why);
-            }
-            continue;
+            return nullptr;
         }
         SDL_GL_MakeCurrent(win, ctx);
-        if (samples > 0 && !opts.msaaOnSoftwareGl && isSoftwareGl()) {
-            SDL_GL_DeleteContext(ctx);
-            SDL_DestroyWindow(win);
-            continue;
-        }
+        return win;
+    };
+    auto finish = [&](SDL_Window* win, SDL_GLContext ctx, int samples) -> std::unique_ptr<Window> {
         int got = 0;
         if (samples > 0) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
         if (SDL_GL_SetSwapInterval(opts.vsync ? -1 : 0) != 0 && opts.vsync) SDL_GL_SetSwapInterval(1);
         return std::make_unique<SdlWindow>(win, ctx, got, opts.fixedMode);
+    };
+    std::string why;
+    SDL_GLContext ctx = nullptr;
+    // Asked to multisample even on software GL (benchmarks comparing the two): straight to that visual.
+    if (wantMsaa && opts.msaaOnSoftwareGl) {
+        if (SDL_Window* win = attempt(opts.msaa, opts.hidden, ctx, why)) return finish(win, ctx, opts.msaa);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return fail("no window");
+    SDL_Window* probe = attempt(0, opts.hidden || wantMsaa, ctx, why);
+    if (!probe) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    if (wantMsaa && !opts.msaaOnSoftwareGl && !isSoftwareGl()) {
+        SDL_GLContext msaaCtx = nullptr;
+        std::string ignored;
+        if (SDL_Window* win = attempt(opts.msaa, opts.hidden, msaaCtx, ignored)) {
+            SDL_GL_DeleteContext(ctx);
+            SDL_DestroyWindow(probe);
+            SDL_GL_MakeCurrent(win, msaaCtx);
+            return finish(win, msaaCtx, opts.msaa);
+        }
+        SDL_GL_MakeCurrent(probe, ctx);
+    }
+    if (!opts.hidden) SDL_ShowWindow(probe);
+    return finish(probe, ctx, 0);
 }
 
 } // namespace pw

@@ -138,6 +138,8 @@ TEST(NameEntry, OnlyANewNonEmptyNameIsStoredCutToSixteenCharacters) {
         {"an empty name", nullptr, "", "Player", 0},
         {"the stored name again", "Ann", "Ann", "Ann", 0},
         {"a changed name", "Ann", "Annabel", "Annabel", 1},
+        {"blanks alone", nullptr, "   ", "Player", 0},
+        {"blanks around a name", "Ann", "  Bo ", "Bo", 1},
     };
     for (const Case& c : cases) {
         PlayScene g([&](Prefs& p) {

@@ -214,6 +214,42 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     std::filesystem::remove_all(dir);
 }
 
+// --stats closes any run with one line of what it cost; the lobby comes after the first frame, and a run that
+// never reaches the lobby says so with -1.
+TEST(CommandLine, StatsLineClosesARunWithItsCost) {
+    auto dir = freshDir("stats");
+    const std::regex stats(
+        R"(stats startup-ms (-?\d+) lobby-ms (-?\d+) frames (\d+) p50-ms ([0-9.]+) p95-ms ([0-9.]+) p99-ms ([0-9.]+) rss-mb (\d+)\n$)");
+    struct Case {
+        std::string args;
+        long frames; // -1: whatever the races took
+        bool lobby;
+    };
+    const Case cases[] = {
+        {"--headless --frames 300", 300, true},
+        {"--headless --frames 2", 2, false},
+        {"--headless --autoplay --races 1 --level 2", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        GameRun r = runGame(c.args + " --stats --profile " + dir.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, stats)) << r.out;
+        const long startup = std::stol(m[1]), lobby = std::stol(m[2]), frames = std::stol(m[3]);
+        EXPECT_GE(startup, 0);
+        if (c.frames >= 0) EXPECT_EQ(frames, c.frames);
+        else EXPECT_GT(frames, 100);
+        if (c.lobby) EXPECT_GE(lobby, startup);
+        else EXPECT_EQ(lobby, -1);
+        EXPECT_LE(std::stod(m[4]), std::stod(m[5]));
+        EXPECT_LE(std::stod(m[5]), std::stod(m[6]));
+        EXPECT_GT(std::stol(m[7]), 0);
+        std::filesystem::remove_all(dir);
+    }
+    EXPECT_EQ(runGame("--headless --frames 3").out.find("stats "), std::string::npos) << "only when asked";
+}
+
 // A second copy on a profile in use would keep its own cached progress and overwrite the first one's.
 TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
     auto dir = freshDir("lock");

@@ -111,6 +111,23 @@ TEST(Roster, AShownSlotStartsItsOpponentWhichDrawsAFlagAndASkin) {
     }
 }
 
+// The neutral flag marks a player whose country is unknown; an opponent always flies a country's flag.
+TEST(Roster, AnOpponentNeverDrawsTheNeutralFlag) {
+    OpponentScene s;
+    infoPlayer::listStrFlag = {"default", "france", "japan"};
+    Roster r = buildRoster(s, {1, 1});
+    r.slots[0]->object().setActive(true);
+    s.w.step();
+    auto* painter = opponentIn(r.slots[0]).getComponentInChildren<flag>();
+    ASSERT_NE(painter, nullptr);
+    std::set<int> drawn;
+    for (int i = 0; i < 60; ++i) {
+        painter->setFlag(opponentIn(r.slots[0]));
+        drawn.insert(opponentIn(r.slots[0]).getComponent<aiScript>()->idFlag);
+    }
+    EXPECT_EQ(drawn, (std::set<int>{1, 2}));
+}
+
 TEST(Names, TheListIsSplitAtEveryLineFeedAndNothingIsTrimmed) {
     using V = std::vector<std::string>;
     EXPECT_EQ(selectNameAi::splitNames("Ann\nBo\nCy"), (V{"Ann", "Bo", "Cy"}));

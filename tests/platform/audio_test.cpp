@@ -5,6 +5,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +197,46 @@ TEST(AudioSystem, TheMixerTellsAPausedChannelFromAPlayingOne) {
         s.stop();
         EXPECT_FALSE(s.isPlaying());
         EXPECT_TRUE(other.isPlaying()) << "stopping one source leaves the other's channel alone";
+    }
+}
+
+// Opening the device off the main thread: frames go on meanwhile; a loop started before the device opened
+// carries on on it, paused or not, and without a device the game stays silent with the usual one warning.
+TEST(AudioSystem, TheDeviceOpensInTheBackgroundAndLoopsCarryOnOnIt) {
+    for (const char* name : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(name);
+        ScopedAudioDriver driver(name);
+        AudioWorld a;
+        const bool real = std::string(name) == "dummy";
+        auto& music = a.source("music", tone("music", 2.0f, 44100), true);
+        auto& held = a.source("held", tone("held", 2.0f, 44100), true);
+        auto& click = a.source("click", tone("click", 0.2f, 44100));
+        music.play();
+        held.play();
+        held.pause();
+        click.play();
+        a.audio.openDeviceInBackground();
+        a.audio.openDeviceInBackground(); // once is enough
+        for (int i = 0; i < 2000 && !a.audio.deviceOpen() && !a.w.engine.log().contains("no sound device"); ++i) {
+            a.w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(a.audio.deviceOpen(), real);
+        EXPECT_EQ(a.audio.openDevice(), real) << "asking again changes nothing";
+        int warnings = 0;
+        for (auto& l : a.w.engine.log().lines()) warnings += l.level == LogLevel::Warning;
+        EXPECT_EQ(warnings, real ? 0 : 1);
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_TRUE(held.isPaused());
+        EXPECT_FALSE(held.isPlaying());
+        held.unPause();
+        EXPECT_TRUE(held.isPlaying());
+        EXPECT_EQ(a.audio.activeVoices(), 2 + (real ? 0 : click.isPlaying()));
+    }
+    {
+        ScopedAudioDriver driver("dummy");
+        AudioWorld a;
+        a.audio.openDeviceInBackground(); // and gone before any frame took the answer
     }
 }
 

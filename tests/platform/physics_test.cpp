@@ -196,6 +196,70 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+// A plank at rest falls asleep (physics stops simulating it) and wakes for whatever would move it: an impulse,
+// its support taken away, a racer running into it, a kinematic body sweeping into it, code moving it.
+TEST(Physics, RestingBodiesSleepAndWakeForWhatWouldMoveThem) {
+    enum class Wake { Impulse, SupportDestroyed, SupportTurnedTrigger, RacerRunsIn, KinematicSweeps, Teleport };
+    for (Wake how : {Wake::Impulse, Wake::SupportDestroyed, Wake::SupportTurnedTrigger, Wake::RacerRunsIn,
+                     Wake::KinematicSweeps, Wake::Teleport}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Scene s;
+        Object& ground = s.ground({6, 1, 6});
+        Object& plankObj = s.box("plank", {0, 0.1f, 0}, {1.0f, 0.2f, 0.5f});
+        auto& plank = plankObj.addComponent<Rigidbody>();
+        plank.setMass(0.2f);
+        s.w.step(150); // three seconds at rest
+        ASSERT_EQ(s.physics().stepCounts().asleep, 1);
+        const Vec3 rest = plank.position();
+        EXPECT_NEAR(rest.y, 0.1f, 0.03f);
+
+        Rigidbody* other = nullptr;
+        switch (how) {
+        case Wake::Impulse: plank.addImpulse({0, 1, 0}); break;
+        case Wake::SupportDestroyed: ground.destroy(); break;
+        case Wake::SupportTurnedTrigger: ground.getComponent<BoxCollider>()->setTrigger(true); break;
+        case Wake::RacerRunsIn:
+            other = &s.racer({-2.5f, 1, 0});
+            other->object().addComponent<Runner>(Vec3(3, 0, 0));
+            break;
+        case Wake::KinematicSweeps:
+            other = &s.racer({-2.5f, 1, 0});
+            other->setKinematic(true);
+            break;
+        case Wake::Teleport: plank.transform().setPosition({0, 2, 0}); break;
+        }
+        for (int i = 0; i < 60; ++i) {
+            if (how == Wake::KinematicSweeps) other->movePosition(other->position() + Vec3(0.06f, 0, 0));
+            s.w.step();
+        }
+        const Vec3 now = plank.position();
+        switch (how) {
+        case Wake::Impulse: EXPECT_NEAR(now.y, rest.y, 0.03f); break; // up and back down
+        case Wake::SupportDestroyed:
+        case Wake::SupportTurnedTrigger: EXPECT_LT(now.y, -3.0f); break;
+        case Wake::RacerRunsIn:
+        case Wake::KinematicSweeps: EXPECT_GT(now.x, 0.5f); break;
+        case Wake::Teleport: EXPECT_NEAR(now.y, rest.y, 0.03f); break; // dropped back onto the ground
+        }
+        if (how == Wake::Impulse) EXPECT_EQ(s.physics().stepCounts().awake, 1); // not yet at rest a second
+    }
+}
+
+// A bridge of planks resting on one another sleeps as a whole and still holds a racer who runs onto it.
+TEST(Physics, ASleepingStackHoldsARacerWhoRunsOntoIt) {
+    Scene s;
+    s.ground({4, 1, 4}, {0, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        Object& p = s.box("plank" + std::to_string(i), {0, 0.1f + 0.2f * i, 0}, {1.5f, 0.2f, 1.5f});
+        p.addComponent<Rigidbody>().setMass(0.2f);
+    }
+    s.w.step(200);
+    ASSERT_EQ(s.physics().stepCounts().asleep, 4);
+    Rigidbody& racer = s.racer({0, 3, 0});
+    s.w.step(100);
+    EXPECT_NEAR(racer.position().y, 1.8f, 0.1f); // standing on the top plank, not sunk into the stack
+}
+
 // A kinematic body nested under a moving dynamic one and moved to a target ends the step there, whichever
 // of the two was registered first: the parent's write-back carries the child's transform, but must not
 // undo the move nor add its own motion on top. After that the child rides along again.

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <epoxy/gl.h>
 #include <filesystem>
 #include <algorithm>
 #include <set>
@@ -203,6 +205,55 @@ TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
     EXPECT_TRUE(isSky(at(shot, Vec3(-7.7f + 0.7f, -5.5f + 0.5f, 30.0f)))) << "between four distant planks";
     EXPECT_EQ(renderer->stats().meshes, int(planks.size()));
     EXPECT_EQ(renderer->drawCalls(), 1 + drawCallsFor(MeshKind::FarPlank, int(far)) + drawCallsFor(MeshKind::Plank, 5));
+}
+
+// Drawn at half size the 3D scene is stretched over the whole window, things where they stand; the adaptive
+// choice lowers the size a step for each run of slow frames on a software rasterizer (down to half), raises
+// it again for fast ones, and leaves a GPU at full size.
+TEST_F(RenderSmoke, AScaledSceneCoversTheWindowAndTheScaleFollowsTheFrameTime) {
+    cameraAt(Vec3(0, 0, -6));
+    auto white = makeMaterial(Vec3(1, 1, 1));
+    white->unlit = true;
+    plainRedSky();
+    std::vector<Vec3> planks;
+    for (int i = 0; i < 5; ++i) planks.emplace_back(-2.0f + i * 1.0f, -1.0f + 0.5f * i, 4.0f);
+    for (const Vec3& p : planks) {
+        Object& o = world.create("plank");
+        o.transform().setPosition(p);
+        o.transform().setEuler(Vec3(90, 0, 0));
+        o.addComponent<MeshRenderer>(MeshKind::Plank, white, Vec3(0.6f, 0.1f, 0.3f));
+    }
+    renderer->setResolutionScale(0.5f);
+    frames(2);
+    Image shot = renderer->readPixels();
+    ASSERT_EQ(shot.width, window->width());
+    for (const Vec3& p : planks) {
+        Rgb c = at(shot, p);
+        EXPECT_TRUE(c.r > 200 && c.g > 200 && c.b > 200) << "plank at x " << p.x;
+    }
+    for (glm::ivec2 corner : {glm::ivec2(1, 1), glm::ivec2(shot.width - 2, 1), glm::ivec2(1, shot.height - 2),
+                              glm::ivec2(shot.width - 2, shot.height - 2)})
+        EXPECT_TRUE(isSky(pixel(shot, corner.x, corner.y))) << corner.x << "," << corner.y;
+
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
+    renderer->setResolutionScale(1);
+    auto run = [&](int frames, float seconds) {
+        for (int i = 0; i < frames; ++i) renderer->frameTimed(seconds);
+    };
+    run(100, 0.040f); // without adaptive scaling nothing changes
+    EXPECT_FLOAT_EQ(renderer->resolutionScale(), 1.0f);
+    renderer->setAdaptiveScale(true);
+    run(60, 0.040f); // the warm-up frames are not counted
+    EXPECT_FLOAT_EQ(renderer->resolutionScale(), 1.0f);
+    run(30, 0.040f);
+    EXPECT_NEAR(renderer->resolutionScale(), software ? 0.9f : 1.0f, 1e-4f);
+    run(30 * 10, 0.040f);
+    EXPECT_NEAR(renderer->resolutionScale(), software ? 0.5f : 1.0f, 1e-4f);
+    run(30, 0.015f); // fast enough, not fast enough to raise it
+    EXPECT_NEAR(renderer->resolutionScale(), software ? 0.5f : 1.0f, 1e-4f);
+    run(30, 0.005f);
+    EXPECT_NEAR(renderer->resolutionScale(), software ? 0.6f : 1.0f, 1e-4f);
 }
 
 // A splash over the water shows as bright drops where it plays, and confetti in its colours.

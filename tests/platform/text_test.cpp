@@ -33,6 +33,15 @@ TEST(PrintableText, KeepsOnlyValidVisibleCharactersUpToTheLimit) {
     for (const Case& c : cases) EXPECT_EQ(text::printable(c.in, c.limit), c.out) << c.what;
 }
 
+TEST(TrimmedText, BlanksAtEitherEndGoAndBlanksInsideStay) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"", ""}, {"   ", ""}, {" \t Ann ", "Ann"}, {"Ann Lee", "Ann Lee"},
+        {"\xC2\xA0Zo\xC3\xAB\xE3\x80\x80", "Zo\xC3\xAB"}, {"\xE3\x80\x80\xE3\x80\x80", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pw::text::trimmed(c.in), c.out) << "'" << c.in << "'";
+}
+
 TEST(EscapedText, LogLinesCarryNoTerminalControls) {
     struct Case { std::string in; std::string out; };
     const Case cases[] = {

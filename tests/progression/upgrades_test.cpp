@@ -8,7 +8,7 @@ using namespace pw;
 using pw::test::Economy;
 
 namespace {
-const Vec4 kRed(1, 0, 0, 1);
+const Vec4 kRed(1, 0.5f, 0.45f, 1);
 const Vec4 kWhite(1, 1, 1, 1);
 } // namespace
 

@@ -102,3 +102,33 @@ TEST(ProgressBar, FinishAnimatesOneFifthAndTurnsTheGroupAtItsEnd) {
         EXPECT_EQ(w.logged("CHUYENMAP"), c.turnsGroup);
     }
 }
+
+// A theme's pictures are decoded when it is first shown (on the course or as the bar's picture), once.
+TEST(ThemeAdvance, PicturesAreDecodedOnFirstUseOnly) {
+    RaceWorld w;
+    auto d = addDressing(w, 3);
+    auto ground = makeMaterial(Vec3(1));
+    d.theme->materialGroundTop = ground;
+    int decoded[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        auto& m = d.theme->ingredientMaps[static_cast<std::size_t>(i)];
+        m.imgBgProcess = nullptr;
+        m.decode = [i, &decoded](ingredientMap& into) {
+            ++decoded[i];
+            auto pic = std::make_shared<Image>();
+            pic->name = "top" + std::to_string(i);
+            into.groundTop = pic;
+            into.imgBgProcess = pic;
+        };
+    }
+    infoPlayer::levelPlayer = 0;
+    infoPlayer::idColorMap = 0;
+    d.theme->eventChangeColor();
+    d.theme->eventChangeColor();
+    EXPECT_EQ(ground->texture("_MainTex")->name, "top0");
+    d.theme->changeBgProcess(); // this theme and the next on the bar
+    EXPECT_EQ(d.bar->bgProcessLast->sprite->name, "top1");
+    EXPECT_EQ(decoded[0], 1);
+    EXPECT_EQ(decoded[1], 1);
+    EXPECT_EQ(decoded[2], 0) << "a theme not shown yet stays undecoded";
+}
