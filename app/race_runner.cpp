@@ -235,7 +235,7 @@ void RaceRunner::skinProgress() {
     const double f = allOpen ? 1.0 : std::round(static_cast<double>(infoPlayer::processPanelNow) * 1000) / 1000;
     logEvent({{"event", "skin"}, {"progress", f}});
     waitFor([] { return false; }, 30); // read before it is closed
-    if (!tapAndWait(panel + "/Card/UseNow", 4)) tapAndWait(panel + "/Card/Continue", 4);
+    if (!tapAndWait(panel + "/Card/Buttons/UseNow", 4)) tapAndWait(panel + "/Card/Buttons/Continue", 4);
 }
 
 void RaceRunner::dailyReward() {

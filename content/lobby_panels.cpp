@@ -248,8 +248,16 @@ void buildSkinProgress(Object& root, playGame& pg) {
     allOpen.object().setActive(false);
     progress.txtAllOpen = Ref<Object>(allOpen.object());
     Ref<eventProcessPanel> self(progress);
+    // One row for both buttons: with "use now" hidden, "continue" stands alone in the middle.
+    Object& row = rect(*card, "Buttons", Anchor::bottom(), {0, 60}, {760, 150});
+    auto& rowLayout = row.addComponent<UiGridLayout>();
+    rowLayout.cellSize = {360, 150};
+    rowLayout.spacing = {40, 0};
+    rowLayout.columns = 2;
+    rowLayout.fitHeight = false;
+    rowLayout.centerRows = true;
     auto& use = button(
-        *card, "UseNow", Anchor::bottom(), {-200, 60}, {360, 150}, "ui/button_orange", "USE NOW",
+        row, "UseNow", Anchor::bottom(), {-200, 60}, {360, 150}, "ui/button_orange", "USE NOW",
         [self] {
             if (auto* p = self.get()) p->eventUseNow();
         },
@@ -257,7 +265,7 @@ void buildSkinProgress(Object& root, playGame& pg) {
     use.object().setActive(false);
     progress.btnUseNow = Ref<Object>(use.object());
     button(
-        *card, "Continue", Anchor::bottom(), {200, 60}, {360, 150}, "ui/button_green", "CONTINUE",
+        row, "Continue", Anchor::bottom(), {200, 60}, {360, 150}, "ui/button_green", "CONTINUE",
         [self] {
             if (auto* p = self.get()) p->eventContinue();
         },

@@ -93,6 +93,9 @@ UiLayout::Frame UiLayout::child(const Frame& p, Object& o, RectTransform* rt, bo
 void UiLayout::arrangeGrid(UiGridLayout& g, Object& o) {
     const int cols = std::max(1, g.columns);
     const float rowW = cols * g.cellSize.x + (cols - 1) * g.spacing.x;
+    int active = 0;
+    for (Transform* ch : o.transform().children())
+        if (ch->object().activeSelf() && ch->object().getComponent<RectTransform>()) ++active;
     int i = 0;
     for (Transform* ch : o.transform().children()) {
         Object& co = ch->object();
@@ -100,10 +103,12 @@ void UiLayout::arrangeGrid(UiGridLayout& g, Object& o) {
         auto* rt = co.getComponent<RectTransform>();
         if (!rt) continue;
         int col = i % cols, row = i / cols;
+        const int inRow = std::min(cols, active - row * cols);
+        const float width = g.centerRows ? inRow * g.cellSize.x + (inRow - 1) * g.spacing.x : rowW;
         rt->anchorMin = rt->anchorMax = Vec2(0.5f, 1);
         rt->pivot = Vec2(0.5f, 1);
         rt->sizeDelta = g.cellSize;
-        rt->anchoredPosition = {-rowW * 0.5f + g.cellSize.x * 0.5f + col * (g.cellSize.x + g.spacing.x),
+        rt->anchoredPosition = {-width * 0.5f + g.cellSize.x * 0.5f + col * (g.cellSize.x + g.spacing.x),
                                 -(g.paddingTop + row * (g.cellSize.y + g.spacing.y))};
         ++i;
     }

@@ -122,6 +122,9 @@ public:
     int columns = 1;
     float paddingTop = 0, paddingBottom = 0;
     bool fitHeight = true;
+    // A row with fewer cells than `columns` (the last one) is centred instead of starting at the left: a
+    // row of buttons of which some may be hidden stays balanced.
+    bool centerRows = false;
 };
 
 } // namespace pw

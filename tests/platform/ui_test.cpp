@@ -335,6 +335,33 @@ TEST(UiInputField, EditingEndsOnceOnSubmitOrOnAPressElsewhere) {
     EXPECT_EQ(ended.size(), 2u) << "a press elsewhere without focus ends nothing";
 }
 
+// --- Grid rows
+
+TEST(UiGridLayout, AShortRowIsCentredWhenAskedAndLeftAlignedOtherwise) {
+    for (bool centred : {false, true}) {
+        UiWorld u;
+        Object& row = u.element("row");
+        row.getComponent<RectTransform>()->place({0, 0}, {760, 150});
+        auto& grid = row.addComponent<UiGridLayout>();
+        grid.cellSize = {360, 150};
+        grid.spacing = {40, 0};
+        grid.columns = 2;
+        grid.fitHeight = false;
+        grid.centerRows = centred;
+        std::vector<int> clicks(2, 0);
+        u.button("a", clicks[0], &row);
+        u.button("b", clicks[1], &row);
+        u.w.step();
+        const float rowMid = u.rectOf(row).center().x;
+        EXPECT_NEAR(u.rectOf(u.find("row/a")).center().x, rowMid - 200, 0.01f) << "centred " << centred;
+        EXPECT_NEAR(u.rectOf(u.find("row/b")).center().x, rowMid + 200, 0.01f) << "centred " << centred;
+        u.find("row/a").setActive(false); // the one left alone
+        u.w.step();
+        EXPECT_NEAR(u.rectOf(u.find("row/b")).center().x, centred ? rowMid : rowMid - 200, 0.01f)
+            << "centred " << centred;
+    }
+}
+
 // --- Scroll view
 
 TEST(UiScrollView, PositionShowsTopOrBottomClipsContentAndADragIsNotAClick) {

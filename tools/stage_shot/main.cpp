@@ -4,9 +4,9 @@
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
 //
 // Stages: lobby, race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
-// the staircase), result (the result panel after a win), lose (the lose panel after a fall), shop_characters
-// and shop_planks (the two shop pages, opened through the lobby's buttons), shop_spin (the character page
-// with the previews half-way through a drag).
+// the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
+// (the plank-skin progress panel), shop_characters and shop_planks (the two shop pages, opened through the
+// lobby's buttons), shop_spin (the character page with the previews half-way through a drag).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -152,6 +152,10 @@ int main(int argc, char** argv) {
             ok = ok && s.until([] { return panelShown() == 2; }, 1500);
             s.frames(90);
         }
+    } else if (stage == "skinprogress") {
+        // The plank-skin progress panel as a finish shows it, part way to the next skin.
+        if (Object* panel = playGame::Instance->processPanel.get()) panel->setActive(true);
+        s.frames(90);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
         ok = startRace();
