@@ -1,0 +1,20 @@
+#pragma once
+// The character page's two buttons: unlock a random character not owned yet for the shop's price (it is
+// selected at once), and watch a video for coins.
+
+#include "platform/core/engine.h"
+
+#include <string>
+
+class eventOpenCharacter : public pw::Component {
+  public:
+    bool isRandom = false; // a draw is in progress
+
+    void eventOpenRandom();
+    void getCointVideo();
+    void finishGetCointVideo(bool completed, const std::string& advertiser);
+
+  private:
+    // Takes the price from the balance; false, taking nothing, when the balance does not cover it.
+    static bool spendCoint(int price);
+};
