@@ -35,15 +35,9 @@ void eventOpenCharacter::eventOpenRandom() {
     infoPlayer::arlCharacter.push_back(id);
     isRandom = false;
     shop->updateProductCharacter(id);
-    spendCoint(shop->priceCharacter);
+    infoPlayer::spendCoins(shop->priceCharacter);
     shop->updateCoint();
     shop->updateBtnRandomCharacter();
-}
-
-bool eventOpenCharacter::spendCoint(int price) {
-    if (price < 0 || infoPlayer::cointPlayer < price) return false;
-    infoPlayer::payCoins(-price);
-    return true;
 }
 
 void eventOpenCharacter::getCointVideo() {

@@ -13,8 +13,4 @@ class eventOpenCharacter : public pw::Component {
     void eventOpenRandom();
     void getCointVideo();
     void finishGetCointVideo(bool completed, const std::string& advertiser);
-
-  private:
-    // Takes the price from the balance; false, taking nothing, when the balance does not cover it.
-    static bool spendCoint(int price);
 };
