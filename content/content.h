@@ -29,10 +29,14 @@ const std::map<std::string, std::string>& territoryFlags();
 
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
+// The shop's plank-skin preview: a small stack of the skin's planks.
+void buildShopPlanks(pw::Object& root, int skin);
 // Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with one error line, when the file cannot be read or fails the level check.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
+// The shop's product tiles and tick mark.
+void registerShopTemplates(pw::Engine& e);
 // The opponent templates ("AI/Opponent0", ...), the list the level builder draws from.
 void registerOpponentTemplates(pw::Engine& e);
 std::vector<std::string> opponentTemplates();

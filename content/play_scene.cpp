@@ -15,6 +15,8 @@
 #include "platform/render/character.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "progression/eventLoadSceneShop.h"
+#include "progression/infoCharacter.h"
 #include "progression/infoPlayer.h"
 #include "progression/setFlagCharacter.h"
 #include "race/ItemRank.h"
@@ -158,6 +160,7 @@ PlayerScript& buildRacer(Engine& e) {
     auto& capsule = o.addComponent<CapsuleCollider>(0.3f, 1.0f);
     capsule.setCenter(Vec3(0, 0.5f, 0));
 
+    o.addComponent<infoCharacter>();
     auto& racer = o.addComponent<PlayerScript>();
     racer.rb = ref(body);
     racer.capsulerPlayer = ref(capsule);
@@ -263,6 +266,22 @@ void buildProgressBar(Object& parent, Ui& ui) {
     ui.progress = &bar;
 }
 
+// Down the right edge under the coins, across from the settings and the calendar: one button per shop
+// page, each with its caption.
+void buildShopButtons(Object& lobby) {
+    Object& host = rect(lobby, "ShopButtons", Anchor::fill(), {0, 0}, {0, 0});
+    Ref<eventLoadSceneShop> shop(&host.addComponent<eventLoadSceneShop>());
+    auto shopButton = [&](const char* name, float y, const char* look, const char* iconSprite, const char* caption, int page) {
+        auto& b = button(host, name, Anchor::topRight(), {-36, y}, {130, 130}, look, "", [shop, page] {
+            if (auto* s = shop.get()) s->loadShop(page);
+        });
+        icon(b.object(), iconSprite, {88, 88});
+        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, caption, 36, kWhite);
+    };
+    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
+    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
+}
+
 void buildLobby(Object& root, Ui& ui, playGame& pg) {
     Object& lobby = rect(root, "PanelLobby", Anchor::fill(), {0, 0}, {0, 0});
     ui.lobby = &lobby;
@@ -275,6 +294,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
         if (auto* p = panelSettings::Instance.get()) p->eventOpen();
     });
     icon(gear.object(), "ui/icon_gear", {80, 80});
+    buildShopButtons(lobby);
     text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
     text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Drag or use the arrow keys to steer", 52, kWhite);
 

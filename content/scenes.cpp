@@ -8,6 +8,7 @@
 #include "progression/allProductShop.h"
 #include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
+#include "progression/linkShop.h"
 #include "race/AdsManager.h"
 #include "race/init.h"
 #include "race/loadingGame.h"
@@ -17,6 +18,7 @@ using namespace pw;
 namespace content {
 
 void buildPlayScene(Engine& e);
+void buildShopScene(Engine& e);
 
 ThemeMaterials& themeMaterials() {
     static ThemeMaterials m{makeMaterial(Vec3(1)), makeMaterial(Vec3(1)), makeMaterial(Vec4(0.35f, 0.75f, 0.95f, 1))};
@@ -37,7 +39,7 @@ void buildCatalogue(Object& profile) {
         panelWoods w;
         w.iconItemPanel = res.image("planks/icon_" + std::to_string(s.index));
         w.prbPanelBridge = "Plank/Skin" + std::to_string(s.index);
-        w.prbPanelBridgeShop = w.prbPanelBridge;
+        w.prbPanelBridgeShop = "PlankShop/Skin" + std::to_string(s.index);
         shop.allPanelWoods.push_back(w);
         shop.levelOpenPanel.push_back(s.openLevel);
     }
@@ -76,19 +78,10 @@ void buildFirstScene(Engine& e) {
     profile.addComponent<infoPlayer>().allCharacter = static_cast<int>(catalog().looks.size());
     profile.addComponent<gameSettings>();
     buildCatalogue(e.create("Catalogue"));
+    e.create("ShopLink").addComponent<linkShop>();
     buildLoadingScreen(e);
     e.create("AdsManager").addComponent<AdsManager>();
     e.create("Init").addComponent<init>();
-}
-
-void buildShopScene(Engine& e) {
-    Object& root = canvas(e, "ShopUi", 0);
-    panel(root, "Bg", Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.55f, 0.92f, 1), 0);
-    text(root, "Title", Anchor::top(), {0, -200}, {1000, 200}, "SHOP", 140, Vec4(1));
-    text(root, "Soon", Anchor::center(), {0, 0}, {1000, 200}, "New looks are on their way", 60, Vec4(1));
-    button(root, "Back", Anchor::bottom(), {0, 240}, {520, 190}, "ui/button_green", "BACK", [] {
-        if (auto* lg = loadingGame::Instance.get()) lg->waitLoadingSecene("Lobly");
-    }, 80);
 }
 
 } // namespace
@@ -109,6 +102,7 @@ void showNotice(Engine& e, const std::string& title, const std::string& message)
 
 void registerContent(Engine& e) {
     registerTemplates(e);
+    registerShopTemplates(e);
     registerScenes(e);
     auto& physics = e.subsystem<PhysicsWorld>();
     // Racers run over bridges on the probe alone; carried and laid planks never shove a racer.

@@ -87,6 +87,20 @@ void buildCarriedPlank(Object& root, int skin) {
     root.addComponent<MeshRenderer>(MeshKind::Plank, skinMaterial(skin), kPlankSize);
 }
 
+} // namespace
+
+// A short, slightly untidy stack, as a racer carries it: the skin reads from its faces and its edges.
+void buildShopPlanks(Object& root, int skin) {
+    const float yaw[] = {4, -6, 3, -4, 7};
+    for (int i = 0; i < 5; ++i) {
+        Object& plank = child(root, "Plank" + std::to_string(i), Vec3(0, 0.04f + 0.085f * static_cast<float>(i), 0));
+        plank.transform().setLocalEuler(Vec3(0, yaw[i], 0));
+        plank.addComponent<MeshRenderer>(MeshKind::Plank, skinMaterial(skin), kPlankSize);
+    }
+}
+
+namespace {
+
 void buildSplash(Object& root) {
     auto& fx = root.addComponent<ParticleSystem>(ParticleSystem::Preset::Splash);
     fx.startLifetime = 1.2f;
@@ -297,6 +311,8 @@ void registerTemplates(Engine& e) {
     r.registerTemplate("Plank/Brick", buildBrick);
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
         r.registerTemplate("Plank/Skin" + std::to_string(i), [i](Object& root) { buildCarriedPlank(root, static_cast<int>(i)); });
+    for (std::size_t i = 0; i < catalog().skins.size(); ++i)
+        r.registerTemplate("PlankShop/Skin" + std::to_string(i), [i](Object& root) { buildShopPlanks(root, static_cast<int>(i)); });
     r.registerTemplate("FX/Splash", buildSplash);
     r.registerTemplate("Item/Speed", buildItemSpeed);
     r.registerTemplate("Item/Boxing", buildItemBoxing);

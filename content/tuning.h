@@ -23,6 +23,10 @@ struct Tuning {
     float timeLoading = 0.3f;
     float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
     float timeItemBoxing = 5;         // the glove bar's drain
+    // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video
+    // worth about half a race.
+    int priceCharacter = 200;
+    int cointVideo = 30;
     // Running and bridge speeds of the opponent templates, one per look: most of the field is a little
     // slower than the player on the ground, so a clean run wins, and a few match it, so a big field is a
     // contest.

@@ -128,8 +128,7 @@ void playGame::eventBonusTimeSpeed() {
     if (!bonus) return;
     const int level = infoPlayer::levelBonusTimeSpeed;
     const int price = bonus->timeRow(level).price;
-    if (infoPlayer::cointPlayer < price) return;
-    infoPlayer::payCoins(-price);
+    if (!infoPlayer::spendCoins(price)) return;
     Preferences::setInt(key::levelBonusTimeSpeed, level + 1);
     infoPlayer::levelBonusTimeSpeed = level + 1;
     // The speed pickup's timer reads this total when a race starts.
@@ -146,8 +145,7 @@ void playGame::eventBonusPanel() {
     if (!bonus) return;
     const int level = infoPlayer::levelBonusPanel;
     const int price = bonus->panelRow(level).price;
-    if (infoPlayer::cointPlayer < price) return;
-    infoPlayer::payCoins(-price);
+    if (!infoPlayer::spendCoins(price)) return;
     Preferences::setInt(key::levelBonusPanel, level + 1);
     infoPlayer::levelBonusPanel = level + 1;
     if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);

@@ -3,7 +3,7 @@
 // menu, and the container under which every laid plank stays until the next level build.
 // Talks to: GameManager, PlayerScript, eventCamera, hideShowPanel, loadLevel, soundManager; the profile:
 //   infoPlayer::cointPlayer, levelBonusPanel, levelBonusTimeSpeed, levelPlayer, namePlayer,
-//   saveTimeItemSpeed; payCoins(); stored keys "levelBonusPanel", "levelBonusTimeSpeed", "namePlayer",
+//   saveTimeItemSpeed; spendCoins(); stored keys "levelBonusPanel", "levelBonusTimeSpeed", "namePlayer",
 //   "saveTimeItemSpeed".
 
 #include "content/tuning.h"

@@ -62,6 +62,12 @@ int infoPlayer::addCoins(int balance, int amount) {
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
+bool infoPlayer::spendCoins(int price) {
+    if (price < 0 || cointPlayer < price) return false;
+    payCoins(-price);
+    return true;
+}
+
 void infoPlayer::payCoins(int amount) {
     Preferences::setInt(key::cointPlayer, addCoins(cointPlayer, amount));
     cointPlayer = Preferences::getInt(key::cointPlayer, 0);

@@ -52,6 +52,10 @@ public:
     static int addCoins(int balance, int amount);
     // Stores "cointPlayer" = balance + amount (clamped) and re-reads it into the mirror.
     static void payCoins(int amount);
+    // Every purchase goes through here: takes `price` from the balance and returns true, or, when the
+    // balance does not cover it (or the price is negative), takes nothing and returns false. A purchase
+    // checks the balance itself, as two presses can reach it in one frame.
+    static bool spendCoins(int price);
 
 private:
     void loadMirror();

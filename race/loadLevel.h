@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/ui/widgets.h"
+#include "progression/artCharacter.h"
 
 #include <string>
 #include <vector>
@@ -50,10 +51,4 @@ public:
 private:
     pw::RoutineHandle building_; // the pending creation of the next level
     pw::Ref<pw::Object> leaving_; // the level being destroyed; the next one waits until it is gone
-};
-
-// On every character look: its crown object, shown on the leader.
-class artCharacter : public pw::Component {
-public:
-    pw::Ref<pw::Object> crown;
 };

@@ -23,13 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace pw {
 
@@ -159,8 +159,10 @@ private:
     float groupVolume_[2] = {1, 1};
     bool warned_ = false;
     std::size_t keepEvents_ = 4096;
-    // The background open: the worker's answer (an error text, empty when the device is open).
-    std::thread opener_;
+    // The background open: the worker's answer (an error text, empty when the device is open). The worker
+    // is an SDL thread, not a std::thread: SDL frees the per-thread state (its error text) of its own
+    // threads when they end, and of no others.
+    SDL_Thread* opener_ = nullptr;
     std::atomic<bool> openerDone_{false};
     std::string openerError_;
     bool adoptOpened(bool opened, const std::string& why);

@@ -103,8 +103,8 @@ private:
 AudioSystem::AudioSystem(Engine& e) : engine_(e), backend_(std::make_unique<RecordingBackend>()) {}
 
 AudioSystem::~AudioSystem() {
-    if (opener_.joinable()) {
-        opener_.join();
+    if (opener_) {
+        SDL_WaitThread(opener_, nullptr);
         if (openerError_.empty()) { // opened after the last frame: nobody played on it
             Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -130,7 +130,7 @@ std::string openMixer() {
 
 bool AudioSystem::openDevice() {
     if (backend_->real()) return true;
-    if (opener_.joinable()) {
+    if (opener_) {
         finishBackgroundOpen();
         return backend_->real();
     }
@@ -139,16 +139,22 @@ bool AudioSystem::openDevice() {
 }
 
 void AudioSystem::openDeviceInBackground() {
-    if (backend_->real() || opener_.joinable()) return;
+    if (backend_->real() || opener_) return;
     openerDone_ = false;
-    opener_ = std::thread([this] {
-        openerError_ = openMixer();
-        openerDone_ = true;
-    });
+    opener_ = SDL_CreateThread(
+        [](void* self) {
+            auto* audio = static_cast<AudioSystem*>(self);
+            audio->openerError_ = openMixer();
+            audio->openerDone_ = true;
+            return 0;
+        },
+        "audio-open", this);
+    if (!opener_) adoptOpened(false, SDL_GetError()); // no thread: the game goes on silently
 }
 
 void AudioSystem::finishBackgroundOpen() {
-    opener_.join();
+    SDL_WaitThread(opener_, nullptr);
+    opener_ = nullptr;
     adoptOpened(openerError_.empty(), openerError_);
 }
 
@@ -216,7 +222,7 @@ void AudioSystem::sourceGone(AudioSource& s) {
 }
 
 void AudioSystem::beginFrame() {
-    if (opener_.joinable() && openerDone_) finishBackgroundOpen();
+    if (opener_ && openerDone_) finishBackgroundOpen();
     backend_->advance(engine_.time().unscaledDeltaTime);
     for (auto& r : sounding_) {
         AudioSource* s = r.get();

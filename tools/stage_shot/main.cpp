@@ -1,12 +1,14 @@
 // stage_shot: plays the real game in a window up to a chosen moment and saves that frame as a PNG, so a
 // change to how a race looks can be judged by eye at the moments players see most.
 //
-//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]
+//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
 //
 // Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
 // the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
 // (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
-// while the gift still counts down), ad (the in-house rewarded-video card).
+// while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and shop_planks
+// (the two shop pages, opened through the lobby's buttons), shop_spin (the character page with the
+// previews half-way through a drag).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -21,6 +23,8 @@
 #include "platform/window/window.h"
 #include "progression/eventDaily.h"
 #include "progression/eventGifOnline.h"
+#include "progression/eventLoadSceneShop.h"
+#include "progression/loadItemShop.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace pw;
 
@@ -74,7 +79,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1], stage = argv[2];
-    int w = 1080, h = 1920, level = 1;
+    int w = 1080, h = 1920, level = 1, coins = 0;
+    std::vector<int> own;
     std::string name;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -85,6 +91,10 @@ int main(int argc, char** argv) {
             name = argv[++i];
         } else if (a == "--level" && i + 1 < argc) {
             level = std::atoi(argv[++i]);
+        } else if (a == "--coins" && i + 1 < argc) {
+            coins = std::atoi(argv[++i]);
+        } else if (a == "--own" && i + 1 < argc) {
+            own.push_back(std::atoi(argv[++i]));
         }
     }
     WindowOptions wo;
@@ -103,6 +113,12 @@ int main(int argc, char** argv) {
     engine.setPrefs(makeMemoryPrefs());
     engine.prefs().setInt("levelPlayer", level - 1);
     if (!name.empty()) engine.prefs().setString("namePlayer", name);
+    engine.prefs().setInt("cointPlayer", coins);
+    for (int k : own) engine.prefs().setInt("Character" + std::to_string(k), 1);
+    // The shop's drag comes from a script: the window's pointer is not ours to move.
+    auto scripted = std::make_unique<ScriptedInput>();
+    ScriptedInput* pointer = scripted.get();
+    engine.setInputBackend(std::move(scripted));
     content::registerContent(engine);
     auto& renderer = engine.subsystem<Renderer>();
     renderer.attach(window.get());
@@ -178,6 +194,20 @@ int main(int argc, char** argv) {
         PlayerScript::Instance->transform().setPosition(PlayerScript::Instance->transform().position() + Vec3(30, -2.5f, 0));
         ok = ok && s.until([] { return panelShown() == 3; }, 600);
         s.frames(40);
+    } else if (stage == "shop_characters" || stage == "shop_planks" || stage == "shop_spin") {
+        Transform* lobby = engine.findRoot("PlayUi")->transform().find("PanelLobby/ShopButtons");
+        auto* shopButtons = lobby ? lobby->object().getComponent<eventLoadSceneShop>() : nullptr;
+        if (shopButtons) shopButtons->loadShop(stage == "shop_planks" ? 1 : 0);
+        ok = shopButtons && s.until([] {
+            auto* lg = loadingGame::Instance.get();
+            return loadItemShop::Instance && lg && lg->finishLoadingFirst;
+        }, 900);
+        s.frames(20);
+        if (stage == "shop_spin") {
+            // A drag to the right across the stage, stopped part-way.
+            for (int i = 0; i <= 12; ++i) pointer->push(true, Vec2(300.0f + 6.0f * i * w / 1080.0f, 0.3f * h));
+            s.frames(13);
+        }
     } else {
         std::fprintf(stderr, "stage_shot: unknown stage %s\n", stage.c_str());
         return 2;

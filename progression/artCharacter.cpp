@@ -1,0 +1,3 @@
+#include "progression/artCharacter.h"
+
+void artCharacter::awake() { Instance = pw::Ref<artCharacter>(this); }

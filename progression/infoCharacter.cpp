@@ -1,0 +1,3 @@
+#include "progression/infoCharacter.h"
+
+void infoCharacter::start() { Instance = pw::Ref<infoCharacter>(this); }
