@@ -15,6 +15,7 @@
 #include "platform/render/character.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "progression/artCharacter.h"
 #include "progression/eventLoadSceneShop.h"
 #include "progression/infoCharacter.h"
 #include "progression/infoPlayer.h"

@@ -6,6 +6,7 @@
 #include "platform/core/animator.h"
 #include "platform/core/resources.h"
 #include "platform/core/tween.h"
+#include "progression/artCharacter.h"
 #include "progression/infoPlayer.h"
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"

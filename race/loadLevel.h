@@ -7,7 +7,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/ui/widgets.h"
-#include "progression/artCharacter.h"
 
 #include <string>
 #include <vector>
