@@ -166,11 +166,10 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         return true;
     };
     if (!lock) {
-        content::showNotice(engine, "Profile in use", "Another copy of Plankway is playing on this profile:\n" +
-                                                          profileDirOf(opts).string() +
-                                                          "\n\nClose it, or start this one with --profile DIR.");
-        while (oneFrame(shooting)) {
-        }
+        content::showNotice(engine, "Profile in use",
+                            "Another copy of Plankway is playing on this profile:\n" + profileDirOf(opts).string() +
+                                "\n\nClose it, or start this one with --profile DIR.");
+        while (oneFrame(shooting)) {}
         rc = rc ? rc : 1;
     } else if (opts.autoplay) {
         // The autopilot plays race after race in the window, through the same runner as the headless mode.
@@ -182,8 +181,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     } else {
         engine.setInputBackend(window->makeInput());
         engine.scenes().loadNow(content::kFirstScene);
-        while (oneFrame(shooting)) {
-        }
+        while (oneFrame(shooting)) {}
     }
     engine.quit();
     renderer.attach(nullptr);
@@ -215,7 +213,8 @@ int runApp(int argc, char** argv) {
     if (opts->checkLevels) {
         pw::Engine engine;
         engine.log().echo = false;
-        auto dir = opts->checkLevelsDir.empty() ? engine.resources().file("levels") : std::filesystem::path(opts->checkLevelsDir);
+        auto dir = opts->checkLevelsDir.empty() ? engine.resources().file("levels")
+                                                : std::filesystem::path(opts->checkLevelsDir);
         return pw::level::runLevelCheck(dir, std::cout);
     }
     RaceLog raceLog;

@@ -10,16 +10,16 @@ namespace plankway {
 
 struct Options {
     bool help = false, version = false, headless = false, autoplay = false;
-    int frames = -1;          // -1: until the window closes
+    int frames = -1; // -1: until the window closes
     int races = 0;
-    int level = 0;            // 0: from the profile
+    int level = 0; // 0: from the profile
     std::optional<unsigned long long> seed;
-    std::string profileDir;   // empty: the user's data folder
-    std::string screenshot;   // PNG path
+    std::string profileDir; // empty: the user's data folder
+    std::string screenshot; // PNG path
     bool checkLevels = false;
     std::string checkLevelsDir;
-    std::string raceLog;      // --race-log FILE: one JSON line per race and lobby event
-    bool stats = false;       // --stats: one line of start-up, frame-time and memory figures at exit
+    std::string raceLog; // --race-log FILE: one JSON line per race and lobby event
+    bool stats = false;  // --stats: one line of start-up, frame-time and memory figures at exit
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

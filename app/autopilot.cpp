@@ -65,7 +65,8 @@ void Autopilot::loadRoute() {
 std::optional<Vec3> Autopilot::pickupOnTheWay(const Transform& racer, const Vec3& goal) const {
     auto* lv = loadLevel::Instance.get();
     Transform* anchor = lv ? lv->posLevel.get() : nullptr;
-    Transform* pickups = anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->find("Pickups") : nullptr;
+    Transform* pickups =
+        anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->find("Pickups") : nullptr;
     if (!pickups || !level_) return std::nullopt;
     const Vec3 p = racer.position();
     const int island = level_->islandAt(p);
@@ -115,7 +116,8 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
     }
     auto* lv = loadLevel::Instance.get();
     Transform* anchor = lv ? lv->posLevel.get() : nullptr;
-    std::string name = anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->object().name() : "";
+    std::string name =
+        anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->object().name() : "";
     if (name != levelName_ || route_.empty()) loadRoute();
     Transform& t = racer->transform();
     Vec3 p = t.position();

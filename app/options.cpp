@@ -64,7 +64,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--races") {
             if (!positiveInt(o.races, 1)) return fail("--races needs a whole number of races (1 or more)");
         } else if (a == "--level") {
-            if (!positiveInt(o.level, 1) || o.level > kLevelCount) return fail("--level needs a level number from 1 to 50");
+            if (!positiveInt(o.level, 1) || o.level > kLevelCount)
+                return fail("--level needs a level number from 1 to 50");
         } else if (a == "--seed") {
             const std::string* v = value();
             unsigned long long s = 0;

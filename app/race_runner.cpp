@@ -7,15 +7,15 @@
 #include "opponents/aiScript2.h"
 #include "opponents/eventLoadAi.h"
 #include "platform/core/scene_manager.h"
-#include "progression/profile_keys.h"
-#include "race/finalWin.h"
+#include "platform/services/ads.h"
 #include "progression/eventCheckBonus.h"
 #include "progression/eventGifOnline.h"
 #include "progression/eventProcessPanel.h"
 #include "progression/infoPlayer.h"
+#include "progression/profile_keys.h"
+#include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
-#include "platform/services/ads.h"
 #include "race/loadingGame.h"
 
 #include "platform/storage/prefs.h"
@@ -30,7 +30,7 @@ namespace plankway {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr long kTimeoutFrames = 10L * 60 * 60; // 10 simulated minutes
-constexpr int kFieldFrames = 40 * 60;            // how long the field may race on after the player is done
+constexpr int kFieldFrames = 40 * 60;          // how long the field may race on after the player is done
 
 int shownPanel() {
     auto* p = hideShowPanel::Instance.get();
@@ -94,7 +94,8 @@ std::vector<OpponentResult> readOpponents() {
                 const bool thrown = stack && !stack->object().activeSelf();
                 if (k.isFinish) o.outcome = OpponentResult::Outcome::Finished;
                 else if (k.isDie)
-                    o.outcome = k.isFailWater && !thrown ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
+                    o.outcome =
+                        k.isFailWater && !thrown ? OpponentResult::Outcome::Fell : OpponentResult::Outcome::Knocked;
             };
             if (!o.spline && a) {
                 fill(*a);
@@ -313,13 +314,13 @@ nlohmann::ordered_json placeOrNull(int place) {
 void RaceRunner::logRace(int race, const RaceResult& r) {
     if (!log_) return;
     nlohmann::ordered_json player = {{"name", infoPlayer::namePlayer},
-                             {"flag", flagName(PlayerScript::Instance ? PlayerScript::Instance->idFlag : 0)},
-                             {"outcome", outcomeName(r.outcome)},
-                             {"place", placeOrNull(r.place)},
-                             {"coins", r.coins},
-                             {"planks", r.planks},
-                             {"pickups", r.pickups},
-                             {"knocked", r.knocked}};
+                                     {"flag", flagName(PlayerScript::Instance ? PlayerScript::Instance->idFlag : 0)},
+                                     {"outcome", outcomeName(r.outcome)},
+                                     {"place", placeOrNull(r.place)},
+                                     {"coins", r.coins},
+                                     {"planks", r.planks},
+                                     {"pickups", r.pickups},
+                                     {"knocked", r.knocked}};
     auto opponents = nlohmann::ordered_json::array();
     for (const OpponentResult& o : r.opponents)
         opponents.push_back({{"slot", o.slot},
@@ -329,10 +330,13 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                              {"outcome", outcomeName(o.outcome)},
                              {"place", placeOrNull(o.place)},
                              {"coins", o.coins},
-                             {"by", o.byPlayer     ? nlohmann::ordered_json("player")
+                             {"by", o.byPlayer      ? nlohmann::ordered_json("player")
                                     : o.bySlot >= 0 ? nlohmann::ordered_json(o.bySlot)
                                                     : nlohmann::ordered_json(nullptr)}});
-    log_->write({{"race", race}, {"level", r.level}, {"frames", r.frames}, {"player", std::move(player)},
+    log_->write({{"race", race},
+                 {"level", r.level},
+                 {"frames", r.frames},
+                 {"player", std::move(player)},
                  {"opponents", std::move(opponents)}});
 }
 
@@ -374,9 +378,9 @@ int RaceRunner::run(int races) {
     std::snprintf(buf, sizeof buf, "%.2f", wall);
     out_ << "summary races " << played << " finished " << finished << " fell " << fell << " timeout " << timeout
          << " frames " << totalFrames_ << " seconds " << buf << " fps "
-         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " opponents " << opponents << " arrived " << arrived
-         << " fell " << sank << " knocked " << knocked << " spline " << splines << " splineArrived " << splinesArrived
-         << "\n";
+         << static_cast<long>(wall > 0 ? totalFrames_ / wall : 0) << " opponents " << opponents << " arrived "
+         << arrived << " fell " << sank << " knocked " << knocked << " spline " << splines << " splineArrived "
+         << splinesArrived << "\n";
     return timeout > 0 ? 1 : 0;
 }
 

@@ -35,7 +35,7 @@ struct RaceResult {
     int place = 0; // 0: none
     int coins = 0;
     long frames = 0;
-    int planks = 0; // carried at the end of the race
+    int planks = 0;  // carried at the end of the race
     int pickups = 0; // speed pickups and gloves the player took
     int knocked = 0; // opponents the player knocked out
     std::vector<OpponentResult> opponents;

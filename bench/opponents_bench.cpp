@@ -44,7 +44,9 @@ int racing() {
     if (auto* roster = eventLoadAi::Instance.get())
         for (auto& t : roster->characterGame)
             if (Transform* tr = t.get())
-                if (auto* ai = tr->object().getComponent<aiScript>(); ai && ai->enabled() && ai->isStartGame && !ai->isDie && !ai->isFinish) ++n;
+                if (auto* ai = tr->object().getComponent<aiScript>();
+                    ai && ai->enabled() && ai->isStartGame && !ai->isDie && !ai->isFinish)
+                    ++n;
     return n;
 }
 

@@ -39,8 +39,7 @@ struct Level {
             o.transform().setPosition({(i % kIslandsX) * kSpacing + 3, 0.5f, (i / kIslandsX) * kSpacing + 3});
             o.addComponent<BoxCollider>(Vec3(1, 1, 1)).setTrigger(true);
         }
-        for (int i = 0; i < planks; ++i)
-            layPlank();
+        for (int i = 0; i < planks; ++i) layPlank();
         for (int i = 0; i < 8; ++i) {
             Object& o = w.create("racer");
             o.setTag(i == 0 ? tag::Player : tag::ai);
@@ -105,19 +104,16 @@ template <class F> double timeMicros(F&& f) {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i)
-        level.step(); // warm the pair cache and the broadphase stages
+    for (int i = 0; i < 100; ++i) level.step(); // warm the pair cache and the broadphase stages
     std::vector<double> samples;
-    for (auto _ : state)
-        samples.push_back(timeMicros([&] { level.step(); }));
+    for (auto _ : state) samples.push_back(timeMicros([&] { level.step(); }));
     state.counters["median_us"] = medianMicros(samples);
 }
 BENCHMARK(BM_PhysicsStep)->Arg(300)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_GroundProbe(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i)
-        level.step();
+    for (int i = 0; i < 100; ++i) level.step();
     std::vector<double> samples;
     std::size_t n = 0, hits = 0;
     for (auto _ : state) {
@@ -126,8 +122,7 @@ void BM_GroundProbe(benchmark::State& state) {
         samples.push_back(timeMicros([&] { hits += level.physics->raycast(from, {0, -1, 0}, 0.35f, hit); }));
     }
     state.counters["median_us"] = medianMicros(samples);
-    state.counters["hit_ratio"] =
-        static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(n, 1));
+    state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(std::max<std::size_t>(n, 1));
 }
 BENCHMARK(BM_GroundProbe)->Arg(300)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
@@ -147,11 +142,9 @@ void BM_PhysicsStepCarrying(benchmark::State& state) {
         }
     }
     level.physics->setLayerCollision(10, 0, false); // carried planks stay out of the racers' way
-    for (int i = 0; i < 100; ++i)
-        level.step();
+    for (int i = 0; i < 100; ++i) level.step();
     std::vector<double> samples;
-    for (auto _ : state)
-        samples.push_back(timeMicros([&] { level.step(); }));
+    for (auto _ : state) samples.push_back(timeMicros([&] { level.step(); }));
     state.counters["median_us"] = medianMicros(samples);
 }
 BENCHMARK(BM_PhysicsStepCarrying)->Arg(1500)->Unit(benchmark::kMicrosecond);
@@ -159,8 +152,7 @@ BENCHMARK(BM_PhysicsStepCarrying)->Arg(1500)->Unit(benchmark::kMicrosecond);
 // One plank laid (object, collider, into the world) and the step it is laid in, against a plain step.
 void BM_LayPlank(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 100; ++i)
-        level.step();
+    for (int i = 0; i < 100; ++i) level.step();
     std::vector<double> lay, stepWithPlank, plainStep;
     for (auto _ : state) {
         plainStep.push_back(timeMicros([&] { level.step(); }));

@@ -54,7 +54,8 @@ template <class F> void timeWrites(benchmark::State& state, int n, F&& write) {
     state.counters["median_us"] = us[n / 2];
     state.counters["p99_us"] = us[n * 99 / 100];
     state.counters["worst_us"] = us.back();
-    state.counters["over_1ms"] = static_cast<double>(std::count_if(us.begin(), us.end(), [](double v) { return v > 1000; }));
+    state.counters["over_1ms"] =
+        static_cast<double>(std::count_if(us.begin(), us.end(), [](double v) { return v > 1000; }));
 }
 
 void PrefsWrite(benchmark::State& state) {
@@ -95,8 +96,7 @@ void plainSqlite(benchmark::State& state, const char* pragmas, int n) {
     sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO prefs VALUES(?1, 0, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    sqlite3_prepare_v2(db, "INSERT INTO prefs VALUES(?1, 0, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                        -1, &st, nullptr);
     timeWrites(state, n, [&](int i) {
         const std::string key = "key" + std::to_string(i % kKeys);

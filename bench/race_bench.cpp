@@ -68,7 +68,9 @@ long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000) {
     while (!raceOver() && frames < maxFrames) {
         const auto t0 = std::chrono::steady_clock::now();
         g.w.step();
-        if (frameUs) frameUs->push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (frameUs)
+            frameUs->push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         ++frames;
     }
     return frames;

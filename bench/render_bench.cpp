@@ -61,7 +61,11 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
             pw::test::buildRenderScene(world.engine, opts);
             pw::buildUiDemo(world.engine);
         }
-        for (int i = 0; i < 10; ++i) { window->pollEvents(); world.step(); window->present(); }
+        for (int i = 0; i < 10; ++i) {
+            window->pollEvents();
+            world.step();
+            window->present();
+        }
         const double cpu0 = processCpuMs();
         std::vector<double> frameMs;
         frameMs.reserve(4096);

@@ -21,7 +21,6 @@ struct ThemeMaterials {
 };
 ThemeMaterials& themeMaterials();
 
-
 // The address the player's flag asks: PLANKWAY_LOCATION_URL when set, else the tuning's.
 std::string locationUrl();
 // Our flag image name for each locale territory we have a flag for ("GB" -> "united kingdom").

@@ -44,8 +44,8 @@ Object& modal(Object& root, const std::string& name, Vec2 cardSize, const std::s
 }
 
 void closeButton(Object& card, std::function<void()> onClick) {
-    auto& close = button(card, "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "",
-                         std::move(onClick));
+    auto& close =
+        button(card, "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", std::move(onClick));
     icon(close.object(), "ui/icon_close", {70, 70});
     close.shortcut = UiButton::Shortcut::Back;
 }
@@ -73,8 +73,7 @@ Offer upgradeCard(Object& lobby, const std::string& name, float side, const std:
     t.align = UiText::Align::Left;
     auto& level = text(c, "Level", Anchor::topLeft(), {108, -64}, {220, 50}, "Level 1", 36, kGold);
     level.align = UiText::Align::Left;
-    auto& buy =
-        button(c, "Buy", Anchor::bottom(), {0, 18}, {300, 112}, "ui/button_green", "", std::move(onBuy));
+    auto& buy = button(c, "Buy", Anchor::bottom(), {0, 18}, {300, 112}, "ui/button_green", "", std::move(onBuy));
     image(buy.object(), "Coin", Anchor::center(), {-80, 4}, {66, 66}, "ui/coin");
     auto& price = text(buy.object(), "Price", Anchor::center(), {36, 6}, {180, 100}, "0", 52, kWhite);
     price.align = UiText::Align::Left;
@@ -124,8 +123,7 @@ eventDaily& buildCalendar(Object& root) {
         const bool last = k == 6;
         const Vec2 size = last ? Vec2(420, 240) : tile;
         const float x = -330.0f + 220.0f * col + (last ? 110.0f : 0.0f);
-        Object& t =
-            rect(days, "Day" + std::to_string(k + 1), Anchor::top(), {x, -20.0f - 280.0f * row}, size);
+        Object& t = rect(days, "Day" + std::to_string(k + 1), Anchor::top(), {x, -20.0f - 280.0f * row}, size);
         auto& bg = t.addComponent<UiImage>();
         bg.sprite = daily.bgDayNormal;
         bg.raycastTarget = false;
@@ -143,8 +141,7 @@ eventDaily& buildCalendar(Object& root) {
         auto& tick = image(t, "Tick", Anchor::center(), {last ? 72.0f : 50.0f, -18}, {68, 68}, "ui/tick");
         tick.object().setActive(false);
     }
-    auto& glow = panel(days, "Light", Anchor::center(), {0, 0}, {220, 260},
-                       Vec4(kGold.r, kGold.g, kGold.b, 0.55f), 30);
+    auto& glow = panel(days, "Light", Anchor::center(), {0, 0}, {220, 260}, Vec4(kGold.r, kGold.g, kGold.b, 0.55f), 30);
     glow.shadow = false;
     glow.object().setActive(false);
     daily.light = Ref<Object>(glow.object());
@@ -167,8 +164,8 @@ eventDaily& buildCalendar(Object& root) {
         64);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     daily.btnClaimX2 = Ref<Object>(x2.object());
-    auto& comeBack = text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, "Come back tomorrow", 60,
-                          kInk, false);
+    auto& comeBack =
+        text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, "Come back tomorrow", 60, kInk, false);
     comeBack.object().setActive(false);
     daily.txtComeBack = Ref<Object>(comeBack.object());
     closeButton(*card, [self] {
@@ -186,8 +183,7 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     Object& shade = modal(root, "PopupGift", {820, 820}, "GIFT", card);
     card->transform().setLocalScale(Vec3(0.5f)); // the popup's first child grows in when it opens
 
-    auto& boxBtn =
-        button(lobby, "Gift", Anchor::topLeft(), {36, -640}, {130, 130}, "ui/button_blue", "", nullptr);
+    auto& boxBtn = button(lobby, "Gift", Anchor::topLeft(), {36, -640}, {130, 130}, "ui/button_blue", "", nullptr);
     auto& box = boxBtn.object().addComponent<eventGifOnline>();
     Ref<eventGifOnline> self(box);
     boxBtn.onClick = [self] {
@@ -212,9 +208,8 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     box.txtCointGive = ref(amount);
     box.posStartHightLightCoint = Ref<Transform>(amount.transform());
     // The popup covers the box and its countdown, so the wait shows here too.
-    box.txtTimePopup =
-        ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70},
-                 "Ready in " + countDowntTimeGiftOnline::timeText(tuning().giftWait), 48, kInk, false));
+    box.txtTimePopup = ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70},
+                                "Ready in " + countDowntTimeGiftOnline::timeText(tuning().giftWait), 48, kInk, false));
     auto& collect = button(
         *card, "Collect", Anchor::bottom(), {0, 40}, {480, 160}, "ui/button_green", "COLLECT",
         [self] {
@@ -233,10 +228,9 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
 
 void buildCalendarButton(Object& lobby, eventDaily& daily) {
     Ref<eventDaily> calendar(daily);
-    auto& cal =
-        button(lobby, "Daily", Anchor::topLeft(), {36, -480}, {130, 130}, "ui/button_orange", "", [calendar] {
-            if (auto* d = calendar.get()) d->openPanelDaily();
-        });
+    auto& cal = button(lobby, "Daily", Anchor::topLeft(), {36, -480}, {130, 130}, "ui/button_orange", "", [calendar] {
+        if (auto* d = calendar.get()) d->openPanelDaily();
+    });
     icon(cal.object(), "ui/icon_calendar", {88, 88});
 }
 
@@ -246,21 +240,19 @@ void buildSkinProgress(Object& root, playGame& pg) {
     Object* card = nullptr;
     Object& shade = modal(root, "PanelSkinProgress", {900, 960}, "NEW PLANKS", card);
     auto& progress = shade.addComponent<eventProcessPanel>();
-    auto& iconBg = panel(*card, "IconBg", Anchor::center(), {0, 150}, {260, 260},
-                         Vec4(kInk.r, kInk.g, kInk.b, 0.12f), 40);
+    auto& iconBg =
+        panel(*card, "IconBg", Anchor::center(), {0, 150}, {260, 260}, Vec4(kInk.r, kInk.g, kInk.b, 0.12f), 40);
     iconBg.shadow = false;
-    progress.imgIconPanel =
-        ref(image(iconBg.object(), "Icon", Anchor::center(), {0, 0}, {220, 220}, "planks/icon_1"));
+    progress.imgIconPanel = ref(image(iconBg.object(), "Icon", Anchor::center(), {0, 0}, {220, 220}, "planks/icon_1"));
     image(*card, "Track", Anchor::center(), {0, -50}, {700, 56}, "ui/bar_bg").preserveAspect = false;
     auto& fill = image(*card, "Fill", Anchor::center(), {0, -50}, {700, 56}, "ui/bar_fill");
     fill.preserveAspect = false;
     fill.fill = UiImage::Fill::Horizontal;
     fill.fillAmount = 0;
     progress.imgProcess = ref(fill);
-    progress.txtProcess =
-        ref(text(*card, "Percent", Anchor::center(), {0, -140}, {600, 100}, "0 %", 72, kInk, false));
-    auto& allOpen = text(*card, "AllOpen", Anchor::center(), {0, -140}, {820, 100},
-                         "Every plank skin is open!", 54, kInk, false);
+    progress.txtProcess = ref(text(*card, "Percent", Anchor::center(), {0, -140}, {600, 100}, "0 %", 72, kInk, false));
+    auto& allOpen =
+        text(*card, "AllOpen", Anchor::center(), {0, -140}, {820, 100}, "Every plank skin is open!", 54, kInk, false);
     allOpen.object().setActive(false);
     progress.txtAllOpen = Ref<Object>(allOpen.object());
     Ref<eventProcessPanel> self(progress);
@@ -297,11 +289,9 @@ void buildCoinEffect(Object& root, playGame& pg, Transform* counter) {
     Object& group = rect(root, "CoinEffect", Anchor::bottomLeft(), {540, 960}, {10, 10});
     group.addComponent<eventHightLightCoint>();
     // A loose ring of coins around the start point.
-    const Vec2 spots[] = {{0, 0},    {-70, 40}, {60, 60},   {-40, -60},
-                          {80, -30}, {10, 90},  {-90, -10}, {40, -90}};
+    const Vec2 spots[] = {{0, 0}, {-70, 40}, {60, 60}, {-40, -60}, {80, -30}, {10, 90}, {-90, -10}, {40, -90}};
     for (std::size_t i = 0; i < std::size(spots); ++i) {
-        auto& coin =
-            image(group, "Coin" + std::to_string(i), Anchor::center(), spots[i], {80, 80}, "ui/coin");
+        auto& coin = image(group, "Coin" + std::to_string(i), Anchor::center(), spots[i], {80, 80}, "ui/coin");
         coin.transform().setLocalScale(Vec3(0));
         coin.object().addComponent<cointHightLight>().posEnd = Ref<Transform>(counter);
     }

@@ -73,8 +73,10 @@ void buildOpponent(Object& root, int lookIndex) {
     crown.addComponent<MeshRenderer>(MeshKind::Cone, gold, Vec3(0.32f, 0.22f, 0.32f));
     crown.setActive(false);
 
-    auto& jumpFx = child(root, "JumpPuff", Vec3(0, 0.05f, 0)).addComponent<ParticleSystem>(ParticleSystem::Preset::Puff);
-    auto& trail = child(root, "SpeedTrail", Vec3(0, 0.4f, -0.3f)).addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
+    auto& jumpFx =
+        child(root, "JumpPuff", Vec3(0, 0.05f, 0)).addComponent<ParticleSystem>(ParticleSystem::Preset::Puff);
+    auto& trail =
+        child(root, "SpeedTrail", Vec3(0, 0.4f, -0.3f)).addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
     trail.loop = true;
 
     Object& label = child(root, "Label", Vec3(0, 1.75f, 0));
@@ -143,7 +145,8 @@ std::vector<std::string> opponentTemplates() {
 
 void registerOpponentTemplates(Engine& e) {
     for (int i = 0; i < kOpponentLooks; ++i)
-        e.resources().registerTemplate("AI/Opponent" + std::to_string(i), [i](Object& root) { buildOpponent(root, i); });
+        e.resources().registerTemplate("AI/Opponent" + std::to_string(i),
+                                       [i](Object& root) { buildOpponent(root, i); });
 }
 
 void buildRoster(Object& root, Transform& slotsParent, const level::LevelData& lv) {
@@ -162,7 +165,9 @@ void buildRoster(Object& root, Transform& slotsParent, const level::LevelData& l
         path.localPoints = p.points;
         paths.emplace_back(path);
     }
-    auto pathAt = [&](int i) { return i >= 0 && i < static_cast<int>(paths.size()) ? paths[static_cast<std::size_t>(i)] : Ref<WaypointPath>(); };
+    auto pathAt = [&](int i) {
+        return i >= 0 && i < static_cast<int>(paths.size()) ? paths[static_cast<std::size_t>(i)] : Ref<WaypointPath>();
+    };
 
     // Creation steps wait for the whole template, so the roster is filled in before it creates the field.
     Object& rosterObj = child(root, "Roster");

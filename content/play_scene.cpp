@@ -23,6 +23,7 @@
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"
 #include "race/countDownTimeItem.h"
+#include "race/desktopPause.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelLose.h"
 #include "race/eventPanelWin.h"
@@ -30,7 +31,6 @@
 #include "race/eventRateGame.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
-#include "race/desktopPause.h"
 #include "race/panelPause.h"
 #include "race/panelSettings.h"
 #include "race/poolPaticalWater.h"
@@ -51,7 +51,9 @@ const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
 const Vec4 kCard(1, 0.99f, 0.96f, 1);
 const Vec4 kSea(0.2f, 0.55f, 0.95f, 1);
 
-AudioClipPtr clip(const std::string& name) { return AudioClip::load(Engine::current().resources().file("sounds/" + name + ".wav")); }
+AudioClipPtr clip(const std::string& name) {
+    return AudioClip::load(Engine::current().resources().file("sounds/" + name + ".wav"));
+}
 
 template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
 
@@ -178,7 +180,8 @@ PlayerScript& buildRacer(Engine& e) {
 
     auto& jumpFx = child(o, "JumpPuff", Vec3(0, 0.05f, 0)).addComponent<ParticleSystem>(ParticleSystem::Preset::Puff);
     racer.jump = ref(jumpFx);
-    auto& trail = child(o, "SpeedTrail", Vec3(0, 0.4f, -0.3f)).addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
+    auto& trail =
+        child(o, "SpeedTrail", Vec3(0, 0.4f, -0.3f)).addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
     trail.loop = true;
     racer.runfast = ref(trail);
 
@@ -272,7 +275,8 @@ void buildProgressBar(Object& parent, Ui& ui) {
 void buildShopButtons(Object& lobby) {
     Object& host = rect(lobby, "ShopButtons", Anchor::fill(), {0, 0}, {0, 0});
     Ref<eventLoadSceneShop> shop(&host.addComponent<eventLoadSceneShop>());
-    auto shopButton = [&](const char* name, float y, const char* look, const char* iconSprite, const char* caption, int page) {
+    auto shopButton = [&](const char* name, float y, const char* look, const char* iconSprite, const char* caption,
+                          int page) {
         auto& b = button(host, name, Anchor::topRight(), {-36, y}, {130, 130}, look, "", [shop, page] {
             if (auto* s = shop.get()) s->loadShop(page);
         });
@@ -312,9 +316,13 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     pg.mainInputField = ref(input);
     pg.txtSetName = ref(shown);
 
-    button(lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY", [] {
-        if (auto* p = playGame::Instance.get()) p->eventPlayGame();
-    }, 96).shortcut = UiButton::Shortcut::Main;
+    button(
+        lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY",
+        [] {
+            if (auto* p = playGame::Instance.get()) p->eventPlayGame();
+        },
+        96)
+        .shortcut = UiButton::Shortcut::Main;
 }
 
 // One boost bar: the item's icon and a track whose fill drains while the boost lasts.
@@ -412,17 +420,25 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
     text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
     for (int i = 0; i < 5; ++i)
-        image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120}, "ui/star_full");
+        image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120},
+              "ui/star_full");
     // The buttons hold the prompt they belong to, taken here, instead of looking for it at every click.
-    button(pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars", [p = ref(rate)] {
-        if (auto* r = p.get()) r->event4Star();
-    }, 52);
-    button(pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars", [p = ref(rate)] {
-        if (auto* r = p.get()) r->event5Star();
-    }, 52);
-    auto& close = button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [p = ref(rate)] {
-        if (auto* r = p.get()) r->eventClose();
-    });
+    button(
+        pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars",
+        [p = ref(rate)] {
+            if (auto* r = p.get()) r->event4Star();
+        },
+        52);
+    button(
+        pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars",
+        [p = ref(rate)] {
+            if (auto* r = p.get()) r->event5Star();
+        },
+        52);
+    auto& close =
+        button(pop.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [p = ref(rate)] {
+            if (auto* r = p.get()) r->eventClose();
+        });
     close.shortcut = UiButton::Shortcut::Back;
     icon(close.object(), "ui/icon_close", {70, 70});
     shade.setActive(false);
@@ -435,13 +451,19 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     auto& win = result.addComponent<eventPanelWin>();
     Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
     buildRankBoard(card, lv);
-    auto& x2 = button(result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2", [p = ref(win)] {
-        if (auto* w = p.get()) w->adsVideoX2();
-    }, 70);
+    auto& x2 = button(
+        result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2",
+        [p = ref(win)] {
+            if (auto* w = p.get()) w->adsVideoX2();
+        },
+        70);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
-    auto& next = button(result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT", [p = ref(win)] {
-        if (auto* w = p.get()) w->eventNextLevel();
-    }, 70);
+    auto& next = button(
+        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT",
+        [p = ref(win)] {
+            if (auto* w = p.get()) w->eventNextLevel();
+        },
+        70);
     next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
     win.btnNext = ref(next);
@@ -457,9 +479,13 @@ void buildLose(Object& root, Ui& ui) {
     text(card, "Sub", Anchor::center(), {0, -90}, {860, 100}, "You ran out of planks", 60, kInk, false);
     text(card, "Tip", Anchor::center(), {0, -190}, {860, 90}, "Pick up more before the water", 46,
          Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
-    button(lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY", [p = ref(panelLose)] {
-        if (auto* l = p.get()) l->eventReloadLevel();
-    }, 84).shortcut = UiButton::Shortcut::Main;
+    button(
+        lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY",
+        [p = ref(panelLose)] {
+            if (auto* l = p.get()) l->eventReloadLevel();
+        },
+        84)
+        .shortcut = UiButton::Shortcut::Main;
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
@@ -472,12 +498,17 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
     // Escape resumes, as it closes every other panel.
-    button(card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME", [] {
-        if (auto* p = playGame::Instance.get()) p->pauseGame();
-    }, 70).shortcut = UiButton::Shortcut::Back;
-    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "", [p = ref(pausePanel)] {
-        if (auto* pp = p.get()) pp->eventHome();
-    });
+    button(
+        card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME",
+        [] {
+            if (auto* p = playGame::Instance.get()) p->pauseGame();
+        },
+        70)
+        .shortcut = UiButton::Shortcut::Back;
+    auto& home = button(card.object(), "Home", Anchor::bottom(), {-200, 70}, {180, 160}, "ui/button_orange", "",
+                        [p = ref(pausePanel)] {
+                            if (auto* pp = p.get()) pp->eventHome();
+                        });
     icon(home.object(), "ui/icon_home", {96, 96});
     auto& gear = button(card.object(), "Settings", Anchor::bottom(), {0, 70}, {180, 160}, "ui/button_blue", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventOpen();
@@ -499,8 +530,10 @@ UiText& settingsRow(Object& card, const char* name, float y, const char* iconSpr
     auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
     t.align = UiText::Align::Left;
     if (step) {
-        button(row, "Less", Anchor::center(), {90, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
-        button(row, "More", Anchor::center(), {390, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
+        button(
+            row, "Less", Anchor::center(), {90, 0}, {110, 110}, "ui/button_orange", "-", [step] { step(-1); }, 80);
+        button(
+            row, "More", Anchor::center(), {390, 0}, {110, 110}, "ui/button_green", "+", [step] { step(1); }, 80);
         return text(row, "Value", Anchor::center(), {240, 0}, {180, 100}, "", 56, kInk, false);
     }
     return t;
@@ -524,13 +557,26 @@ Object& buildSettings(Object& root) {
     // Opaque: the lobby's texts would read through a see-through card between the rows.
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
-    auto with = [](auto fn) { return [fn](int d) { if (auto* p = panelSettings::Instance.get()) (p->*fn)(d); }; };
-    auto tap = [](auto fn) { return [fn] { if (auto* p = panelSettings::Instance.get()) (p->*fn)(); }; };
-    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects", with(&panelSettings::eventEffectsVolume)));
-    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
-    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen", tap(&panelSettings::eventFullscreen)));
-    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
-    ps.txtSteering = ref(settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    auto with = [](auto fn) {
+        return [fn](int d) {
+            if (auto* p = panelSettings::Instance.get()) (p->*fn)(d);
+        };
+    };
+    auto tap = [](auto fn) {
+        return [fn] {
+            if (auto* p = panelSettings::Instance.get()) (p->*fn)();
+        };
+    };
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects",
+                                          with(&panelSettings::eventEffectsVolume)));
+    ps.txtMusicVolume =
+        ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen",
+                                          tap(&panelSettings::eventFullscreen)));
+    ps.txtVsync =
+        ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(
+        settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });
@@ -581,7 +627,8 @@ void buildPlayScene(Engine& e) {
     pg.parentPanelWoodsBuild = Ref<Transform>(laid.transform());
     pg.cointWinStep = tuning().cointWinStep;
     pg.cameraPlayer = Ref<Transform>(rig.transform());
-    if (Transform* cam = rig.transform().find("Main Camera")) pg.cameraAnim = Ref<Animator>(cam->object().getComponent<Animator>());
+    if (Transform* cam = rig.transform().find("Main Camera"))
+        pg.cameraAnim = Ref<Animator>(cam->object().getComponent<Animator>());
 
     // The racer comes before the level build: the build's creation step dresses the registered racer.
     auto& racer = buildRacer(e);

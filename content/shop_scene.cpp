@@ -132,10 +132,8 @@ void buildStage(Engine& e, loadItemShop& shop) {
     static MaterialPtr wall = makeMaterial(Vec3(0.36f, 0.66f, 0.97f));
     static MaterialPtr floor = makeMaterial(Vec3(0.3f, 0.58f, 0.92f));
     Object& room = e.create("Stage");
-    child(room, "Backdrop", Vec3(0, 3, -4))
-        .addComponent<MeshRenderer>(MeshKind::Box, wall, Vec3(40, 12, 0.2f));
-    child(room, "Floor", Vec3(0, -0.2f, 0))
-        .addComponent<MeshRenderer>(MeshKind::Box, floor, Vec3(40, 0.2f, 12));
+    child(room, "Backdrop", Vec3(0, 3, -4)).addComponent<MeshRenderer>(MeshKind::Box, wall, Vec3(40, 12, 0.2f));
+    child(room, "Floor", Vec3(0, -0.2f, 0)).addComponent<MeshRenderer>(MeshKind::Box, floor, Vec3(40, 0.2f, 12));
 
     Object& sun = e.create("Sun");
     sun.transform().setEuler(Vec3(46, 152, 0)); // from over the camera's left shoulder
@@ -203,8 +201,8 @@ UiText& coinCounter(Object& parent) {
 }
 
 // A page: a card over the lower part of the screen, its title, and a scrolling grid of tiles.
-Object& page(Object& root, const std::string& name, const std::string& title, float listHeight,
-             UiScrollView*& view, Transform*& tiles) {
+Object& page(Object& root, const std::string& name, const std::string& title, float listHeight, UiScrollView*& view,
+             Transform*& tiles) {
     // Clear of the advert banner along the bottom of the screen.
     Object& card = panel(root, name, Anchor::bottom(), {0, 170}, {1040, 1010}, kPanel, 56).object();
     text(card, "Title", Anchor::top(), {0, -20}, {900, 100}, title, 70, kInk, false);
@@ -235,10 +233,9 @@ void buildCharacterPage(Object& root, loadItemShop& shop) {
 
     auto& open = card.addComponent<eventOpenCharacter>();
     Ref<eventOpenCharacter> self(&open);
-    auto& random =
-        button(card, "Random", Anchor::bottom(), {-240, 26}, {440, 180}, "ui/button_green", "", [self] {
-            if (auto* o = self.get()) o->eventOpenRandom();
-        });
+    auto& random = button(card, "Random", Anchor::bottom(), {-240, 26}, {440, 180}, "ui/button_green", "", [self] {
+        if (auto* o = self.get()) o->eventOpenRandom();
+    });
     text(random.object(), "Label", Anchor::top(), {0, -22}, {420, 64}, "RANDOM", 52, kWhite);
     image(random.object(), "Coin", Anchor::bottom(), {-56, 36}, {64, 64}, "ui/coin");
     auto& price = text(random.object(), "Price", Anchor::bottom(), {50, 36}, {150, 68},
@@ -246,10 +243,9 @@ void buildCharacterPage(Object& root, loadItemShop& shop) {
     price.align = UiText::Align::Left;
     shop.btnRandomCharacter = ref(random);
 
-    auto& video =
-        button(card, "Video", Anchor::bottom(), {240, 26}, {440, 180}, "ui/button_orange", "", [self] {
-            if (auto* o = self.get()) o->getCointVideo();
-        });
+    auto& video = button(card, "Video", Anchor::bottom(), {240, 26}, {440, 180}, "ui/button_orange", "", [self] {
+        if (auto* o = self.get()) o->getCointVideo();
+    });
     image(video.object(), "Icon", Anchor::top(), {0, -18}, {72, 72}, "ui/icon_video");
     image(video.object(), "Coin", Anchor::bottom(), {-56, 36}, {64, 64}, "ui/coin");
     auto& reward = text(video.object(), "Reward", Anchor::bottom(), {50, 36}, {150, 68},
@@ -269,10 +265,9 @@ void buildUi(Engine& e, loadItemShop& shop) {
     Object& root = canvas(e, "ShopUi", 0);
     shop.txtCoint = ref(coinCounter(root));
     Ref<loadItemShop> self(&shop);
-    auto& back =
-        button(root, "Back", Anchor::topLeft(), {36, -40}, {130, 130}, "ui/button_orange", "", [self] {
-            if (auto* s = self.get()) s->backLobly();
-        });
+    auto& back = button(root, "Back", Anchor::topLeft(), {36, -40}, {130, 130}, "ui/button_orange", "", [self] {
+        if (auto* s = self.get()) s->backLobly();
+    });
     back.shortcut = UiButton::Shortcut::Back;
     icon(back.object(), "ui/icon_home", {84, 84});
     text(root, "Title", Anchor::top(), {0, -50}, {440, 110}, "SHOP", 84, kWhite);

@@ -3,13 +3,13 @@
 // the finish line compare them: a tag spelled twice is a contact that silently never matches.
 
 namespace tag {
-inline constexpr const char* Player = "Player";        // the player's racer
-inline constexpr const char* ai = "ai";                // an opponent's hit box
-inline constexpr const char* brick = "brick";          // a loose plank to collect
-inline constexpr const char* bridge = "bridge";        // a laid plank to run on
-inline constexpr const char* Ground = "Ground";        // an island top
-inline constexpr const char* water = "water";          // the sea's trigger volume
-inline constexpr const char* stepWin = "stepWin";      // a step of the staircase beyond the finish
+inline constexpr const char* Player = "Player";   // the player's racer
+inline constexpr const char* ai = "ai";           // an opponent's hit box
+inline constexpr const char* brick = "brick";     // a loose plank to collect
+inline constexpr const char* bridge = "bridge";   // a laid plank to run on
+inline constexpr const char* Ground = "Ground";   // an island top
+inline constexpr const char* water = "water";     // the sea's trigger volume
+inline constexpr const char* stepWin = "stepWin"; // a step of the staircase beyond the finish
 inline constexpr const char* spinnyHammer = "spinnyHammer";
 inline constexpr const char* boxChangePath = "boxChangePath"; // where a path-finding opponent picks its next path
 inline constexpr const char* itemSpeed = "itemSpeed";

@@ -155,8 +155,10 @@ void buildItemBoxing(Object& root) {
     }();
     static MaterialPtr cuff = makeMaterial(Vec3(0.97f, 0.97f, 0.95f));
     child(model, "Fist", Vec3(0, 0.1f, 0)).addComponent<MeshRenderer>(MeshKind::Sphere, red, Vec3(0.62f, 0.58f, 0.5f));
-    child(model, "Thumb", Vec3(-0.3f, -0.02f, -0.06f)).addComponent<MeshRenderer>(MeshKind::Sphere, red, Vec3(0.24f, 0.3f, 0.24f));
-    child(model, "Cuff", Vec3(0, -0.3f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, cuff, Vec3(0.42f, 0.24f, 0.4f));
+    child(model, "Thumb", Vec3(-0.3f, -0.02f, -0.06f))
+        .addComponent<MeshRenderer>(MeshKind::Sphere, red, Vec3(0.24f, 0.3f, 0.24f));
+    child(model, "Cuff", Vec3(0, -0.3f, 0))
+        .addComponent<MeshRenderer>(MeshKind::Cylinder, cuff, Vec3(0.42f, 0.24f, 0.4f));
 }
 
 } // namespace
@@ -203,7 +205,8 @@ void buildLevel(Object& root, const level::LevelData& lv) {
         o.addComponent<BoxCollider>(is.box.size);
         o.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().side, is.box.size);
         Object& top = child(o, "Top", Vec3(0, is.box.size.y * 0.5f - 0.06f, 0));
-        top.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().top, Vec3(is.box.size.x + 0.08f, 0.14f, is.box.size.z + 0.08f));
+        top.addComponent<MeshRenderer>(MeshKind::Box, themeMaterials().top,
+                                       Vec3(is.box.size.x + 0.08f, 0.14f, is.box.size.z + 0.08f));
     }
     Object& edges = child(root, "Edges");
     for (auto& e : lv.edges) {
@@ -219,7 +222,8 @@ void buildLevel(Object& root, const level::LevelData& lv) {
     Object& water = mark(root, "Water", lv.water.trigger.center);
     water.setTag(tag::water);
     water.addComponent<BoxCollider>(lv.water.trigger.size).setTrigger(true);
-    Object& surface = mark(root, "WaterSurface", Vec3(lv.water.surface.center.x, lv.water.surfaceHeight, lv.water.surface.center.z));
+    Object& surface =
+        mark(root, "WaterSurface", Vec3(lv.water.surface.center.x, lv.water.surfaceHeight, lv.water.surface.center.z));
     auto& ws = surface.addComponent<WaterSurface>();
     ws.size = Vec2(std::max(lv.water.surface.size.x, 300.0f), std::max(lv.water.surface.size.z, 400.0f));
     ws.material = themeMaterials().water;
@@ -274,7 +278,8 @@ void buildLevel(Object& root, const level::LevelData& lv) {
 
     // Win steps are numbered by their order among their siblings, so nothing else may sit beside them.
     Object& steps = child(root, "WinSteps");
-    static MaterialPtr stepColours[3] = {makeMaterial(Vec3(0.98f, 0.83f, 0.25f)), makeMaterial(Vec3(0.96f, 0.96f, 0.94f)),
+    static MaterialPtr stepColours[3] = {makeMaterial(Vec3(0.98f, 0.83f, 0.25f)),
+                                         makeMaterial(Vec3(0.96f, 0.96f, 0.94f)),
                                          makeMaterial(Vec3(0.98f, 0.55f, 0.25f))};
     for (auto& w : lv.winSteps) {
         Object& o = mark(steps, "Step" + std::to_string(w.number), w.box.center);
@@ -299,8 +304,9 @@ std::shared_ptr<const level::LevelData> levelData(int n) {
     if (lv) level::checkLevel(*lv, file.filename().string(), problems);
     if (!problems.empty()) {
         const std::size_t more = problems.size() - 1;
-        Log::error("level " + std::to_string(n) + " cannot be played: " + level::toString(problems.front()) +
-                   (more ? " (and " + std::to_string(more) + " more problems; plankway --check-levels lists them)" : ""));
+        Log::error(
+            "level " + std::to_string(n) + " cannot be played: " + level::toString(problems.front()) +
+            (more ? " (and " + std::to_string(more) + " more problems; plankway --check-levels lists them)" : ""));
         return nullptr; // not cached: a mended file is read again at the next build
     }
     return cache[file] = std::make_shared<const level::LevelData>(std::move(*lv));
@@ -310,9 +316,11 @@ void registerTemplates(Engine& e) {
     auto& r = e.resources();
     r.registerTemplate("Plank/Brick", buildBrick);
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
-        r.registerTemplate("Plank/Skin" + std::to_string(i), [i](Object& root) { buildCarriedPlank(root, static_cast<int>(i)); });
+        r.registerTemplate("Plank/Skin" + std::to_string(i),
+                           [i](Object& root) { buildCarriedPlank(root, static_cast<int>(i)); });
     for (std::size_t i = 0; i < catalog().skins.size(); ++i)
-        r.registerTemplate("PlankShop/Skin" + std::to_string(i), [i](Object& root) { buildShopPlanks(root, static_cast<int>(i)); });
+        r.registerTemplate("PlankShop/Skin" + std::to_string(i),
+                           [i](Object& root) { buildShopPlanks(root, static_cast<int>(i)); });
     r.registerTemplate("FX/Splash", buildSplash);
     r.registerTemplate("Item/Speed", buildItemSpeed);
     r.registerTemplate("Item/Boxing", buildItemBoxing);

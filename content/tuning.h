@@ -21,8 +21,8 @@ struct Tuning {
     // Bars take timeLoading / 0.03 physics steps: 0.2 s. They cover a load of a few milliseconds, so any
     // longer is only the player waiting.
     float timeLoading = 0.3f;
-    float timeSpeedNormal = 4;        // a speed pickup: about 36 units at the fast speed before upgrades
-    float timeItemBoxing = 5;         // the glove bar's drain
+    float timeSpeedNormal = 4; // a speed pickup: about 36 units at the fast speed before upgrades
+    float timeItemBoxing = 5;  // the glove bar's drain
     // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video
     // worth about half a race.
     int priceCharacter = 200;
@@ -47,7 +47,7 @@ struct Tuning {
     std::vector<priceBonusPanel> bonusPanel{{140}, {300}, {500}, {800}, {1200}, {1700}};
     // Days 1 to 6 of the calendar; day 7 is a character.
     std::vector<int> rewardCointDaily{50, 75, 100, 150, 200, 300};
-    float giftWait = 180;  // seconds of play until the online gift
+    float giftWait = 180; // seconds of play until the online gift
     int giftCoins = 120;
 };
 const Tuning& tuning();

@@ -25,7 +25,8 @@ Object& canvas(Engine& e, const std::string& name, int sortOrder) {
     return o;
 }
 
-UiImage& image(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr, Vec4 color) {
+UiImage& image(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr,
+               Vec4 color) {
     Object& o = rect(parent, name, a, pos, size);
     auto& img = o.addComponent<UiImage>();
     img.sprite = sprite(spr);
@@ -45,8 +46,8 @@ UiImage& panel(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2
     return img;
 }
 
-UiText& text(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s, float fontSize,
-             Vec4 color, bool outline) {
+UiText& text(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s,
+             float fontSize, Vec4 color, bool outline) {
     return addText(rect(parent, name, a, pos, size), s, fontSize, color, outline);
 }
 

@@ -34,8 +34,8 @@ pw::UiImage& image(pw::Object& parent, const std::string& name, Anchor a, Vec2 p
                    const std::string& sprite, Vec4 color = Vec4(1));
 pw::UiImage& panel(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Vec4 color,
                    float radius = 36);
-pw::UiText& text(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
-                 const std::string& s, float fontSize, Vec4 color = Vec4(1), bool outline = true);
+pw::UiText& text(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s,
+                 float fontSize, Vec4 color = Vec4(1), bool outline = true);
 // A button with a picture (or a rounded colour) and an optional label; `onClick` runs on release inside.
 pw::UiButton& button(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
                      const std::string& sprite, const std::string& label, std::function<void()> onClick,

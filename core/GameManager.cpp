@@ -39,7 +39,8 @@ void GameManager::awake() {
     }
     // The previous level's controller is gone by now; a stray second one must not take over.
     if (!Instance) Instance = Ref<GameManager>(this);
-    if (auto* label = txtNamePlayer.get()) label->text = infoPlayer::namePlayer.empty() ? "Player" : infoPlayer::namePlayer;
+    if (auto* label = txtNamePlayer.get())
+        label->text = infoPlayer::namePlayer.empty() ? "Player" : infoPlayer::namePlayer;
 }
 
 void GameManager::eventShowAi() { startRoutine(showAi()); }

@@ -4,19 +4,19 @@
 
 #include "content/tags.h"
 #include "core/playGame.h"
-#include <glm/gtc/quaternion.hpp>
 #include "platform/render/components.h"
+#include <glm/gtc/quaternion.hpp>
 
-#include <cmath>
-#include <map>
 #include "platform/core/resources.h"
 #include "progression/allProductShop.h"
 #include "progression/infoPlayer.h"
+#include <cmath>
+#include <map>
 
-#include <algorithm>
 #include "race/PlatformSpawner.h"
 #include "race/eventCamera.h"
 #include "race/soundManager.h"
+#include <algorithm>
 
 using namespace pw;
 
@@ -153,7 +153,8 @@ void PlayerScript::onTriggerEnter(Collider& other) {
         o.setActive(false);
         carryWoodPanels();
         if (Transform* spot = o.transform().parent())
-            if (auto* spawner = spot->object().getComponent<PlatformSpawner>()) spawner->startRoutine(spawner->respawn());
+            if (auto* spawner = spot->object().getComponent<PlatformSpawner>())
+                spawner->startRoutine(spawner->respawn());
         if (auto* a = playerAnim.get()) {
             a->setBool("HasPlanks", true);
             a->setFloat("LastDropDelay", 0.3f);

@@ -57,7 +57,8 @@ void PlayerScript::fallIntoWater() {
 void PlayerScript::onCollisionEnter(const Collision& c) {
     if (!c.object) return;
     if (c.object->compareTag(tag::spinnyHammer)) isCollisionBoxEnemy = true;
-    if (c.object->compareTag(tag::stepWin) && endGameWin) landOnWinStep(*c.object, 1 + c.object->transform().siblingIndex());
+    if (c.object->compareTag(tag::stepWin) && endGameWin)
+        landOnWinStep(*c.object, 1 + c.object->transform().siblingIndex());
 }
 
 void PlayerScript::onCollisionExit(const Collision& c) {

@@ -41,7 +41,8 @@ void wearOnBack(Transform& plank, int place) {
     const float skew = std::sin(static_cast<float>(place) * 2.39996f) * 7.0f; // degrees, golden-angle steps
     plank.setLocalRotation(glm::angleAxis(glm::radians(skew), Vec3(0, 1, 0)));
     plank.setLocalScale(kCarriedScale);
-    if (auto* mesh = plank.object().getComponent<MeshRenderer>()) mesh->material = twinOf(mesh->material, place >= kSolidPlanks);
+    if (auto* mesh = plank.object().getComponent<MeshRenderer>())
+        mesh->material = twinOf(mesh->material, place >= kSolidPlanks);
 }
 void layFullSize(Transform& plank) {
     plank.setLocalScale(Vec3(1));

@@ -19,4 +19,5 @@ pw::Vec3 climbTarget(const pw::Vec3& point, const pw::Vec3& normal, float step);
 
 class PlayerScript;
 // The climb both kinds of edge start: records the two climb points and tweens the racer's body through them.
-void liftOntoEdge(PlayerScript& racer, const pw::Collision& c, float step, pw::Vec3& posLayerCollision, pw::Vec3& posClimb);
+void liftOntoEdge(PlayerScript& racer, const pw::Collision& c, float step, pw::Vec3& posLayerCollision,
+                  pw::Vec3& posClimb);

@@ -21,8 +21,7 @@ using namespace pw;
 void playGame::awake() { Instance = Ref<playGame>(this); }
 
 void playGame::start() {
-    if (auto* field = mainInputField.get())
-        field->onEndEdit = [this](const std::string& text) { callBackInput(text); };
+    if (auto* field = mainInputField.get()) field->onEndEdit = [this](const std::string& text) { callBackInput(text); };
     if (auto* lv = loadLevel::Instance.get()) Player = lv->characterPlayer;
     if (auto* sm = soundManager::Instance.get()) sm->checkBtnSound();
 }
@@ -106,8 +105,8 @@ void playGame::callBackInput(const std::string&) {
     // The current level is the first child of this controller's object (the level anchor).
     if (Transform* level = transform().child(0))
         if (auto* gm = level->object().getComponent<GameManager>()) txtNamePlayer = gm->txtNamePlayer;
-    const std::string entered =
-        pw::text::trimmed(pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength));
+    const std::string entered = pw::text::trimmed(
+        pw::text::printable(mainInputField ? mainInputField->text : std::string(), infoPlayer::kNameLength));
     if (entered == infoPlayer::namePlayer || entered.empty()) return;
     if (auto* label = txtNamePlayer.get()) label->text = entered;
     Preferences::setString(key::namePlayer, entered);

@@ -40,7 +40,8 @@ void writeRows(const fs::path& file, const std::string& rows) {
         at = end + 1;
         const std::size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
         if (t2 == std::string::npos) continue;
-        const std::string key = line.substr(0, t1), kind = line.substr(t1 + 1, t2 - t1 - 1), value = line.substr(t2 + 1);
+        const std::string key = line.substr(0, t1), kind = line.substr(t1 + 1, t2 - t1 - 1),
+                          value = line.substr(t2 + 1);
         sqlite3_bind_text(ins, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(ins, 2, std::strtoll(kind.c_str(), nullptr, 10));
         const std::string v = value.empty() ? "" : value.substr(1);
@@ -83,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     profile.addComponent<infoPlayer>();
     engine->step(1.0f / 60.0f);
     if (pw::text::characters(infoPlayer::namePlayer) > static_cast<std::size_t>(infoPlayer::kNameLength) ||
-        pw::text::printable(infoPlayer::namePlayer) != infoPlayer::namePlayer ||
-        infoPlayer::levelBonusPanel < 0 || infoPlayer::levelBonusPanel > infoPlayer::kMaxBonusPanel)
+        pw::text::printable(infoPlayer::namePlayer) != infoPlayer::namePlayer || infoPlayer::levelBonusPanel < 0 ||
+        infoPlayer::levelBonusPanel > infoPlayer::kMaxBonusPanel)
         __builtin_trap();
     profile.destroy();
     engine->step(1.0f / 60.0f);

@@ -2,8 +2,8 @@
 
 #include "content/tags.h"
 #include "core/GameManager.h"
-#include "core/carriedPlank.h"
 #include "core/PlayerScript.h"
+#include "core/carriedPlank.h"
 #include "core/playGame.h"
 #include "opponents/flag.h"
 #include "platform/core/resources.h"

@@ -44,7 +44,7 @@ public:
     selectTypeAi typeAi = selectTypeAi::Normal;
     std::string prbWoodPanels;
     bool isBefore = false;
-    pw::Ref<pw::Transform> gamePlayer, pointEndFinish; // the spline kind's; unused here
+    pw::Ref<pw::Transform> gamePlayer, pointEndFinish;  // the spline kind's; unused here
     float distancePlayerToEnd = 0, distanceAiToEnd = 0; // the spline kind's; unused here
 
     // Wiring taken from others at start: the finish target (GameManager), the player's racer, the plank

@@ -2,8 +2,8 @@
 
 #include "content/tags.h"
 #include "core/GameManager.h"
-#include "core/carriedPlank.h"
 #include "core/PlayerScript.h"
+#include "core/carriedPlank.h"
 #include "core/playGame.h"
 #include "opponents/eventLoadAi.h"
 #include "opponents/flag.h"
@@ -23,9 +23,7 @@ using namespace pw;
 namespace {
 constexpr float kProbeLength = 0.35f;
 
-Transform* topPlank(Transform& stack) {
-    return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr;
-}
+Transform* topPlank(Transform& stack) { return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr; }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -197,8 +195,7 @@ void aiScript2::carryWoodPanels() {
         sizeYWoodPanel = 0.6f * box->bounds().size().y;
         isGetSizeYWoodPanel = false;
     }
-    if (stack->childCount() > 1)
-        plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
+    if (stack->childCount() > 1) plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
     if (box) box->setEnabled(false);
     posPreWoodPanel = plank->transform().localPosition();
     wearOnBack(plank->transform(), stack->childCount() - 1);

@@ -16,6 +16,7 @@
 //   poolPaticalWater, soundManager.
 
 #include "content/tuning.h"
+#include "opponents/aiScript.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -24,7 +25,6 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
-#include "opponents/aiScript.h"
 
 #include <string>
 

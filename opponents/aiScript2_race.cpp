@@ -93,8 +93,7 @@ void aiScript2::eventBoxing(Vec3 posPlayer) {
     }
     isDie = true;
     if (auto* mover = pathMover.get()) mover->stop();
-    for (Transform* part : transform().children())
-        part->object().setLayer(content::kKnockedOutLayer);
+    for (Transform* part : transform().children()) part->object().setLayer(content::kKnockedOutLayer);
     if (auto* a = playerAnim.get()) a->setTrigger("Die");
     if (Transform* stack = parentWoodPanel.get()) stack->object().setActive(false);
     Vec3 d = transform().position() - posPlayer;

@@ -75,7 +75,8 @@ void aiScript::touchOpponent(Collider& other) {
     auto* pathFinding = them.getComponent<aiScript>();
     if (pathFinding == this) return;
     auto* spline = them.getComponent<aiScript2>();
-    const bool theyFinished = pathFinding && pathFinding->enabled() ? pathFinding->isFinish : spline && spline->isFinish;
+    const bool theyFinished =
+        pathFinding && pathFinding->enabled() ? pathFinding->isFinish : spline && spline->isFinish;
     if (isFinish || theyFinished || !isItemBoxing) return;
     Log::info("contact " + std::to_string(other.object().transform().position().x) + " " +
               std::to_string(other.object().transform().position().z));

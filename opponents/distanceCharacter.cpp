@@ -35,10 +35,12 @@ void distanceCharacter::update() {
     listDistance.clear();
     for (auto& racer : characterGame) listDistance.push_back(distanceOf(racer));
     // The first of equal distances leads: the player before any opponent, opponents in slot order.
-    const int leader = static_cast<int>(std::min_element(listDistance.begin(), listDistance.end()) - listDistance.begin());
+    const int leader =
+        static_cast<int>(std::min_element(listDistance.begin(), listDistance.end()) - listDistance.begin());
     std::sort(listDistance.begin(), listDistance.end());
     distancePlayer = distanceOf(characterGame[0]);
-    rankPlayer = 1 + static_cast<int>(std::find(listDistance.begin(), listDistance.end(), distancePlayer) - listDistance.begin());
+    rankPlayer = 1 + static_cast<int>(std::find(listDistance.begin(), listDistance.end(), distancePlayer) -
+                                      listDistance.begin());
     if (rankPlayer != saveRankPlayer) {
         updateRankPlayer();
         saveRankPlayer = rankPlayer;
@@ -49,9 +51,12 @@ void distanceCharacter::update() {
 void distanceCharacter::crownLeader(int leader) {
     Log::info("CHANGECHARACTER");
     saveIndex = leader + 1;
-    if (auto* p = savePlayerScript.get()) if (auto* c = p->crown.get()) c->setActive(false);
-    if (auto* a = saveAiScript.get()) if (auto* c = a->crown.get()) c->setActive(false);
-    if (auto* a = saveAiScript2.get()) if (auto* c = a->crown.get()) c->setActive(false);
+    if (auto* p = savePlayerScript.get())
+        if (auto* c = p->crown.get()) c->setActive(false);
+    if (auto* a = saveAiScript.get())
+        if (auto* c = a->crown.get()) c->setActive(false);
+    if (auto* a = saveAiScript2.get())
+        if (auto* c = a->crown.get()) c->setActive(false);
     Transform* t = characterGame[static_cast<std::size_t>(leader)].get();
     if (!t) return;
     Object& racer = t->object();

@@ -38,7 +38,8 @@ void eventLoadAi::loadTypeAi() {
             }
             if (auto* mover = ai->getComponent<SplineMover>()) {
                 mover->setEnabled(true);
-                if (indexPath < static_cast<int>(pathAi2.size())) mover->setPath(pathAi2[static_cast<std::size_t>(indexPath)].get());
+                if (indexPath < static_cast<int>(pathAi2.size()))
+                    mover->setPath(pathAi2[static_cast<std::size_t>(indexPath)].get());
             }
             ++indexPath;
         }

@@ -26,13 +26,13 @@ class eventLoadAi : public pw::Component {
 public:
     static inline pw::Ref<eventLoadAi> Instance;
 
-    pw::Ref<pw::Transform> parentAi;               // child i is slot i
-    std::vector<int> arrIdAi;                      // per slot: 1 path-finding, anything else spline-path
+    pw::Ref<pw::Transform> parentAi;                // child i is slot i
+    std::vector<int> arrIdAi;                       // per slot: 1 path-finding, anything else spline-path
     std::vector<pw::Ref<pw::WaypointPath>> pathAi2; // handed to the spline-path opponents in slot order
-    std::vector<int> idAiSetPath;                  // spline indices that may switch path
+    std::vector<int> idAiSetPath;                   // spline indices that may switch path
     int indexAi = 0;
     std::vector<pw::Ref<pw::Transform>> characterGame; // entry 0 the player's racer, then slot i at i + 1
-    std::vector<extraPathAi> selectPathExtra;      // entry k: the path switches of spline index k
+    std::vector<extraPathAi> selectPathExtra;          // entry k: the path switches of spline index k
     int indexPath = 0;
     pw::Ref<pw::Object> ai1, ai2;
 

@@ -18,7 +18,8 @@ void flag::setFlag(Object& ai) {
     // not known, and on an opponent it would read as a missing picture.
     std::vector<int> countries;
     for (int i = 0; i < static_cast<int>(textures.size()); ++i)
-        if (i >= static_cast<int>(infoPlayer::listStrFlag.size()) || infoPlayer::listStrFlag[static_cast<std::size_t>(i)] != "default")
+        if (i >= static_cast<int>(infoPlayer::listStrFlag.size()) ||
+            infoPlayer::listStrFlag[static_cast<std::size_t>(i)] != "default")
             countries.push_back(i);
     if (countries.empty()) countries.push_back(0);
     const int a = countries[static_cast<std::size_t>(Random::range(0, static_cast<int>(countries.size())))];

@@ -8,7 +8,6 @@ std::optional<PlayerInfoAds> PlayerInfoAds::CreateFromJSON(const std::string& js
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     PlayerInfoAds record;
     // A "country" that is not a text (a number, null) fills nothing, like a missing one.
-    if (auto it = doc.find("country"); it != doc.end() && it->is_string())
-        record.country = it->get<std::string>();
+    if (auto it = doc.find("country"); it != doc.end() && it->is_string()) record.country = it->get<std::string>();
     return record;
 }

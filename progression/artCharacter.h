@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 
 class artCharacter : public pw::Component {
-  public:
+public:
     static inline pw::Ref<artCharacter> Instance;
 
     pw::Ref<pw::Object> crown;

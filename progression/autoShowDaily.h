@@ -5,7 +5,7 @@
 #include "platform/core/engine.h"
 
 class autoShowDaily : public pw::Component {
-  public:
+public:
     pw::Ref<pw::Object> panelDaily;
 
     void awake() override;

@@ -6,11 +6,11 @@
 #include "platform/core/engine.h"
 
 class cointHightLight : public pw::Component {
-  public:
+public:
     pw::Ref<pw::Transform> posEnd; // the coin counter
 
     void hightLightCoint();
 
-  private:
+private:
     pw::Vec3 posStart_{0};
 };

@@ -9,7 +9,7 @@
 #include <string>
 
 class countDowntTimeGiftOnline : public pw::Component {
-  public:
+public:
     static inline pw::Ref<countDowntTimeGiftOnline> Instance;
 
     float timeRemaining = 0;
@@ -27,6 +27,6 @@ class countDowntTimeGiftOnline : public pw::Component {
     // "mm:ss" of the time shown for t seconds left.
     [[nodiscard]] static std::string timeText(float t);
 
-  private:
+private:
     void saveRemaining();
 };

@@ -11,8 +11,7 @@ namespace {
 const Vec4 kRed(1, 0.5f, 0.45f, 1);
 const Vec4 kWhite(1, 1, 1, 1);
 
-void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy,
-               int cost) {
+void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy, int cost) {
     if (auto* t = level.get()) t->text = "Level " + std::to_string(levelNow + 1);
     const bool affordable = infoPlayer::cointPlayer >= cost;
     if (auto* t = price.get()) {

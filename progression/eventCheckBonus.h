@@ -19,7 +19,7 @@ struct priceBonusPanel {
 };
 
 class eventCheckBonus : public pw::Component {
-  public:
+public:
     static inline pw::Ref<eventCheckBonus> Intance;
 
     pw::Ref<pw::UiText> txtLevelBonusTime, txtCointBonusTime, txtLevelBonusPanel, txtCointBonusPanel;

@@ -177,8 +177,7 @@ void eventDaily::eventGif(bool isX2) {
         return;
     }
     int a = Random::range(0, all);
-    while (std::find(notOwned.begin(), notOwned.end(), a) == notOwned.end())
-        a = Random::range(0, all);
+    while (std::find(notOwned.begin(), notOwned.end(), a) == notOwned.end()) a = Random::range(0, all);
     if (auto* icon = imgIconDay7.get())
         if (ImagePtr picture = characterIcon(a)) icon->sprite = picture;
     Preferences::setInt(key::Character(a), 1);

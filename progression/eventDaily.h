@@ -14,7 +14,7 @@
 #include <vector>
 
 class eventDaily : public pw::Component {
-  public:
+public:
     pw::Ref<pw::Transform> parentDay; // child k: the tile of day k + 1
     pw::Ref<pw::Object> light;        // the glow on the tile that can be claimed now
     int countDay = 7;
@@ -48,7 +48,7 @@ class eventDaily : public pw::Component {
     // What day 7 pays when every character is owned already: twice day 6.
     [[nodiscard]] int rewardAllOwned() const { return 2 * rewardOfDay(countDay - 1); }
 
-  private:
+private:
     void payCoins(int amount);
     void showClaims();
     [[nodiscard]] pw::UiImage* tileImage(int k) const;

@@ -8,7 +8,7 @@
 #include "platform/ui/widgets.h"
 
 class eventGifOnline : public pw::Component {
-  public:
+public:
     static inline pw::Ref<eventGifOnline> Instance;
 
     // Declared for the scene; the countdown and the ready flag live in countDowntTimeGiftOnline and the
@@ -37,6 +37,6 @@ class eventGifOnline : public pw::Component {
 
     [[nodiscard]] static bool ready();
 
-  private:
+private:
     void restLook();
 };

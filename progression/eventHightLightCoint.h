@@ -7,7 +7,7 @@
 #include "platform/core/routine.h"
 
 class eventHightLightCoint : public pw::Component {
-  public:
+public:
     static inline pw::Ref<eventHightLightCoint> Instance;
 
     void start() override;
@@ -18,6 +18,6 @@ class eventHightLightCoint : public pw::Component {
     // group or a start point.
     static void playFrom(const pw::Ref<pw::Transform>& from);
 
-  private:
+private:
     pw::Routine showBalance();
 };

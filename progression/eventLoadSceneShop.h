@@ -5,6 +5,6 @@
 #include "platform/core/engine.h"
 
 class eventLoadSceneShop : public pw::Component {
-  public:
+public:
     void loadShop(int id);
 };

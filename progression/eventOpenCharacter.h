@@ -9,7 +9,7 @@
 #include <string>
 
 class eventOpenCharacter : public pw::Component {
-  public:
+public:
     bool isRandom = false; // a draw is in progress
 
     void eventOpenRandom();

@@ -38,10 +38,8 @@ void eventProcessPanel::onEnable() {
     if (Object* all = txtAllOpen.get()) all->setActive(false);
     // A full bar left with "continue" must not offer the next skin before it is reached.
     if (Object* b = btnUseNow.get()) b->setActive(false);
-    if (infoPlayer::indexPanelOpen < skinCount())
-        updateProcess();
-    else
-        showAllOpen();
+    if (infoPlayer::indexPanelOpen < skinCount()) updateProcess();
+    else showAllOpen();
 }
 
 void eventProcessPanel::updateProcess() {
@@ -73,14 +71,11 @@ void eventProcessPanel::updateProcess() {
 Routine eventProcessPanel::countProcess(float step) {
     isRunProcess = true;
     count = 0;
-    if (auto* bar = imgProcess.get(); bar && bar->fillAmount == 0)
-        bar->fillAmount = infoPlayer::processPanelNow - step;
+    if (auto* bar = imgProcess.get(); bar && bar->fillAmount == 0) bar->fillAmount = infoPlayer::processPanelNow - step;
     while (isRunProcess) {
         co_await waitSeconds(0.02f);
-        if (percent(count) < percent(step))
-            count += 0.01f;
-        else
-            isRunProcess = false;
+        if (percent(count) < percent(step)) count += 0.01f;
+        else isRunProcess = false;
         const float shown = infoPlayer::processPanelNow - step + count;
         setFill(shown);
         if (auto* t = txtProcess.get()) t->text = std::to_string(percent(shown)) + " %";

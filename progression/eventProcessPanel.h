@@ -10,7 +10,7 @@
 #include "platform/ui/widgets.h"
 
 class eventProcessPanel : public pw::Component {
-  public:
+public:
     pw::Ref<pw::UiImage> imgProcess;
     pw::Ref<pw::UiText> txtProcess;
     pw::Ref<pw::UiImage> imgIconPanel;
@@ -35,7 +35,7 @@ class eventProcessPanel : public pw::Component {
         return !s || s->done;
     }
 
-  private:
+private:
     // One count-up at a time: the routines share `count` and `isRunProcess`.
     pw::RoutineHandle countRoutine_;
     void showAllOpen();

@@ -19,7 +19,7 @@ struct SettingsValues {
     int musicVolume = 60;    // percent
     bool fullscreen = false;
     bool vsync = true;
-    int steering = 100;      // percent of the authored pointer axis scale
+    int steering = 100; // percent of the authored pointer axis scale
 };
 
 class gameSettings : public pw::Component {

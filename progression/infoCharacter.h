@@ -7,7 +7,7 @@
 #include <string>
 
 class infoCharacter : public pw::Component {
-  public:
+public:
     static inline pw::Ref<infoCharacter> Instance;
 
     std::string nameCharacter;

@@ -8,7 +8,7 @@
 #include "platform/ui/widgets.h"
 
 class itemProductCharacter : public pw::Component {
-  public:
+public:
     int state = 0;
     int id = 0;
     pw::Ref<pw::Object> bgLock;

@@ -8,7 +8,7 @@
 #include "platform/ui/widgets.h"
 
 class itemProductPanel : public pw::Component {
-  public:
+public:
     int state = 0;
     int id = 0;
     int levelOpen = 0;

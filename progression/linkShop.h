@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 
 class linkShop : public pw::Component {
-  public:
+public:
     static inline pw::Ref<linkShop> Instance;
     static inline int idShop = 0; // 0: the character page; any other value: the plank page
 

@@ -171,8 +171,7 @@ void loadItemShop::moveTick(Transform& tile, const Transform* posTick) {
 void loadItemShop::loadShowDetailCharacter(int id) {
     Transform* models = parentPosPrbCharacter.get();
     if (!models) return;
-    for (int i = 0; i < models->childCount(); ++i)
-        models->child(i)->object().setActive(i == id);
+    for (int i = 0; i < models->childCount(); ++i) models->child(i)->object().setActive(i == id);
 }
 
 void loadItemShop::loadShowDetailPanel(int id) {
@@ -181,8 +180,7 @@ void loadItemShop::loadShowDetailPanel(int id) {
     Transform* places = parentPosPrbPanel.get();
     if (!shop || !places || id < 0 || id >= static_cast<int>(shop->allPanelWoods.size())) return;
     const std::string& prb = shop->allPanelWoods[static_cast<std::size_t>(id)].prbPanelBridgeShop;
-    for (Transform* place : places->children())
-        engine().resources().instantiate(prb, place);
+    for (Transform* place : places->children()) engine().resources().instantiate(prb, place);
 }
 
 void loadItemShop::removePanel() {

@@ -11,7 +11,7 @@
 #include <string>
 
 class loadItemShop : public pw::Component {
-  public:
+public:
     static inline pw::Ref<loadItemShop> Instance;
 
     pw::Ref<pw::Object> panelShopPanel, panelShopCharacter;
@@ -59,6 +59,6 @@ class loadItemShop : public pw::Component {
     [[nodiscard]] int shownCharacter() const;
     [[nodiscard]] int shownPanel() const;
 
-  private:
+private:
     pw::Object* createTile(const std::string& prb, pw::Transform* parent, const pw::ImagePtr& icon);
 };

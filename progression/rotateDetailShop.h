@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 
 class rotateDetailShop : public pw::Component {
-  public:
+public:
     pw::Vec3 posLastFrame{0};
 
     void update() override;

@@ -6,6 +6,6 @@
 #include "platform/ui/widgets.h"
 
 class scrDayDaily : public pw::Component {
-  public:
+public:
     pw::Ref<pw::UiText> txtPlusCoint; // the day's amount
 };

@@ -21,8 +21,7 @@ int flagIndex(const std::string& name) {
 }
 
 std::string lowerCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -43,8 +42,7 @@ Routine setFlagCharacter::WaitCreatJson() {
         co_return;
     }
     WebRequest www = WebRequest::get(url);
-    while (!www.isDone())
-        co_await nextFrame();
+    while (!www.isDone()) co_await nextFrame();
     if (www.failed()) {
         showFlag();
         putFlag(flagIndex(lowerCase("Default")));

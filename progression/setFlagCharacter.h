@@ -16,10 +16,10 @@
 
 class setFlagCharacter : public pw::Component {
 public:
-    std::string url;                        // authored: the location service; empty asks the locale
-    std::string json;                       // the last answer
-    std::string country;                    // the last country read from it
-    pw::Ref<pw::MeshRenderer> rendererFlag; // the cloth: its material's main texture shows the flag
+    std::string url;                                    // authored: the location service; empty asks the locale
+    std::string json;                                   // the last answer
+    std::string country;                                // the last country read from it
+    pw::Ref<pw::MeshRenderer> rendererFlag;             // the cloth: its material's main texture shows the flag
     std::map<std::string, std::string> flagOfTerritory; // authored: "GB" -> "united kingdom"
 
     void onEnable() override;

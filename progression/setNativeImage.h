@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 
 class setNativeImage : public pw::Component {
-  public:
+public:
     static inline pw::Ref<setNativeImage> Instance;
 
     void awake() override;

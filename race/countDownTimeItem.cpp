@@ -17,8 +17,7 @@ void drain(UiImage* bar, bool& counting, float length) {
     }
     if (bar->fillAmount > 0)
         bar->fillAmount = length > 0 ? std::max(0.0f, bar->fillAmount - Time::deltaTime() / length) : 0;
-    else
-        counting = false;
+    else counting = false;
 }
 } // namespace
 

@@ -9,13 +9,13 @@
 #include "platform/ui/widgets.h"
 
 class countDownTimeItem : public pw::Component {
-  public:
+public:
     static inline pw::Ref<countDownTimeItem> Instance;
 
     float timeSpeedNormal = content::tuning().timeSpeedNormal; // base length of a speed boost, seconds
-    pw::Ref<pw::UiImage> imgItemSpeed;  // the speed bar (filled image)
-    pw::Ref<pw::UiImage> imgItemBoxing; // the boxing glove bar (filled image)
-    float timeItemSpeed = 5;            // timeSpeedNormal plus the bought extra time
+    pw::Ref<pw::UiImage> imgItemSpeed;                         // the speed bar (filled image)
+    pw::Ref<pw::UiImage> imgItemBoxing;                        // the boxing glove bar (filled image)
+    float timeItemSpeed = 5;                                   // timeSpeedNormal plus the bought extra time
     float timeItemBoxing = content::tuning().timeItemBoxing;   // the glove bar drains in this time, seconds
     bool isCoundownSpeed = false;
     bool isCoundownBoxing = false;

@@ -64,7 +64,8 @@ Routine eventCamera::turnTowardsEnd() {
     while (isRotate) {
         if (Transform* end = posTagetEnd.get()) {
             Vec3 d = end->position() - transform().position();
-            if (glm::length(d) > 1e-5f) tween::rotateQuat(*this, transform(), glm::quatLookAtLH(glm::normalize(d), Vec3(0, 1, 0)), 0.5f);
+            if (glm::length(d) > 1e-5f)
+                tween::rotateQuat(*this, transform(), glm::quatLookAtLH(glm::normalize(d), Vec3(0, 1, 0)), 0.5f);
         }
         co_await nextFrame();
     }

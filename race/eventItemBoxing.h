@@ -6,7 +6,7 @@
 #include "platform/core/routine.h"
 
 class eventItemBoxing : public pw::Component {
-  public:
+public:
     void onTriggerEnter(pw::Collider& other) override;
     pw::Routine hideShow();
 };

@@ -6,7 +6,7 @@
 #include "platform/core/routine.h"
 
 class eventItemSpeed : public pw::Component {
-  public:
+public:
     void onTriggerEnter(pw::Collider& other) override;
     pw::Routine hideShow();
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 class eventLoadItem : public pw::Component {
-  public:
+public:
     std::string prbItemSpeed;                  // template of the speed pickup
     std::string prbItemBoxing;                 // template of the boxing glove
     pw::Ref<pw::Object> itemSpeed, itemBoxing; // not read

@@ -87,7 +87,8 @@ Routine eventPanelWin::waitNext() {
         panels->eventHideShowPanel(0);
     }
     if (auto* racer = PlayerScript::Instance.get())
-        if (auto* anim = racer->playerAnim.get()) anim->setBool(racer->isPlayerWin ? "newGameWin" : "newGameLose", true);
+        if (auto* anim = racer->playerAnim.get())
+            anim->setBool(racer->isPlayerWin ? "newGameWin" : "newGameLose", true);
     if (auto* loading = loadingGame::Instance.get()) loading->loadingResetGame(true);
     Ads::showInterstitial();
     if (auto* bar = eventProcess::Instance.get()) bar->updateProcess();

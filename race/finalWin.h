@@ -17,7 +17,7 @@ public:
 
     pw::Ref<PlayerScript> playerSc;
     int indexPeople = 0;
-    pw::Ref<pw::Transform> posEnd;     // child i is the end place of arrival i
+    pw::Ref<pw::Transform> posEnd;      // child i is the end place of arrival i
     pw::Ref<pw::Transform> tagetCamera; // a winning opponent turns to face it
     pw::Vec3 peopleWin{0};
 

@@ -130,7 +130,8 @@ std::vector<Object*> loadLevel::winSteps() const {
     Transform* anchor = posLevel.get();
     if (!anchor || anchor->childCount() == 0) return out;
     std::function<void(Transform&)> walk = [&](Transform& t) {
-        if (t.object().compareTag(tag::stepWin) && t.object().getComponent<pw::BoxCollider>()) out.push_back(&t.object());
+        if (t.object().compareTag(tag::stepWin) && t.object().getComponent<pw::BoxCollider>())
+            out.push_back(&t.object());
         for (Transform* c : t.children()) walk(*c);
     };
     walk(*anchor->child(anchor->childCount() - 1));

@@ -48,6 +48,6 @@ public:
     [[nodiscard]] std::vector<pw::Object*> winSteps() const;
 
 private:
-    pw::RoutineHandle building_; // the pending creation of the next level
+    pw::RoutineHandle building_;  // the pending creation of the next level
     pw::Ref<pw::Object> leaving_; // the level being destroyed; the next one waits until it is gone
 };

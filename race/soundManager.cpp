@@ -103,6 +103,7 @@ void soundManager::checkBtnSound() {
     const bool muted = infoPlayer::muteSound != 0;
     for (auto* img : {imgBtnSound.get(), imgBtnSoundPauseGame.get()})
         if (img) img->sprite = muted ? sprSoundOff : sprSoundOn;
-    for (auto* ref : {&audioSourceRun, &audioSourceAll, &audioSourceRunBridge, &audioSourceCountTime, &audioSourceMusic})
+    for (auto* ref :
+         {&audioSourceRun, &audioSourceAll, &audioSourceRunBridge, &audioSourceCountTime, &audioSourceMusic})
         if (auto* src = ref->get()) src->mute = muted;
 }

@@ -13,13 +13,12 @@ class soundManager : public pw::Component {
 public:
     static inline pw::Ref<soundManager> Instance;
 
-    pw::AudioClipPtr audioEnemyShow, audioClick, audioRunNormal, audioRunBidge, audioJump, audioBrick,
-        audioBuildBidge, audioFailWater, audioClimb, audioCollisionEnemy, audioStepWin, audioWin, audioSpeed,
-        audioCoint;
+    pw::AudioClipPtr audioEnemyShow, audioClick, audioRunNormal, audioRunBidge, audioJump, audioBrick, audioBuildBidge,
+        audioFailWater, audioClimb, audioCollisionEnemy, audioStepWin, audioWin, audioSpeed, audioCoint;
     pw::Ref<pw::AudioSource> audioSourceRun, audioSourceAll, audioSourceRunBridge, audioSourceCountTime;
     pw::Ref<pw::AudioSource> audioSourceMusic;
-    float musicVolume = 0.55f;   // the music source's own level under the effects
-    float musicDucked = 0.3f;   // share of it left while the result jingle plays
+    float musicVolume = 0.55f; // the music source's own level under the effects
+    float musicDucked = 0.3f;  // share of it left while the result jingle plays
     pw::Ref<pw::UiImage> imgBtnSound, imgBtnSoundPauseGame;
     pw::ImagePtr sprSoundOn, sprSoundOff;
 

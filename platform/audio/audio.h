@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,7 +38,7 @@ public:
     float length = 0; // seconds
     int frequency = 0;
     int channels = 0;
-    float peak = 0;   // largest sample, 0..1 of full scale
+    float peak = 0; // largest sample, 0..1 of full scale
 
     // Reads a WAV file (any rate, 8 or 16 bit, mono or stereo). Null, with a warning in the current
     // engine's log, when the file cannot be read.
@@ -131,7 +130,9 @@ public:
     void setMasterVolume(float v) { masterVolume_ = v; }
     [[nodiscard]] float masterVolume() const noexcept { return masterVolume_; }
     // One group's volume, 0..1, on top of each source's own and the master volume.
-    void setGroupVolume(AudioSource::Group g, float v) { groupVolume_[static_cast<int>(g)] = std::clamp(v, 0.0f, 1.0f); }
+    void setGroupVolume(AudioSource::Group g, float v) {
+        groupVolume_[static_cast<int>(g)] = std::clamp(v, 0.0f, 1.0f);
+    }
     [[nodiscard]] float groupVolume(AudioSource::Group g) const noexcept { return groupVolume_[static_cast<int>(g)]; }
 
     [[nodiscard]] const std::vector<AudioEvent>& events() const noexcept { return events_; }

@@ -39,7 +39,8 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
     clip->channels = wavFormat.channels;
     // Everything is kept as signed 16-bit so the mixer conversion has one source format.
     SDL_AudioCVT cvt;
-    int rc = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, wavFormat.channels, wavFormat.freq);
+    int rc = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                               wavFormat.channels, wavFormat.freq);
     if (rc < 0) {
         warn("audio: unsupported WAV format in " + file.string());
         SDL_FreeWAV(buf);

@@ -111,7 +111,10 @@ AudioSystem::~AudioSystem() {
         }
     }
     for (auto& r : sounding_)
-        if (auto* s = r.get()) { s->voice_ = -1; s->oneShots_.clear(); }
+        if (auto* s = r.get()) {
+            s->voice_ = -1;
+            s->oneShots_.clear();
+        }
 }
 
 namespace {

@@ -14,7 +14,10 @@ public:
     void setFloat(const std::string& name, float v) { floats_[name] = v; }
     void setBool(const std::string& name, bool v) { bools_[name] = v; }
     // A trigger stays set until a presentation consumes it (or resetTrigger).
-    void setTrigger(const std::string& name) { triggers_[name] = ++triggerSeq_; lastTrigger_ = name; }
+    void setTrigger(const std::string& name) {
+        triggers_[name] = ++triggerSeq_;
+        lastTrigger_ = name;
+    }
     void resetTrigger(const std::string& name) { triggers_.erase(name); }
 
     [[nodiscard]] float getFloat(const std::string& name) const {

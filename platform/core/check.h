@@ -16,10 +16,10 @@ namespace pw {
 [[gnu::cold]] void checkFailed(const char* file, int line, const char* condition) noexcept;
 } // namespace pw
 
-#define PW_CHECK(condition, ...)                                                                               \
-    do {                                                                                                       \
-        if (!(condition)) [[unlikely]] {                                                                       \
-            ::pw::checkFailed(__FILE__, __LINE__, #condition);                                                 \
-            return __VA_ARGS__;                                                                                \
-        }                                                                                                      \
+#define PW_CHECK(condition, ...)                                                                                       \
+    do {                                                                                                               \
+        if (!(condition)) [[unlikely]] {                                                                               \
+            ::pw::checkFailed(__FILE__, __LINE__, #condition);                                                         \
+            return __VA_ARGS__;                                                                                        \
+        }                                                                                                              \
     } while (0)

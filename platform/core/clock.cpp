@@ -30,9 +30,7 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 std::int64_t DateTime::dayNumber() const { return daysFromCivil(year, month, day); }
 
-std::int64_t DateTime::secondsSinceEpoch() const {
-    return dayNumber() * 86400 + hour * 3600 + minute * 60 + second;
-}
+std::int64_t DateTime::secondsSinceEpoch() const { return dayNumber() * 86400 + hour * 3600 + minute * 60 + second; }
 
 DateTime DateTime::fromSecondsSinceEpoch(std::int64_t s) {
     DateTime t;
@@ -54,7 +52,8 @@ std::string DateTime::toString() const {
 std::optional<DateTime> DateTime::parse(const std::string& s) {
     DateTime t;
     char tail = 0;
-    if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &tail) != 6)
+    if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second,
+                    &tail) != 6)
         return std::nullopt;
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
         t.minute > 59 || t.second < 0 || t.second > 60)
@@ -63,7 +62,9 @@ std::optional<DateTime> DateTime::parse(const std::string& s) {
 }
 
 DateTime EngineClock::now() const {
-    if (fixed_) return DateTime::fromSecondsSinceEpoch(fixed_->secondsSinceEpoch() + static_cast<std::int64_t>(unscaled_ - setAt_));
+    if (fixed_)
+        return DateTime::fromSecondsSinceEpoch(fixed_->secondsSinceEpoch() +
+                                               static_cast<std::int64_t>(unscaled_ - setAt_));
     std::time_t raw = std::time(nullptr);
     std::tm tm{};
     localtime_r(&raw, &tm);

@@ -23,8 +23,8 @@ Engine::Engine()
     const char* env = std::getenv("PLANKWAY_ASSETS");
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    resources_->setAssetDir(findAssetDir(env ? env : "", ec ? std::filesystem::path() : self,
-                                         PLANKWAY_INSTALLED_ASSETS, PLANKWAY_ASSET_DIR));
+    resources_->setAssetDir(findAssetDir(env ? env : "", ec ? std::filesystem::path() : self, PLANKWAY_INSTALLED_ASSETS,
+                                         PLANKWAY_ASSET_DIR));
     inputBackend_ = std::make_unique<ScriptedInput>();
 }
 
@@ -196,15 +196,14 @@ void Engine::clearScene() {
 void Engine::reportThrow(Component& c, const char* what, const char* msg) noexcept {
     try {
         reportThrow(c.typeName(), c.object_ ? c.object().name() : "?", what, msg);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void Engine::reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept {
+void Engine::reportThrow(const char* typeName, const std::string& objectName, const char* what,
+                         const char* msg) noexcept {
     try {
         log_.write(LogLevel::Error, std::string(typeName) + " on '" + objectName + "' threw in " + what + ": " + msg);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -259,9 +258,9 @@ void Engine::runInvocations() {
         if (inv.interval >= 0 && !hasInvocation(*c, inv.name)) continue;
         guarded(*c, "scheduled call", [&] { inv.fn(); });
     }
-    invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
-                                      [](const Invocation& i) { return !i.fn || !i.owner; }),
-                       invocations_.end());
+    invocations_.erase(
+        std::remove_if(invocations_.begin(), invocations_.end(), [](const Invocation& i) { return !i.fn || !i.owner; }),
+        invocations_.end());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -384,14 +383,14 @@ void Engine::step(float dt) {
     }
     for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beginFrame();
 
-    runFixedSteps();   // 2.
-    runStarts();       // 3.
-    runHook(HookUpdate);     // 4.
-    runInvocations();  // 5.
-    runRoutines();     // 6.
+    runFixedSteps();                                           // 2.
+    runStarts();                                               // 3.
+    runHook(HookUpdate);                                       // 4.
+    runInvocations();                                          // 5.
+    runRoutines();                                             // 6.
     tweens_->update(time_.deltaTime, time_.unscaledDeltaTime); // 7.
-    runHook(HookLateUpdate); // 8.
-    runDestruction();  // 9.
+    runHook(HookLateUpdate);                                   // 8.
+    runDestruction();                                          // 9.
     inFrame_ = false;
     if (hookListsDirty_) compactHookLists();
     scenes_->frameEnd();
@@ -401,7 +400,8 @@ void Engine::step(float dt) {
 }
 
 void Engine::applicationPause(bool paused) {
-    forEachAwokenComponent([&](Component& c) { guarded(c, "onApplicationPause", [&] { c.onApplicationPause(paused); }); });
+    forEachAwokenComponent(
+        [&](Component& c) { guarded(c, "onApplicationPause", [&] { c.onApplicationPause(paused); }); });
 }
 
 void Engine::quit() {

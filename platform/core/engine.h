@@ -48,16 +48,16 @@ class Prefs;
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
-    virtual void beginFrame() {}           // after input is sampled, before physics
+    virtual void beginFrame() {}              // after input is sampled, before physics
     virtual void physicsStep(float /*dt*/) {} // after every fixedUpdate of a step
-    virtual void endFrame() {}             // after deferred destruction: draw, play, present
+    virtual void endFrame() {}                // after deferred destruction: draw, play, present
 };
 
 struct TimeState {
-    float deltaTime = 0;          // scaled frame time
+    float deltaTime = 0; // scaled frame time
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    double time = 0;              // game time since start (scaled)
+    double time = 0; // game time since start (scaled)
     double unscaledTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 0.1f; // cap on game time consumed by physics in one frame (0.1 s = 5 steps)
@@ -185,7 +185,8 @@ private:
     void markForDestruction(Object& o);
     [[nodiscard]] bool building() const noexcept { return buildDepth_ > 0; }
     void deferActivation(Object& o) {
-        if (pendingActivation_.empty() || pendingActivation_.back().get() != &o) pendingActivation_.push_back(Ref<Object>(o));
+        if (pendingActivation_.empty() || pendingActivation_.back().get() != &o)
+            pendingActivation_.push_back(Ref<Object>(o));
     }
     struct Invocation {
         Ref<Component> owner;
@@ -270,8 +271,14 @@ struct Time {
 
 // The pointer as gameplay sees it: keys or a stick that steer count as a held, moving pointer (input.h).
 struct Input {
-    static bool pointerHeld() { auto& s = Engine::current().input(); return (s.held && !s.claimedByUi) || s.steering(); }
-    static bool pointerPressed() { auto& s = Engine::current().input(); return s.pressed && !s.claimedByUi; }
+    static bool pointerHeld() {
+        auto& s = Engine::current().input();
+        return (s.held && !s.claimedByUi) || s.steering();
+    }
+    static bool pointerPressed() {
+        auto& s = Engine::current().input();
+        return s.pressed && !s.claimedByUi;
+    }
     static bool pointerReleased() {
         auto& s = Engine::current().input();
         return (s.released && !s.claimedByUi) || s.steerReleased;

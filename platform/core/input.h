@@ -20,25 +20,25 @@
 namespace pw {
 
 struct InputState {
-    bool held = false;     // pointer is down this frame
-    bool pressed = false;  // went down this frame
-    bool released = false; // went up this frame
-    glm::vec2 position{0, 0};   // window pixels, origin top-left
-    glm::vec2 delta{0, 0};      // window pixels moved since the previous frame
-    float windowWidth = 1080;   // for the axis normalisation
+    bool held = false;        // pointer is down this frame
+    bool pressed = false;     // went down this frame
+    bool released = false;    // went up this frame
+    glm::vec2 position{0, 0}; // window pixels, origin top-left
+    glm::vec2 delta{0, 0};    // window pixels moved since the previous frame
+    float windowWidth = 1080; // for the axis normalisation
     float windowHeight = 1920;
-    float axisScale = 0.05f;    // axis units per reference pixel
+    float axisScale = 0.05f; // axis units per reference pixel
     // Set by the UI when the current press began over a usable UI element: the gameplay facade (Input)
     // then sees no press, hold or release, so tapping a button never steers the racer.
     bool claimedByUi = false;
 
-    float steer = 0;             // keys or stick, -1 (left) .. 1 (right)
-    bool steerReleased = false;  // steering let go this frame
-    float steerPixels = 0;       // reference pixels the steering moved this frame
-    float keyDragSpeed = 720;    // reference pixels per second at full deflection
-    bool mainPressed = false;    // Enter, Space, gamepad A
-    bool pausePressed = false;   // P, gamepad Start
-    bool backPressed = false;    // Escape, gamepad B
+    float steer = 0;            // keys or stick, -1 (left) .. 1 (right)
+    bool steerReleased = false; // steering let go this frame
+    float steerPixels = 0;      // reference pixels the steering moved this frame
+    float keyDragSpeed = 720;   // reference pixels per second at full deflection
+    bool mainPressed = false;   // Enter, Space, gamepad A
+    bool pausePressed = false;  // P, gamepad Start
+    bool backPressed = false;   // Escape, gamepad B
 
     [[nodiscard]] bool steering() const { return steer != 0; }
     [[nodiscard]] float axis(const std::string& name) const {
@@ -73,7 +73,10 @@ class ScriptedInput final : public InputBackend {
 public:
     Sample sample() override {
         if (provider) current = provider(current);
-        else if (!queue.empty()) { current = queue.front(); queue.pop_front(); }
+        else if (!queue.empty()) {
+            current = queue.front();
+            queue.pop_front();
+        }
         Sample out = current;
         // Presses happen once; only the steering and the pointer repeat.
         current.main = current.pause = current.back = false;

@@ -5,10 +5,10 @@
 #include "platform/core/routine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cxxabi.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
-#include <cstdint>
 
 namespace pw {
 
@@ -56,7 +56,8 @@ private:
         const Object* owner = nullptr;
     };
     std::size_t home(const void* key) const noexcept {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) &
+               mask_;
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
@@ -148,7 +149,8 @@ Vec3 Transform::localEuler() const { return eulerFromQuat(localRotation_); }
 
 Mat4 Transform::localToWorld() const {
     if (cachedVersion_ == version_) return cachedWorld_;
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+             glm::scale(Mat4(1.0f), localScale_);
     cachedWorld_ = parent_ ? parent_->localToWorld() * m : m;
     cachedVersion_ = version_;
     return cachedWorld_;
@@ -252,7 +254,8 @@ void Transform::setParent(Transform* newParent, bool worldStays) {
             localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(wp, 1.0f));
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * wr);
             Vec3 ps = parent_->lossyScale();
-            localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+            localScale_ =
+                Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         } else {
             localPosition_ = wp;
             localRotation_ = wr;

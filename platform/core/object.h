@@ -46,12 +46,11 @@ using LifeToken = std::shared_ptr<const char>;
 
 // Weak reference to an Object, its Transform, or one of its Components.
 // Usage: `if (auto* gm = managerRef.get()) gm->...;`  Never keep raw pointers across frames.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p);  // defined below, once Object is complete
+    Ref(T* p); // defined below, once Object is complete
     Ref(T& p) : Ref(&p) {}
 
     [[nodiscard]] T* get() const noexcept { return life_.expired() ? nullptr : ptr_; }
@@ -62,15 +61,18 @@ public:
     explicit operator bool() const noexcept { return get() != nullptr; }
     bool operator==(const Ref& o) const noexcept { return get() == o.get(); }
     bool operator==(const T* p) const noexcept { return get() == p; }
-    void reset() noexcept { life_.reset(); ptr_ = nullptr; }
+    void reset() noexcept {
+        life_.reset();
+        ptr_ = nullptr;
+    }
 
-    template <class U>
-    Ref<U> as() const; // dynamic cast to another component type of the same reference
+    template <class U> Ref<U> as() const; // dynamic cast to another component type of the same reference
 
 private:
     T* followed() const noexcept {
         T* p = get();
-        if (!p) [[unlikely]] checkFailed(__FILE__, __LINE__, "a missing Ref followed");
+        if (!p) [[unlikely]]
+            checkFailed(__FILE__, __LINE__, "a missing Ref followed");
         return p;
     }
     std::weak_ptr<const char> life_;
@@ -149,13 +151,16 @@ public:
     void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling();
     [[nodiscard]] Transform* find(const std::string& name) const; // direct child by name; "a/b" walks down
-    [[nodiscard]] bool isChildOf(const Transform& other) const;    // true for itself too
+    [[nodiscard]] bool isChildOf(const Transform& other) const;   // true for itself too
     [[nodiscard]] Transform& root();
 
     // Watchers hear about moves made by code (not about moves they make while `silent` is set).
     // `data` is the watcher's own record of this transform, handed back with it so that a move costs the
     // watcher no lookup.
-    void setWatcher(TransformWatcher* w, void* data = nullptr) noexcept { watcher_ = w; watcherData_ = data; }
+    void setWatcher(TransformWatcher* w, void* data = nullptr) noexcept {
+        watcher_ = w;
+        watcherData_ = data;
+    }
     [[nodiscard]] TransformWatcher* watcher() const noexcept { return watcher_; }
     [[nodiscard]] void* watcherData() const noexcept { return watcherData_; }
     // Moves made inside a silent scope do not notify watchers (used by physics when it writes back).
@@ -225,21 +230,21 @@ public:
 
     // --- The engine's callbacks. Override only what the component needs: per-frame work is opt-in, the
     // engine only visits components whose class overrides update / lateUpdate / fixedUpdate.
-    virtual void awake() {}                              // once, when the object first becomes active
-    virtual void onEnable() {}                           // after awake, and at every re-activation
-    virtual void onDisable() {}                          // on deactivation and before destruction
-    virtual void start() {}                              // once, before the first frame step it is active
-                                                         // (never on an object destroyed before then)
-    virtual void update() {}                             // every frame
-    virtual void lateUpdate() {}                         // every frame, after routines and tweens
-    virtual void fixedUpdate() {}                        // every physics step, before the world steps
-    virtual void onTriggerEnter(Collider& /*other*/) {}  // another collider entered a trigger of ours
+    virtual void awake() {}                             // once, when the object first becomes active
+    virtual void onEnable() {}                          // after awake, and at every re-activation
+    virtual void onDisable() {}                         // on deactivation and before destruction
+    virtual void start() {}                             // once, before the first frame step it is active
+                                                        // (never on an object destroyed before then)
+    virtual void update() {}                            // every frame
+    virtual void lateUpdate() {}                        // every frame, after routines and tweens
+    virtual void fixedUpdate() {}                       // every physics step, before the world steps
+    virtual void onTriggerEnter(Collider& /*other*/) {} // another collider entered a trigger of ours
     virtual void onTriggerExit(Collider& /*other*/) {}
     virtual void onCollisionEnter(const Collision& /*c*/) {}
     virtual void onCollisionExit(const Collision& /*c*/) {}
     virtual void onApplicationPause(bool /*paused*/) {}
     virtual void onApplicationQuit() {}
-    virtual void onDestroy() {}                          // the object is being deleted (end of frame)
+    virtual void onDestroy() {} // the object is being deleted (end of frame)
 
     // --- Scheduled calls, by name, on game time. They run the function when due, so the function reads
     // the state of that moment. Several pending calls of one name may coexist.
@@ -358,8 +363,7 @@ template <class T> const void* addressOf(T* p) {
 }
 } // namespace detail
 
-template <class T>
-Ref<T>::Ref(T* p) {
+template <class T> Ref<T>::Ref(T* p) {
     if (!p) return;
     if (const Object* owner = detail::liveOwner(detail::addressOf(p))) {
         ptr_ = p;
@@ -367,12 +371,13 @@ Ref<T>::Ref(T* p) {
     }
 }
 
-template <class T>
-template <class U>
-Ref<U> Ref<T>::as() const {
+template <class T> template <class U> Ref<U> Ref<T>::as() const {
     Ref<U> r;
     if (T* p = get()) {
-        if (U* u = dynamic_cast<U*>(p)) { r.ptr_ = u; r.life_ = life_; }
+        if (U* u = dynamic_cast<U*>(p)) {
+            r.ptr_ = u;
+            r.life_ = life_;
+        }
     }
     return r;
 }
@@ -389,22 +394,19 @@ template <class T> constexpr unsigned char hooksOf() {
 
 std::string demangledName(const char* mangled);
 
-template <class T, class... Args>
-T& Object::addComponent(Args&&... args) {
+template <class T, class... Args> T& Object::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component type");
     static const std::string name = demangledName(typeid(T).name());
     return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), name.c_str(), hooksOf<T>()));
 }
 
-template <class T>
-T* Object::getComponent() const {
+template <class T> T* Object::getComponent() const {
     for (auto& c : components_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }
 
-template <class T>
-T* Object::getComponentInChildren(bool includeHidden) const {
+template <class T> T* Object::getComponentInChildren(bool includeHidden) const {
     if (!includeHidden && !activeInHierarchy()) return nullptr;
     if (auto* t = getComponent<T>()) return t;
     for (Transform* ch : transform_.children())
@@ -412,8 +414,7 @@ T* Object::getComponentInChildren(bool includeHidden) const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> Object::getComponentsInChildren(bool includeHidden) const {
+template <class T> std::vector<T*> Object::getComponentsInChildren(bool includeHidden) const {
     std::vector<T*> out;
     std::function<void(const Object&)> walk = [&](const Object& o) {
         if (!includeHidden && !o.activeInHierarchy()) return;
@@ -425,17 +426,13 @@ std::vector<T*> Object::getComponentsInChildren(bool includeHidden) const {
     return out;
 }
 
-template <class T>
-T* Object::getComponentInParent() const {
+template <class T> T* Object::getComponentInParent() const {
     for (const Transform* t = &transform_; t; t = t->parent())
         if (auto* c = t->object().getComponent<T>()) return c;
     return nullptr;
 }
 
-template <class T>
-T* Component::getComponent() const {
-    return object_->getComponent<T>();
-}
+template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }
 
 inline Transform& Component::transform() const noexcept { return object_->transform(); }
 

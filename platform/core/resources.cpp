@@ -11,7 +11,8 @@
 namespace pw {
 
 std::filesystem::path findAssetDir(const std::string& envDir, const std::filesystem::path& executable,
-                                   const std::filesystem::path& installedRelative, const std::filesystem::path& sourceDir) {
+                                   const std::filesystem::path& installedRelative,
+                                   const std::filesystem::path& sourceDir) {
     if (!envDir.empty()) return envDir;
     if (!executable.empty()) {
         std::error_code ec;

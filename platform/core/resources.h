@@ -38,7 +38,8 @@ using TemplateBuilder = std::function<void(Object& root)>;
 // An installed game keeps them at `installedRelative` from the folder of its executable (bin/ ->
 // share/plankway/assets); a game run from its build tree uses the source tree's folder (`sourceDir`).
 std::filesystem::path findAssetDir(const std::string& envDir, const std::filesystem::path& executable,
-                                   const std::filesystem::path& installedRelative, const std::filesystem::path& sourceDir);
+                                   const std::filesystem::path& installedRelative,
+                                   const std::filesystem::path& sourceDir);
 
 class Resources {
 public:

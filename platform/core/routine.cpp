@@ -54,7 +54,8 @@ RoutineHandle Component::startRoutine(Routine routine) {
     auto st = routine.state();
     st->owner = this;
     st->ownerLife = object().lifeToken();
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done; }), routines_.end());
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->done; }),
+                    routines_.end());
     routines_.push_back(st);
     Engine& e = engine();
     e.addRoutine(st);

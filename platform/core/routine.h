@@ -24,7 +24,7 @@ class Component;
 
 struct RoutineState {
     std::coroutine_handle<> handle;
-    double wakeAt = 0;          // game time
+    double wakeAt = 0;           // game time
     std::uint64_t wakeFrame = 0; // frame number for nextFrame
     bool waitingFrame = false;
     bool done = false;
@@ -50,7 +50,10 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept { state->done = true; }
-        void unhandled_exception() { state->done = true; throw; }
+        void unhandled_exception() {
+            state->done = true;
+            throw;
+        }
     };
 
     explicit Routine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}

@@ -95,7 +95,8 @@ std::string escaped(const std::string& s) {
 std::string trimmed(const std::string& s) {
     // Blanks as their UTF-8 bytes: space, tab, U+00A0 and U+3000.
     auto blankAt = [&](std::size_t i, bool fromEnd) -> std::size_t {
-        for (const std::string blank : {std::string(" "), std::string("\t"), std::string("\xC2\xA0"), std::string("\xE3\x80\x80")}) {
+        for (const std::string blank :
+             {std::string(" "), std::string("\t"), std::string("\xC2\xA0"), std::string("\xE3\x80\x80")}) {
             if (blank.size() > (fromEnd ? i : s.size() - i)) continue;
             const std::size_t at = fromEnd ? i - blank.size() : i;
             if (s.compare(at, blank.size(), blank) == 0) return blank.size();

@@ -23,8 +23,8 @@ namespace pw::text {
 // Number of characters (code points) of valid UTF-8 in s; a byte that starts no valid sequence counts one.
 [[nodiscard]] std::size_t characters(const std::string& s);
 
-// The same text with everything a terminal would act on written out: C0/C1 controls and DEL as \xNN, invalid bytes as \xNN, and invisible format characters as \u{NNNN}. Printable UTF-8
-// passes as it is.
+// The same text with everything a terminal would act on written out: C0/C1 controls and DEL as \xNN, invalid bytes as
+// \xNN, and invisible format characters as \u{NNNN}. Printable UTF-8 passes as it is.
 [[nodiscard]] std::string escaped(const std::string& s);
 
 } // namespace pw::text

@@ -212,7 +212,9 @@ Tween delayedCall(Object& owner, float delay, std::function<void()> fn) {
         d.onComplete = std::move(fn);
     });
 }
-Tween move(Component& owner, Transform& t, const Vec3& to, float duration) { return move(t, to, duration).owner(owner); }
+Tween move(Component& owner, Transform& t, const Vec3& to, float duration) {
+    return move(t, to, duration).owner(owner);
+}
 Tween moveLocal(Component& owner, Transform& t, const Vec3& to, float duration) {
     return moveLocal(t, to, duration).owner(owner);
 }
@@ -229,7 +231,9 @@ Tween rotateQuat(Component& owner, Transform& t, const Quat& to, float duration)
 Tween lookAt(Component& owner, Transform& t, const Vec3& target, float duration) {
     return lookAt(t, target, duration).owner(owner);
 }
-Tween scale(Component& owner, Transform& t, const Vec3& to, float duration) { return scale(t, to, duration).owner(owner); }
+Tween scale(Component& owner, Transform& t, const Vec3& to, float duration) {
+    return scale(t, to, duration).owner(owner);
+}
 int kill(Transform& t) { return t.object().engine().tweens().kill(t.object(), false); }
 int kill(Object& owner) { return owner.engine().tweens().kill(owner, false); }
 int rewind(Transform& t) { return t.object().engine().tweens().kill(t.object(), true); }

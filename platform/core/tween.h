@@ -27,7 +27,19 @@
 
 namespace pw {
 
-enum class Ease { Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, OutBack, InBack, InOutBack, OutCubic };
+enum class Ease {
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    OutBack,
+    InBack,
+    InOutBack,
+    OutCubic
+};
 float applyEase(Ease e, float t);
 
 struct TweenData;
@@ -43,9 +55,9 @@ public:
     Tween& loops(int count, bool yoyo); // count > 0 plays that many times; -1 endless
     Tween& onComplete(std::function<void()> fn);
     Tween& unscaled();
-    Tween& owner(Component& c);         // binds the tween to c (in place of the starting component)
+    Tween& owner(Component& c); // binds the tween to c (in place of the starting component)
     Tween& owner(Object& o);
-    void kill();                        // stops without completing
+    void kill(); // stops without completing
     [[nodiscard]] bool active() const;
 
 private:
@@ -56,8 +68,8 @@ namespace tween {
 Tween move(Transform& t, const Vec3& to, float duration);
 Tween moveLocal(Transform& t, const Vec3& to, float duration);
 Tween moveY(Transform& t, float to, float duration);
-Tween rotate(Transform& t, const Vec3& toEulerDegrees, float duration);       // world rotation
-Tween rotateLocal(Transform& t, const Vec3& toEulerDegrees, float duration);  // local rotation
+Tween rotate(Transform& t, const Vec3& toEulerDegrees, float duration);      // world rotation
+Tween rotateLocal(Transform& t, const Vec3& toEulerDegrees, float duration); // local rotation
 Tween rotateQuat(Transform& t, const Quat& to, float duration);
 Tween lookAt(Transform& t, const Vec3& target, float duration);
 Tween scale(Transform& t, const Vec3& to, float duration);

@@ -64,8 +64,7 @@ private:
     bool withinLimits() {
         const std::size_t before = out.size();
         auto count = [&](const char* field, std::size_t n, std::size_t limit) {
-            if (n > limit)
-                fail(field, std::to_string(n) + " entries, a level holds at most " + std::to_string(limit));
+            if (n > limit) fail(field, std::to_string(n) + " entries, a level holds at most " + std::to_string(limit));
         };
         count("islands", L.islands.size(), Limits::islands);
         count("edges", L.edges.size(), Limits::edges);
@@ -137,8 +136,8 @@ private:
             if (!validIsland(b.island)) fail(f + ".island", "no island " + std::to_string(b.island));
             else if (!validCorridor(b.corridor)) fail(f + ".corridor", "no corridor " + std::to_string(b.corridor));
             else if (L.corridors[b.corridor].from != b.island && L.corridors[b.corridor].to != b.island)
-                fail(f, "corridor " + std::to_string(b.corridor) + " does not land on island " +
-                            std::to_string(b.island));
+                fail(f,
+                     "corridor " + std::to_string(b.corridor) + " does not land on island " + std::to_string(b.island));
         }
     }
 
@@ -209,7 +208,8 @@ private:
 
         const int splines = o.splineCount();
         if (static_cast<int>(o.splinePaths.size()) < splines)
-            fail("opponents.splinePaths", std::to_string(splines) + " spline-path opponents need as many paths, found " +
+            fail("opponents.splinePaths", std::to_string(splines) +
+                                              " spline-path opponents need as many paths, found " +
                                               std::to_string(o.splinePaths.size()));
         for (std::size_t k = 0; k < o.splinePaths.size(); ++k)
             if (o.splinePaths[k] >= static_cast<int>(L.paths.size()))
@@ -240,12 +240,13 @@ private:
             for (std::size_t j = 0; j < o.switches[k2].size(); ++j) {
                 const PathSwitch& sw = o.switches[k2][j];
                 const std::string f = at(at("opponents.switches", k2), j);
-                if (sw.path >= static_cast<int>(L.paths.size())) fail(f + ".path", "no path " + std::to_string(sw.path));
-                if (sw.waypoint < 0)
-                    fail(f + ".waypoint", "must not be negative, is " + std::to_string(sw.waypoint));
+                if (sw.path >= static_cast<int>(L.paths.size()))
+                    fail(f + ".path", "no path " + std::to_string(sw.path));
+                if (sw.waypoint < 0) fail(f + ".waypoint", "must not be negative, is " + std::to_string(sw.waypoint));
                 else if (own >= 0 && own < static_cast<int>(L.paths.size()) &&
                          sw.waypoint >= static_cast<int>(L.paths[own].points.size()))
-                    fail(f + ".waypoint", "path " + std::to_string(own) + " has no waypoint " + std::to_string(sw.waypoint));
+                    fail(f + ".waypoint",
+                         "path " + std::to_string(own) + " has no waypoint " + std::to_string(sw.waypoint));
             }
         }
 
@@ -280,8 +281,8 @@ private:
             const WinStep& s = L.winSteps[i];
             // The game numbers a step by its place among its siblings, so file order is the numbering.
             if (s.number != static_cast<int>(i) + 1)
-                fail(at("winSteps", i) + ".number", "expected " + std::to_string(i + 1) + ", found " +
-                                                        std::to_string(s.number));
+                fail(at("winSteps", i) + ".number",
+                     "expected " + std::to_string(i + 1) + ", found " + std::to_string(s.number));
             if (i > 0 && !(s.box.top() > L.winSteps[i - 1].box.top()))
                 fail(at("winSteps", i), "must stand higher than the step before it");
             if (L.islandAt(s.box.center) < 0) fail(at("winSteps", i), "is not over any island");
@@ -318,9 +319,9 @@ bool walkableRouteExists(const LevelData& L, const Vec3& from, const Vec3& to) {
     std::vector<Box> nodes;
     for (const Island& is : L.islands) nodes.push_back(is.box);
     for (std::size_t i = 0; i < L.corridors.size(); ++i) {
-        const bool closed = std::any_of(L.pathChangeBoxes.begin(), L.pathChangeBoxes.end(), [&](const PathChangeBox& b) {
-            return b.obstacle.overlapsXZ(L.corridors[i].box);
-        });
+        const bool closed =
+            std::any_of(L.pathChangeBoxes.begin(), L.pathChangeBoxes.end(),
+                        [&](const PathChangeBox& b) { return b.obstacle.overlapsXZ(L.corridors[i].box); });
         if (!closed) nodes.push_back(L.corridors[i].box);
     }
     std::vector<char> seen(nodes.size(), 0), goal(nodes.size(), 0);
@@ -373,8 +374,9 @@ int runLevelCheck(const std::filesystem::path& dir, std::ostream& out) {
             if (auto mesh = navMeshFor(*level, path, nullptr, &error)) checkNavigation(*level, *mesh, name, problems);
             else problems.push_back({name, "", "no navigation mesh can be built (" + error + ")"});
             if (level->number != number)
-                problems.push_back({name, "number", "file name says " + std::to_string(number) + " but number is " +
-                                                        std::to_string(level->number)});
+                problems.push_back(
+                    {name, "number",
+                     "file name says " + std::to_string(number) + " but number is " + std::to_string(level->number)});
         }
         for (const Problem& p : problems) out << toString(p) << "\n";
         (problems.empty() ? ok : failed) += 1;

@@ -36,19 +36,17 @@ bool reaches(const PlankSpot& spot, const Vec3& at) {
     const float a = glm::radians(spot.yaw);
     const float dx = at.x - spot.position.x, dz = at.z - spot.position.z;
     const float lx = std::cos(a) * dx - std::sin(a) * dz, lz = std::sin(a) * dx + std::cos(a) * dz;
-    const float ox = std::max(0.0f, std::fabs(lx) - kPlankHalfX),
-                oz = std::max(0.0f, std::fabs(lz) - kPlankHalfZ);
+    const float ox = std::max(0.0f, std::fabs(lx) - kPlankHalfX), oz = std::max(0.0f, std::fabs(lz) - kPlankHalfZ);
     return ox * ox + oz * oz < kRacerRadius * kRacerRadius;
 }
 
 // A racer walking one or more paths in turn, with the planks it carries and the ones it has taken.
 class Walker {
-  public:
+public:
     Walker(const LevelData& L, const std::string& file, std::vector<Problem>& out)
         : L(L), file(file), out(out), taken(L.plankSpots.size(), 0) {
         // By z, so each step of the walk looks only at the spots within reach along the course.
-        for (std::size_t i = 0; i < L.plankSpots.size(); ++i)
-            byZ.emplace_back(L.plankSpots[i].position.z, i);
+        for (std::size_t i = 0; i < L.plankSpots.size(); ++i) byZ.emplace_back(L.plankSpots[i].position.z, i);
         std::sort(byZ.begin(), byZ.end());
     }
 
@@ -63,17 +61,14 @@ class Walker {
                 gap = 0;
                 // A spot of any yaw reaches no further than its half diagonal plus the racer.
                 constexpr float kNear = 0.7f + kRacerRadius;
-                auto it =
-                    std::lower_bound(byZ.begin(), byZ.end(), std::make_pair(at.z - kNear, std::size_t{0}));
+                auto it = std::lower_bound(byZ.begin(), byZ.end(), std::make_pair(at.z - kNear, std::size_t{0}));
                 for (; it != byZ.end() && it->first <= at.z + kNear; ++it)
-                    if (!taken[it->second] && reaches(L.plankSpots[it->second], at))
-                        taken[it->second] = 1, ++planks;
+                    if (!taken[it->second] && reaches(L.plankSpots[it->second], at)) taken[it->second] = 1, ++planks;
                 continue;
             }
             const Corridor* c = corridorAt(at);
             if (!c) {
-                fail(p, "leaves the islands and corridors over open water near (" + fmt(at.x) + ", " +
-                            fmt(at.z) + ")");
+                fail(p, "leaves the islands and corridors over open water near (" + fmt(at.x) + ", " + fmt(at.z) + ")");
                 return false;
             }
             if (gap == 0) {
@@ -87,8 +82,7 @@ class Walker {
             }
             gap += kWalkStep;
             laid += kWalkStep;
-            while (laid >= kBridgePerPlank)
-                laid -= kBridgePerPlank, --planks;
+            while (laid >= kBridgePerPlank) laid -= kBridgePerPlank, --planks;
         }
         return true;
     }
@@ -96,7 +90,7 @@ class Walker {
     void fail(int p, const std::string& reason) { out.push_back({file, pathField(p), reason + context}); }
     std::string context; // " (as a switch from path 3)"
 
-  private:
+private:
     const LevelData& L;
     const std::string& file;
     std::vector<Problem>& out;
@@ -114,9 +108,8 @@ class Walker {
 };
 
 class PathChecker {
-  public:
-    PathChecker(const LevelData& L, const std::string& file, std::vector<Problem>& out)
-        : L(L), file(file), out(out) {}
+public:
+    PathChecker(const LevelData& L, const std::string& file, std::vector<Problem>& out) : L(L), file(file), out(out) {}
 
     void run() {
         const Opponents& o = L.opponents;
@@ -134,7 +127,7 @@ class PathChecker {
         }
     }
 
-  private:
+private:
     const LevelData& L;
     const std::string& file;
     std::vector<Problem>& out;
@@ -145,8 +138,8 @@ class PathChecker {
         const auto& sp = L.opponents.splinePaths;
         if (k >= static_cast<int>(sp.size())) return -1;
         const int p = sp[static_cast<std::size_t>(k)];
-        const bool usable = p >= 0 && p < static_cast<int>(L.paths.size()) &&
-                            L.paths[static_cast<std::size_t>(p)].points.size() >= 2;
+        const bool usable =
+            p >= 0 && p < static_cast<int>(L.paths.size()) && L.paths[static_cast<std::size_t>(p)].points.size() >= 2;
         return usable ? p : -1;
     }
 
@@ -154,8 +147,7 @@ class PathChecker {
     void endsPastTheFinish(int p) {
         const auto& pts = L.paths[static_cast<std::size_t>(p)].points;
         if (pts.back().z < L.marks.posTaget.z)
-            fail(p, "ends at z " + fmt(pts.back().z) + ", short of the finish target at z " +
-                        fmt(L.marks.posTaget.z));
+            fail(p, "ends at z " + fmt(pts.back().z) + ", short of the finish target at z " + fmt(L.marks.posTaget.z));
         const CatmullRomCurve curve(pts);
         const Box& line = L.finishLine.volume;
         bool crosses = false;
@@ -169,8 +161,7 @@ class PathChecker {
     void switches(int k, int own) {
         const auto& lists = L.opponents.switches;
         const auto& switchers = L.opponents.switchers;
-        if (k >= static_cast<int>(lists.size()) ||
-            std::find(switchers.begin(), switchers.end(), k) == switchers.end())
+        if (k >= static_cast<int>(lists.size()) || std::find(switchers.begin(), switchers.end(), k) == switchers.end())
             return;
         const CatmullRomCurve ownCurve(L.paths[static_cast<std::size_t>(own)].points);
         for (const PathSwitch& sw : lists[static_cast<std::size_t>(k)]) {
@@ -188,8 +179,7 @@ class PathChecker {
             }
             endsPastTheFinish(sw.path);
             Walker w(L, file, out);
-            w.context = " (taken at waypoint " + std::to_string(sw.waypoint) + " of path " +
-                        std::to_string(own) + ")";
+            w.context = " (taken at waypoint " + std::to_string(sw.waypoint) + " of path " + std::to_string(own) + ")";
             if (w.walk(own, ownCurve.distanceOfWaypoint(sw.waypoint))) w.walk(sw.path);
         }
     }

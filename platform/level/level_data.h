@@ -112,10 +112,10 @@ struct Pickups {
 // A rotating hammer tagged "spinnyHammer": a post at `pivot` whose arm sweeps about +y.
 struct Hammer {
     Vec3 pivot{0};
-    float armLength = 2.5f;       // pivot to the centre of the head, units
+    float armLength = 2.5f; // pivot to the centre of the head, units
     Vec3 headSize{0.8f, 0.8f, 0.8f};
-    float degreesPerSecond = 90;  // positive turns counter-clockwise seen from above
-    float startAngle = 0;         // degrees; 0 points the arm along +x
+    float degreesPerSecond = 90; // positive turns counter-clockwise seen from above
+    float startAngle = 0;        // degrees; 0 points the arm along +x
 };
 
 // A trigger tagged "boxChangePath". Its parent object also holds `obstacle`, a navigation obstacle over a
@@ -158,7 +158,7 @@ struct Opponents {
     std::vector<OpponentKind> roster; // one per slot, in slot order
     // Path handed to the k-th spline-path opponent (spline index k), as an index into LevelData::paths.
     std::vector<int> splinePaths;
-    std::vector<int> switchers;                  // spline indices allowed to switch path
+    std::vector<int> switchers;                    // spline indices allowed to switch path
     std::vector<std::vector<PathSwitch>> switches; // entry k: the switch list of spline index k
 
     [[nodiscard]] int splineCount() const noexcept;
@@ -171,12 +171,12 @@ struct Opponents {
 // ---------------------------------------------------------------------------------------------------
 
 struct Marks {
-    Vec3 playerStart{0};   // where the player's racer is put when the level is built
-    Vec3 posEndWin{0};     // the winner's mark just past the finish line
-    Vec3 vectorStep{0};    // the point the winner turns to before running up the staircase
-    Vec3 posCameraLose{0}; // camera viewpoint after a lost finish
-    Vec3 posTagetEnd{0};   // the point the camera turns towards during that flight
-    Vec3 posTaget{0};      // finish target: opponents steer to it
+    Vec3 playerStart{0};    // where the player's racer is put when the level is built
+    Vec3 posEndWin{0};      // the winner's mark just past the finish line
+    Vec3 vectorStep{0};     // the point the winner turns to before running up the staircase
+    Vec3 posCameraLose{0};  // camera viewpoint after a lost finish
+    Vec3 posTagetEnd{0};    // the point the camera turns towards during that flight
+    Vec3 posTaget{0};       // finish target: opponents steer to it
     Vec3 standingsPoint{0}; // live standings rank by distance to this point
 };
 
@@ -222,7 +222,7 @@ struct LevelData {
     std::string name; // "Level7"
     int number = 0;   // 1..50
     std::uint64_t seed = 0;
-    int themeSlot = 0;      // suggested theme slot (the game's theme cycle decides at run time)
+    int themeSlot = 0;       // suggested theme slot (the game's theme cycle decides at run time)
     float revealTime = 2.0f; // seconds over which the opponents are revealed in the lobby
 
     std::vector<Island> islands;

@@ -19,8 +19,8 @@ void checkNavigation(const LevelData& L, NavMesh& mesh, const std::string& fileN
         problems.push_back({fileName, "marks.posTaget", "no navigation path from the player's start"});
     for (std::size_t i = 0; i < L.opponents.slots.size(); ++i)
         if (!mesh.findPath(L.opponents.slots[i].position, L.marks.posTaget, corners))
-            problems.push_back({fileName, "opponents.slots[" + std::to_string(i) + "]",
-                                "no navigation path to the finish target"});
+            problems.push_back(
+                {fileName, "opponents.slots[" + std::to_string(i) + "]", "no navigation path to the finish target"});
     for (const PathChangeBox& b : L.pathChangeBoxes) mesh.setBlocked({b.obstacle.center, b.obstacle.size}, false);
 }
 

@@ -444,8 +444,9 @@ std::optional<LevelData> loadLevelFile(const std::filesystem::path& file, std::v
     }
     std::error_code ec;
     if (const auto bytes = std::filesystem::file_size(file, ec); !ec && bytes > Limits::fileBytes) {
-        problems.push_back({name, "", std::to_string(bytes) + " bytes, a level file holds at most " +
-                                          std::to_string(Limits::fileBytes)});
+        problems.push_back(
+            {name, "",
+             std::to_string(bytes) + " bytes, a level file holds at most " + std::to_string(Limits::fileBytes)});
         return std::nullopt;
     }
     std::ostringstream text;

@@ -139,9 +139,11 @@ std::string toJson(const LevelData& L) {
     doc["pathChangeBoxes"] = boxes;
 
     json slots = json::array();
-    for (const OpponentSlot& s : L.opponents.slots) slots.push_back({{"position", vec(s.position)}, {"yaw", mm(s.yaw)}});
+    for (const OpponentSlot& s : L.opponents.slots)
+        slots.push_back({{"position", vec(s.position)}, {"yaw", mm(s.yaw)}});
     json roster = json::array();
-    for (OpponentKind k : L.opponents.roster) roster.push_back(k == OpponentKind::PathFinding ? "pathFinding" : "spline");
+    for (OpponentKind k : L.opponents.roster)
+        roster.push_back(k == OpponentKind::PathFinding ? "pathFinding" : "spline");
     json switches = json::array();
     for (const auto& list : L.opponents.switches) {
         json l = json::array();
@@ -163,9 +165,9 @@ std::string toJson(const LevelData& L) {
     doc["paths"] = paths;
 
     const Marks& m = L.marks;
-    doc["marks"] = {{"playerStart", vec(m.playerStart)},     {"posEndWin", vec(m.posEndWin)},
-                    {"vectorStep", vec(m.vectorStep)},       {"posCameraLose", vec(m.posCameraLose)},
-                    {"posTagetEnd", vec(m.posTagetEnd)},     {"posTaget", vec(m.posTaget)},
+    doc["marks"] = {{"playerStart", vec(m.playerStart)},      {"posEndWin", vec(m.posEndWin)},
+                    {"vectorStep", vec(m.vectorStep)},        {"posCameraLose", vec(m.posCameraLose)},
+                    {"posTagetEnd", vec(m.posTagetEnd)},      {"posTaget", vec(m.posTaget)},
                     {"standingsPoint", vec(m.standingsPoint)}};
 
     json ends = json::array();

@@ -68,7 +68,7 @@ private:
 
     Vec3 destination_{0};
     std::vector<Vec3> corners_;
-    std::size_t corner_ = 0;        // the corner being steered to (the leg runs from the one before it)
+    std::size_t corner_ = 0; // the corner being steered to (the leg runs from the one before it)
     bool pending_ = false;
     bool complete_ = false;
     bool stopped_ = false;

@@ -9,8 +9,8 @@
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_internal.h"
 
-#include <DetourNavMesh.h>
 #include <DetourCommon.h>
+#include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include <array>
@@ -183,8 +183,7 @@ std::shared_ptr<NavMesh> NavMesh::load(const std::filesystem::path& file, std::s
     }
     if (h.version != kFileVersion || h.detourVersion != static_cast<std::uint32_t>(DT_NAVMESH_VERSION)) {
         fail(error, name + ": file version " + std::to_string(h.version) + "/" + std::to_string(h.detourVersion) +
-                        ", this game reads " + std::to_string(kFileVersion) + "/" +
-                        std::to_string(DT_NAVMESH_VERSION));
+                        ", this game reads " + std::to_string(kFileVersion) + "/" + std::to_string(DT_NAVMESH_VERSION));
         return nullptr;
     }
     constexpr std::uint64_t kMaxData = 256ull << 20;
@@ -244,8 +243,7 @@ bool NavMesh::nearestPoint(Vec3 p, Vec3& out, Vec3 searchExtents) const {
     if (!query_) return false;
     dtPolyRef ref = 0;
     float q[3];
-    if (dtStatusFailed(query_->findNearestPoly(&p.x, &searchExtents.x, filter_.get(), &ref, q)) || !ref)
-        return false;
+    if (dtStatusFailed(query_->findNearestPoly(&p.x, &searchExtents.x, filter_.get(), &ref, q)) || !ref) return false;
     out = Vec3(q[0], q[1], q[2]);
     return true;
 }
@@ -279,8 +277,7 @@ bool NavMesh::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const {
     const float ext[3] = {2, 4, 2};
     dtPolyRef startRef = 0, endRef = 0;
     float sp[3], ep[3];
-    if (dtStatusFailed(query_->findNearestPoly(&from.x, ext, filter_.get(), &startRef, sp)) || !startRef)
-        return false;
+    if (dtStatusFailed(query_->findNearestPoly(&from.x, ext, filter_.get(), &startRef, sp)) || !startRef) return false;
     if (dtStatusFailed(query_->findNearestPoly(&to.x, ext, filter_.get(), &endRef, ep)) || !endRef) return false;
 
     std::array<dtPolyRef, kMaxPathPolys> polys;
@@ -321,7 +318,9 @@ namespace {
 // Collects every polygon a box query touches, however many.
 struct Collect final : dtPolyQuery {
     std::vector<dtPolyRef> refs;
-    void process(const dtMeshTile*, dtPoly**, dtPolyRef* r, int count) override { refs.insert(refs.end(), r, r + count); }
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* r, int count) override {
+        refs.insert(refs.end(), r, r + count);
+    }
 };
 
 // Does a convex polygon (xz) overlap the rectangle [lo, hi]? Separating axes: the rectangle's two and the
@@ -329,8 +328,10 @@ struct Collect final : dtPolyQuery {
 bool overlapsXZ(const float* v, int n, float loX, float loZ, float hiX, float hiZ) {
     float minX = v[0], maxX = v[0], minZ = v[2], maxZ = v[2];
     for (int i = 1; i < n; ++i) {
-        minX = std::min(minX, v[i * 3]); maxX = std::max(maxX, v[i * 3]);
-        minZ = std::min(minZ, v[i * 3 + 2]); maxZ = std::max(maxZ, v[i * 3 + 2]);
+        minX = std::min(minX, v[i * 3]);
+        maxX = std::max(maxX, v[i * 3]);
+        minZ = std::min(minZ, v[i * 3 + 2]);
+        maxZ = std::max(maxZ, v[i * 3 + 2]);
     }
     if (maxX <= loX || minX >= hiX || maxZ <= loZ || minZ >= hiZ) return false;
     const float rx[4] = {loX, hiX, hiX, loX}, rz[4] = {loZ, loZ, hiZ, hiZ};
@@ -341,11 +342,13 @@ bool overlapsXZ(const float* v, int n, float loX, float loZ, float hiX, float hi
         float pMin = 1e30f, pMax = -1e30f, rMin = 1e30f, rMax = -1e30f;
         for (int k = 0; k < n; ++k) {
             const float d = v[k * 3] * nx + v[k * 3 + 2] * nz;
-            pMin = std::min(pMin, d); pMax = std::max(pMax, d);
+            pMin = std::min(pMin, d);
+            pMax = std::max(pMax, d);
         }
         for (int k = 0; k < 4; ++k) {
             const float d = rx[k] * nx + rz[k] * nz;
-            rMin = std::min(rMin, d); rMax = std::max(rMax, d);
+            rMin = std::min(rMin, d);
+            rMax = std::max(rMax, d);
         }
         if (pMax <= rMin || rMax <= pMin) return false;
     }

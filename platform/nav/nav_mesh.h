@@ -38,7 +38,7 @@ struct NavBox {
 };
 
 struct NavGeometry {
-    std::vector<NavBox> walkable;  // island tops (at y = 0) and corridor strips
+    std::vector<NavBox> walkable; // island tops (at y = 0) and corridor strips
     // Where obstacles (NavObstacle) may stand. Optional: the mesh is cut along these boxes so that blocking
     // one covers exactly its ground. An obstacle over ground that was not cut blocks every polygon it
     // touches, which on an island top can be the whole island.
@@ -102,11 +102,11 @@ private:
     std::uint32_t closestReachable(std::uint32_t startRef, const float* startPos, const float* goal,
                                    float* point) const;
 
-    std::vector<unsigned char> data_;        // Detour tile data (the mesh does not own it: freed here)
+    std::vector<unsigned char> data_; // Detour tile data (the mesh does not own it: freed here)
     dtNavMesh* mesh_ = nullptr;
-    dtNavMeshQuery* query_ = nullptr;        // mutable search state behind the const queries
+    dtNavMeshQuery* query_ = nullptr; // mutable search state behind the const queries
     std::unique_ptr<dtQueryFilter> filter_;
-    std::vector<std::uint16_t> blockCount_;  // per polygon index
+    std::vector<std::uint16_t> blockCount_; // per polygon index
     std::uint64_t version_ = 1;
     float agentRadius_ = 0.35f, agentHeight_ = 1.0f;
     float cellSize_ = 0.2f;

@@ -77,7 +77,7 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, std::string
     cfg.walkableRadius = static_cast<int>(std::ceil(geometry.agentRadius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 4;      // keeps short corridor pieces; isolated specks are still dropped
+    cfg.minRegionArea = 4; // keeps short corridor pieces; isolated specks are still dropped
     cfg.mergeRegionArea = 400;
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6;
@@ -127,8 +127,7 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, std::string
         const float bmax[3] = {o.center.x + h.x, o.center.y + h.y + nav_detail::kClimb, o.center.z + h.z};
         rcMarkBoxArea(&ctx, bmin, bmax, nav_detail::kAreaObstacle, *chf);
     }
-    if (!rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    if (!rcBuildDistanceField(&ctx, *chf) || !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         fail(err, "navigation build: region partition failed");
         return nullptr;
     }
@@ -147,14 +146,13 @@ std::shared_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, std::string
         return nullptr;
     }
     RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                         *dmesh)) {
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
         fail(err, "navigation build: detail mesh failed");
         return nullptr;
     }
     for (int i = 0; i < pmesh->npolys; ++i) {
-        pmesh->areas[i] = pmesh->areas[i] == nav_detail::kAreaObstacle ? nav_detail::kAreaObstacle
-                                                                       : nav_detail::kAreaGround;
+        pmesh->areas[i] =
+            pmesh->areas[i] == nav_detail::kAreaObstacle ? nav_detail::kAreaObstacle : nav_detail::kAreaGround;
         pmesh->flags[i] = nav_detail::kFlagWalk;
     }
 

@@ -41,9 +41,7 @@ void NavSystem::setMesh(std::shared_ptr<NavMesh> mesh) {
     }
 }
 
-std::uint64_t NavSystem::version() const noexcept {
-    return (meshSerial_ << 40) ^ (mesh_ ? mesh_->version() : 0);
-}
+std::uint64_t NavSystem::version() const noexcept { return (meshSerial_ << 40) ^ (mesh_ ? mesh_->version() : 0); }
 
 void NavSystem::obstacleShown(NavObstacle& o) {
     if (std::find(obstacles_.begin(), obstacles_.end(), &o) == obstacles_.end()) obstacles_.emplace_back(o);

@@ -36,8 +36,8 @@ bool checkTileData(const unsigned char* data, std::size_t size, std::string& why
     if (h.magic != DT_NAVMESH_MAGIC) return refuse(why, "navigation mesh data is not a Detour tile");
     if (h.version != DT_NAVMESH_VERSION) return refuse(why, "navigation mesh data is of another Detour version");
     // This game bakes one ground tile with a detail mesh and a bounding-volume tree, and no off-mesh links.
-    const int counts[] = {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
-                          h.detailTriCount, h.bvNodeCount};
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount};
     for (int c : counts)
         if (c < 0 || c > (1 << 24)) return refuse(why, "tile count out of range");
     if (h.polyCount == 0 || h.vertCount < 3) return refuse(why, "tile has no polygons");
@@ -68,8 +68,8 @@ bool checkTileData(const unsigned char* data, std::size_t size, std::string& why
     const std::size_t bvAt = at;
     at += align4(sizeof(dtBVNode) * n(h.bvNodeCount));
     if (at != size)
-        return refuse(why, "tile counts describe " + std::to_string(at) + " bytes, the data holds " +
-                               std::to_string(size));
+        return refuse(why,
+                      "tile counts describe " + std::to_string(at) + " bytes, the data holds " + std::to_string(size));
 
     for (int i = 0; i < h.vertCount; ++i) {
         float v[3];
@@ -87,7 +87,8 @@ bool checkTileData(const unsigned char* data, std::size_t size, std::string& why
         dtPoly p;
         std::memcpy(&p, data + polysAt + n(i) * sizeof(dtPoly), sizeof p);
         const std::string which = "tile polygon " + std::to_string(i);
-        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return refuse(why, which + " has a bad corner count");
+        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON)
+            return refuse(why, which + " has a bad corner count");
         if (p.getType() != DT_POLYTYPE_GROUND) return refuse(why, which + " is not ground");
         for (int k = 0; k < p.vertCount; ++k) {
             if (p.verts[k] >= h.vertCount) return refuse(why, which + " names a vertex past the end");
@@ -106,7 +107,8 @@ bool checkTileData(const unsigned char* data, std::size_t size, std::string& why
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = data + detailTrisAt + (n(d.triBase) + n(t)) * 4;
             for (int k = 0; k < 3; ++k) {
-                if (tri[k] >= p.vertCount + d.vertCount) return refuse(why, which + " has a detail triangle past the end");
+                if (tri[k] >= p.vertCount + d.vertCount)
+                    return refuse(why, which + " has a detail triangle past the end");
                 boundary = boundary || (((tri[3] >> (k * 2)) & 0x3) & DT_DETAIL_EDGE_BOUNDARY);
             }
         }

@@ -37,9 +37,9 @@ private:
     void locate(float s, int& segment, float& u) const;
 
     static constexpr int kSamplesPerSegment = 24;
-    std::vector<Vec3> points_;           // merged points; a closed curve repeats none of them
+    std::vector<Vec3> points_; // merged points; a closed curve repeats none of them
     bool closed_ = false;
-    std::vector<float> cumulative_;      // arc length at each sample, kSamplesPerSegment per segment, + end
+    std::vector<float> cumulative_; // arc length at each sample, kSamplesPerSegment per segment, + end
     std::vector<float> waypointDistance_;
 };
 

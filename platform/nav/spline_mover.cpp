@@ -114,7 +114,7 @@ void SplineMover::advance(float step) {
         if (closedLoop && curve_.closed()) {
             if (nextWaypoint_ >= count) {
                 if (distance_ < length) break;
-                distance_ -= length;  // round the loop: the closing segment ends on waypoint 0
+                distance_ -= length; // round the loop: the closing segment ends on waypoint 0
                 nextWaypoint_ = 0;
             }
         } else if (nextWaypoint_ >= count) {

@@ -44,8 +44,8 @@ public:
     void setPath(const std::vector<Vec3>& worldPoints, bool moveToPathStart = false);
     [[nodiscard]] WaypointPath* path() const { return path_.get(); }
 
-    void startMove();  // no effect without a path or once the end of an open path is reached
-    void stop();       // stays where it is; startMove goes on from there
+    void startMove(); // no effect without a path or once the end of an open path is reached
+    void stop();      // stays where it is; startMove goes on from there
     [[nodiscard]] bool isMoving() const noexcept { return moving_; }
 
     // World units per second along the curve; may be changed at any time. A change while stopped only
@@ -69,8 +69,8 @@ public:
     [[nodiscard]] std::vector<std::function<void()>>& events() noexcept { return events_; }
     void clearEvents() { events_.clear(); }
 
-    std::function<void()> onPathEnd;  // an open path's last waypoint was reached
-    bool faceAlongPath = true;        // turn to face the way of travel (about the vertical axis only)
+    std::function<void()> onPathEnd; // an open path's last waypoint was reached
+    bool faceAlongPath = true;       // turn to face the way of travel (about the vertical axis only)
     // The path runs from its last waypoint back to the first, for ever (set before setPath: the curve is
     // made when the path is set).
     bool closedLoop = false;
@@ -92,10 +92,10 @@ private:
     bool moving_ = false;
     float speed_ = 5.0f;
     float distance_ = 0;
-    float joinDistance_ = 0;        // where along the curve a travel to the path's start joins it
+    float joinDistance_ = 0; // where along the curve a travel to the path's start joins it
     int currentPoint_ = -1;
-    int nextWaypoint_ = 0;          // the next waypoint whose reaching is still to be reported
-    unsigned pathGeneration_ = 0;   // bumped by setPath, so an event that sets a path ends the old walk
+    int nextWaypoint_ = 0;        // the next waypoint whose reaching is still to be reported
+    unsigned pathGeneration_ = 0; // bumped by setPath, so an event that sets a path ends the old walk
     std::vector<std::function<void()>> events_;
 };
 

@@ -65,7 +65,7 @@ struct BodyRec {
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
-    bool hidden = false;               // a broadphase proxy only (kinematic), not in the world's arrays
+    bool hidden = false; // a broadphase proxy only (kinematic), not in the world's arrays
     // Kinematic with no collider at all (a plank carried in a stack): nothing can meet it, so it has no
     // proxy either. A racer's stack of them moving every step was most of a late level's physics cost.
     bool parked = false;

@@ -45,8 +45,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 Vec3 Collider::scaledDimensions() const {
     const Vec3 s = glm::abs(transform().lossyScale());
     switch (shape_) {
-    case Shape::Box:
-        return static_cast<const BoxCollider*>(this)->size() * s * 0.5f;
+    case Shape::Box: return static_cast<const BoxCollider*>(this)->size() * s * 0.5f;
     case Shape::Sphere: {
         const float r = static_cast<const SphereCollider*>(this)->radius * std::max({s.x, s.y, s.z});
         return {r, r, r};
@@ -68,15 +67,10 @@ Bounds Collider::bounds() const {
     switch (shape_) {
     case Shape::Box:
         // Extent of a rotated box along each world axis: the sum of its half edges projected onto it.
-        for (int i = 0; i < 3; ++i)
-            e += glm::abs(r[i]) * d[i];
+        for (int i = 0; i < 3; ++i) e += glm::abs(r[i]) * d[i];
         break;
-    case Shape::Sphere:
-        e = d;
-        break;
-    case Shape::Capsule:
-        e = glm::abs(r[1]) * (d.y * 0.5f - d.x) + Vec3(d.x);
-        break;
+    case Shape::Sphere: e = d; break;
+    case Shape::Capsule: e = glm::abs(r[1]) * (d.y * 0.5f - d.x) + Vec3(d.x); break;
     }
     return {c - e, c + e};
 }
@@ -86,10 +80,8 @@ bool Collider::containsPoint(const Vec3& world) const {
     const Vec3 p = glm::inverse(transform().rotation()) * (world - c);
     const Vec3 d = scaledDimensions();
     switch (shape_) {
-    case Shape::Box:
-        return std::abs(p.x) <= d.x && std::abs(p.y) <= d.y && std::abs(p.z) <= d.z;
-    case Shape::Sphere:
-        return glm::dot(p, p) <= d.x * d.x;
+    case Shape::Box: return std::abs(p.x) <= d.x && std::abs(p.y) <= d.y && std::abs(p.z) <= d.z;
+    case Shape::Sphere: return glm::dot(p, p) <= d.x * d.x;
     case Shape::Capsule: {
         const float half = d.y * 0.5f - d.x;
         const Vec3 q{p.x, p.y - std::clamp(p.y, -half, half), p.z};

@@ -60,7 +60,7 @@ struct RaycastHit {
 // ---------------------------------------------------------------------------------------------------
 
 class Collider : public Component {
-  public:
+public:
     enum class Shape { Box, Sphere, Capsule };
 
     ~Collider() override;
@@ -91,11 +91,11 @@ class Collider : public Component {
     void onEnable() override;
     void onDisable() override;
 
-  protected:
+protected:
     explicit Collider(Shape s) : shape_(s) {}
     void shapeChanged(); // tells the world to rebuild the shape by the next step
 
-  private:
+private:
     friend class PhysicsWorld;
     Shape shape_;
     Vec3 center_{0, 0, 0};
@@ -109,20 +109,20 @@ class Collider : public Component {
 // ---------------------------------------------------------------------------------------------------
 
 class BoxCollider : public Collider {
-  public:
+public:
     BoxCollider() : Collider(Shape::Box) {}
     explicit BoxCollider(const Vec3& size) : Collider(Shape::Box), size_(size) {}
     [[nodiscard]] const Vec3& size() const noexcept { return size_; } // full edge lengths, local
     void setSize(const Vec3& s);
 
-  private:
+private:
     Vec3 size_{1, 1, 1};
 };
 
 // Round shapes keep their sizes as plain fields, as authored scenes set them; the world compares them
 // before every step, so a write takes effect by the next step like a setter call.
 class SphereCollider : public Collider {
-  public:
+public:
     SphereCollider() : Collider(Shape::Sphere) {}
     explicit SphereCollider(float r) : Collider(Shape::Sphere), radius(r) {}
     float radius = 0.5f;
@@ -130,7 +130,7 @@ class SphereCollider : public Collider {
 
 // A capsule along the object's local y axis; height is the full length, caps included.
 class CapsuleCollider : public Collider {
-  public:
+public:
     CapsuleCollider() : Collider(Shape::Capsule) {}
     CapsuleCollider(float r, float h) : Collider(Shape::Capsule), radius(r), height(h) {}
     float radius = 0.5f;

@@ -18,11 +18,8 @@ bool liveForBegin(const Collider* c) { return c && c->isActiveAndEnabled() && !c
 void applyConstraints(btRigidBody& body, RigidbodyConstraints c) {
     btVector3 lin(1, 1, 1), ang(1, 1, 1);
     switch (c) {
-    case RigidbodyConstraints::None:
-        break;
-    case RigidbodyConstraints::FreezeRotation:
-        ang.setZero();
-        break;
+    case RigidbodyConstraints::None: break;
+    case RigidbodyConstraints::FreezeRotation: ang.setZero(); break;
     case RigidbodyConstraints::FreezeRotationAndHeight:
         ang.setZero();
         lin.setY(0);
@@ -118,17 +115,14 @@ void PhysicsWorld::Impl::afterStep() {
         }
         // A moved kinematic body keeps its mark to the end of the walk: an ancestor written back after it
         // must not carry it off its target either (see followTransform).
-        if (b->kinematic)
-            landed.push_back(b);
-        else
-            b->movedThisStep = false;
+        if (b->kinematic) landed.push_back(b);
+        else b->movedThisStep = false;
         Transform& t = b->rb->transform();
         const btTransform& wt = b->body->getWorldTransform();
         t.setPosition(toVec(wt.getOrigin()));
         const auto c = b->rb->constraints_;
         // A frozen rotation is left exactly as code set it.
-        if (!b->kinematic && c == RigidbodyConstraints::None)
-            t.setRotation(glm::normalize(toQuat(wt.getRotation())));
+        if (!b->kinematic && c == RigidbodyConstraints::None) t.setRotation(glm::normalize(toQuat(wt.getRotation())));
         syncTriggers(*b);
         // Bodies and static colliders nested below moved with the transform but heard nothing.
         if (t.childCount() == 0) continue;
@@ -141,8 +135,7 @@ void PhysicsWorld::Impl::afterStep() {
             stack.insert(stack.end(), d->children().begin(), d->children().end());
         }
     }
-    for (BodyRec* b : landed)
-        b->movedThisStep = false;
+    for (BodyRec* b : landed) b->movedThisStep = false;
     landed.clear();
 }
 
@@ -186,12 +179,12 @@ void PhysicsWorld::Impl::collectAndDeliver() {
     std::vector<Event> events;
     for (const Contact& c : now)
         if (!contactIndex.count(c.key))
-            events.push_back({c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point,
-                              c.normalIntoA, c.key});
+            events.push_back(
+                {c.key.trigger ? Event::TriggerEnter : Event::CollisionEnter, c.a, c.b, c.point, c.normalIntoA, c.key});
     for (const Contact& c : contacts)
         if (!nowIndex.count(c.key) && c.a && c.b)
-            events.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
-                              c.normalIntoA});
+            events.push_back(
+                {c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point, c.normalIntoA});
     contacts.swap(now);
     contactIndex.swap(nowIndex);
     now.clear(); // the last step's pairs: let go of them now rather than at the next step
@@ -219,11 +212,9 @@ void PhysicsWorld::Impl::deliver(const Event& e) {
         Collider* self = selfRef.get();
         if (!self || !otherRef) return;
         receivers.clear();
-        for (auto& comp : self->object().components())
-            receivers.emplace_back(comp.get());
+        for (auto& comp : self->object().components()) receivers.emplace_back(comp.get());
         if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != &self->object())
-            for (auto& comp : rb->object().components())
-                receivers.emplace_back(comp.get());
+            for (auto& comp : rb->object().components()) receivers.emplace_back(comp.get());
         for (const Ref<Component>& r : receivers) {
             Component* c = r.get();
             Collider* other = otherRef.get();
@@ -232,19 +223,14 @@ void PhysicsWorld::Impl::deliver(const Event& e) {
             // heard of no more begins.
             if (e.begins() && (c->object().isDestroyed() || other->object().isDestroyed())) continue;
             switch (e.kind) {
-            case Event::TriggerEnter:
-                engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); });
-                break;
-            case Event::TriggerExit:
-                engine.guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); });
-                break;
+            case Event::TriggerEnter: engine.guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*other); }); break;
+            case Event::TriggerExit: engine.guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*other); }); break;
             case Event::CollisionEnter:
             case Event::CollisionExit: {
                 const Collision col{other, &other->object(), other->attachedRigidbody(), e.point, normal};
                 if (e.kind == Event::CollisionEnter)
                     engine.guarded(*c, "onCollisionEnter", [&] { c->onCollisionEnter(col); });
-                else
-                    engine.guarded(*c, "onCollisionExit", [&] { c->onCollisionExit(col); });
+                else engine.guarded(*c, "onCollisionExit", [&] { c->onCollisionExit(col); });
                 break;
             }
             }
@@ -260,8 +246,8 @@ void PhysicsWorld::Impl::endContactsOf(std::uint64_t id) {
     for (Contact& c : contacts) {
         if (c.key.a == id || c.key.b == id) {
             if (c.a && c.b)
-                ends.push_back({c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point,
-                                c.normalIntoA});
+                ends.push_back(
+                    {c.key.trigger ? Event::TriggerExit : Event::CollisionExit, c.a, c.b, c.point, c.normalIntoA});
             continue;
         }
         contacts[kept++] = std::move(c);

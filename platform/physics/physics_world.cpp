@@ -28,13 +28,10 @@ struct PairFilter : btOverlapFilterCallback {
     const PhysicsWorld::Impl& world;
 };
 
-btTransform frameOf(const Transform& t) {
-    return btTransform(toBt(glm::normalize(t.rotation())), toBt(t.position()));
-}
+btTransform frameOf(const Transform& t) { return btTransform(toBt(glm::normalize(t.rotation())), toBt(t.position())); }
 
 btTransform colliderFrame(const Collider& c) {
-    return btTransform(toBt(glm::normalize(c.transform().rotation())),
-                       toBt(c.transform().transformPoint(c.center())));
+    return btTransform(toBt(glm::normalize(c.transform().rotation())), toBt(c.transform().transformPoint(c.center())));
 }
 
 bool nearlyEqual(const btTransform& a, const btTransform& b) {
@@ -54,8 +51,7 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
         box->setMargin(std::min(0.04f, 0.25f * std::min({h.x, h.y, h.z})));
         return box;
     }
-    case Collider::Shape::Sphere:
-        return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
+    case Collider::Shape::Sphere: return std::make_unique<btSphereShape>(std::max(d.x, 1e-4f));
     case Collider::Shape::Capsule: {
         const float r = std::max(d.x, 1e-4f);
         return std::make_unique<btCapsuleShape>(r, std::max(0.0f, d.y - 2 * r));
@@ -296,7 +292,7 @@ void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     // touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
     o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
-    wakeAround(o); // a collider that appears under or in a sleeping body
+    wakeAround(o);                 // a collider that appears under or in a sleeping body
 }
 
 namespace {
@@ -337,10 +333,8 @@ void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
 void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     if (!b.inWorld) return;
     refreshParked(b); // a body out of the world follows no more moves
-    if (b.hidden)
-        removeHidden(*b.body);
-    else if (!b.parked)
-        dynamics.removeRigidBody(b.body.get());
+    if (b.hidden) removeHidden(*b.body);
+    else if (!b.parked) dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.hidden = false;
     b.parked = false;
@@ -423,8 +417,7 @@ void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {
     obj->setCollisionFlags(flags);
     r.object = std::move(obj);
     placeCollider(r, false);
-    if (r.body && r.body->body)
-        r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
+    if (r.body && r.body->body) r.object->setWorldTransform(r.body->body->getWorldTransform() * r.localToBody);
     addHidden(*r.object);
 }
 
@@ -471,9 +464,9 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     b.body->setInterpolationWorldTransform(frame);
     b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
 
-    int flags = b.body->getCollisionFlags() &
-                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags =
+        b.body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (b.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.body->setCollisionFlags(flags);
@@ -640,8 +633,7 @@ std::uint32_t PhysicsWorld::Impl::layersOf(const btCollisionObject* o) {
     return mask;
 }
 
-bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a,
-                                                 const btCollisionObject* b) const {
+bool PhysicsWorld::Impl::pairStructurallyAllowed(const btCollisionObject* a, const btCollisionObject* b) const {
     BodyRec* ba = bodyOf(a);
     BodyRec* bb = bodyOf(b);
     if (ba && ba == bb) return false;
@@ -655,8 +647,7 @@ bool PhysicsWorld::Impl::childPairAllowed(const btCollisionShape* a, const btCol
     auto* ra = static_cast<const ColliderRec*>(a->getUserPointer());
     auto* rb = static_cast<const ColliderRec*>(b->getUserPointer());
     if (!ra || !rb || !ra->collider->world_) return true;
-    return ra->collider->world_->layersCollide(ra->collider->object().layer(),
-                                               rb->collider->object().layer());
+    return ra->collider->world_->layersCollide(ra->collider->object().layer(), rb->collider->object().layer());
 }
 
 bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* a, const btCollisionObject* b) const {

@@ -33,7 +33,7 @@ namespace pw {
 enum class RayTriggers { Hit, Skip };
 
 class PhysicsWorld : public Subsystem, public TransformWatcher {
-  public:
+public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -65,7 +65,7 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
 
     struct Impl; // Bullet lives behind this
 
-  private:
+private:
     // The world's inside, for the physics components only: gameplay never calls these.
     friend class Collider;
     friend class Rigidbody;
@@ -87,15 +87,13 @@ class PhysicsWorld : public Subsystem, public TransformWatcher {
 struct Physics {
     static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                         std::uint32_t layerMask = ~0u, RayTriggers triggers = RayTriggers::Hit) {
-        return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit,
-                                                                   layerMask, triggers);
+        return Engine::current().subsystem<PhysicsWorld>().raycast(origin, direction, maxDistance, hit, layerMask,
+                                                                   triggers);
     }
     static void setLayerCollision(int a, int b, bool collide) {
         Engine::current().subsystem<PhysicsWorld>().setLayerCollision(a, b, collide);
     }
-    static bool layersCollide(int a, int b) {
-        return Engine::current().subsystem<PhysicsWorld>().layersCollide(a, b);
-    }
+    static bool layersCollide(int a, int b) { return Engine::current().subsystem<PhysicsWorld>().layersCollide(a, b); }
 };
 
 } // namespace pw

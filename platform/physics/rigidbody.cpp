@@ -32,8 +32,7 @@ void Rigidbody::setVelocity(const Vec3& v) {
     if (rec_ && rec_->body) {
         rec_->body->setLinearVelocity(toBt(v));
         if (v != Vec3(0) && !kinematic_) rec_->body->activate(true); // a sleeping body set moving wakes
-    } else
-        velocity_ = v;
+    } else velocity_ = v;
 }
 
 void Rigidbody::setMass(float m) {

@@ -36,7 +36,7 @@ enum class RigidbodyConstraints {
 };
 
 class Rigidbody : public Component {
-  public:
+public:
     ~Rigidbody() override;
 
     [[nodiscard]] Vec3 velocity() const;
@@ -70,7 +70,7 @@ class Rigidbody : public Component {
     void onEnable() override;
     void onDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     void changed(); // kinematic, mass or constraints: the world refreshes the body before the next step
 

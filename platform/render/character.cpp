@@ -28,18 +28,18 @@ struct Joints {
     float raiseL = 6, raiseR = 6; // outwards from the side
     float lean = 0;               // torso forward
     float headTilt = 0, headNod = 0;
-    float bob = 0;                // whole figure up
-    float yaw = 0;                // whole figure about y
-    float pitch = 0;              // whole figure about the feet (negative falls backwards)
-    float lift = 0;               // raises a lying figure so it rests on the ground
+    float bob = 0;   // whole figure up
+    float yaw = 0;   // whole figure about y
+    float pitch = 0; // whole figure about the feet (negative falls backwards)
+    float lift = 0;  // raises a lying figure so it rests on the ground
 };
 
 Joints lerp(const Joints& a, const Joints& b, float k) {
     auto m = [k](float x, float y) { return x + (y - x) * k; };
-    return {m(a.legL, b.legL), m(a.legR, b.legR), m(a.kneeL, b.kneeL), m(a.kneeR, b.kneeR),
-            m(a.armL, b.armL), m(a.armR, b.armR), m(a.raiseL, b.raiseL), m(a.raiseR, b.raiseR),
+    return {m(a.legL, b.legL), m(a.legR, b.legR),         m(a.kneeL, b.kneeL),     m(a.kneeR, b.kneeR),
+            m(a.armL, b.armL), m(a.armR, b.armR),         m(a.raiseL, b.raiseL),   m(a.raiseR, b.raiseR),
             m(a.lean, b.lean), m(a.headTilt, b.headTilt), m(a.headNod, b.headNod), m(a.bob, b.bob),
-            m(a.yaw, b.yaw), m(a.pitch, b.pitch), m(a.lift, b.lift)};
+            m(a.yaw, b.yaw),   m(a.pitch, b.pitch),       m(a.lift, b.lift)};
 }
 
 } // namespace
@@ -65,7 +65,10 @@ void CharacterModel::update() { animate(engine().time().deltaTime); }
 void CharacterModel::readAnimator(Animator& a, float dt) {
     // Triggers fired since the last frame take effect in the order they were fired, so "Win" then
     // "idle" in one frame ends standing.
-    struct Fired { unsigned serial; int which; };
+    struct Fired {
+        unsigned serial;
+        int which;
+    };
     std::array<Fired, 5> fired{};
     int n = 0;
     unsigned* seen[] = {&seenIdle_, &seenReset_, &seenClimb_, &seenWin_, &seenDie_};
@@ -82,10 +85,20 @@ void CharacterModel::readAnimator(Animator& a, float dt) {
     for (int k = 0; k < n; ++k) {
         switch (fired[k].which) {
         case 0:
-        case 1: winning_ = knocked_ = false; climbLeft_ = 0; break;
+        case 1:
+            winning_ = knocked_ = false;
+            climbLeft_ = 0;
+            break;
         case 2: climbLeft_ = 1.0f; break;
-        case 3: winning_ = true; knocked_ = false; break;
-        case 4: knocked_ = true; winning_ = false; climbLeft_ = 0; break;
+        case 3:
+            winning_ = true;
+            knocked_ = false;
+            break;
+        case 4:
+            knocked_ = true;
+            winning_ = false;
+            climbLeft_ = 0;
+            break;
         }
     }
     running_ = a.getFloat("RunningSpeed") > 0.01f;
@@ -114,8 +127,8 @@ void CharacterModel::animate(float dt) {
 
     CharacterState next;
     if (knocked_) next = CharacterState::KnockedOut;
-    else if (winning_) next = newGameWin_ ? CharacterState::Dance
-                            : (rank_ >= 1.5f ? CharacterState::Shrug : CharacterState::Cheer);
+    else if (winning_)
+        next = newGameWin_ ? CharacterState::Dance : (rank_ >= 1.5f ? CharacterState::Shrug : CharacterState::Cheer);
     else if (climbLeft_ > 0) next = CharacterState::Climb;
     else if (jumping_) next = fallTime_ > 0.3f ? CharacterState::Fall : CharacterState::Jump;
     else if (carrying_) next = CharacterState::Carry;
@@ -155,49 +168,71 @@ void CharacterModel::buildPose() {
         break;
     }
     case CharacterState::Jump:
-        j.legL = -55; j.legR = -40; j.kneeL = 70; j.kneeR = 60;
-        j.armL = -20; j.armR = -20; j.raiseL = j.raiseR = 55; j.lean = 8;
+        j.legL = -55;
+        j.legR = -40;
+        j.kneeL = 70;
+        j.kneeR = 60;
+        j.armL = -20;
+        j.armR = -20;
+        j.raiseL = j.raiseR = 55;
+        j.lean = 8;
         break;
     case CharacterState::Fall:
-        j.legL = 25 * std::sin(t * 18); j.legR = -25 * std::sin(t * 18);
-        j.raiseL = 150 + 20 * std::sin(t * 22); j.raiseR = 150 - 20 * std::sin(t * 22);
-        j.lean = -10; j.headNod = -15;
+        j.legL = 25 * std::sin(t * 18);
+        j.legR = -25 * std::sin(t * 18);
+        j.raiseL = 150 + 20 * std::sin(t * 22);
+        j.raiseR = 150 - 20 * std::sin(t * 22);
+        j.lean = -10;
+        j.headNod = -15;
         break;
     case CharacterState::Climb: {
         float k = std::sin(t * 12);
-        j.armL = -160 + 25 * k; j.armR = -160 - 25 * k;
-        j.legL = -35 * std::max(0.0f, k); j.legR = -35 * std::max(0.0f, -k);
-        j.kneeL = 60 * std::max(0.0f, k); j.kneeR = 60 * std::max(0.0f, -k);
-        j.lean = 14; j.headNod = -20;
+        j.armL = -160 + 25 * k;
+        j.armR = -160 - 25 * k;
+        j.legL = -35 * std::max(0.0f, k);
+        j.legR = -35 * std::max(0.0f, -k);
+        j.kneeL = 60 * std::max(0.0f, k);
+        j.kneeR = 60 * std::max(0.0f, -k);
+        j.lean = 14;
+        j.headNod = -20;
         break;
     }
     case CharacterState::Cheer: {
         float hop = std::fabs(std::sin(t * 7));
         j.bob = 0.14f * hop;
         j.raiseL = j.raiseR = 155 + 12 * std::sin(t * 14);
-        j.legL = j.legR = -10 * hop; j.kneeL = j.kneeR = 20 * hop;
+        j.legL = j.legR = -10 * hop;
+        j.kneeL = j.kneeR = 20 * hop;
         j.headNod = -12;
         break;
     }
     case CharacterState::Shrug: {
         float k = 0.5f + 0.5f * std::sin(t * 3);
-        j.raiseL = j.raiseR = 35 + 15 * k; j.armL = j.armR = -30;
-        j.headTilt = 14 * std::sin(t * 1.5f); j.bob = 0.02f * k;
+        j.raiseL = j.raiseR = 35 + 15 * k;
+        j.armL = j.armR = -30;
+        j.headTilt = 14 * std::sin(t * 1.5f);
+        j.bob = 0.02f * k;
         j.lean = -4;
         break;
     }
     case CharacterState::Dance: {
         float k = std::sin(t * 8);
         j.yaw = 25 * std::sin(t * 4);
-        j.raiseL = 90 + 70 * k; j.raiseR = 90 - 70 * k;
-        j.legL = -15 * std::max(0.0f, k); j.legR = -15 * std::max(0.0f, -k);
-        j.bob = 0.06f * std::fabs(k); j.headTilt = 10 * k;
+        j.raiseL = 90 + 70 * k;
+        j.raiseR = 90 - 70 * k;
+        j.legL = -15 * std::max(0.0f, k);
+        j.legR = -15 * std::max(0.0f, -k);
+        j.bob = 0.06f * std::fabs(k);
+        j.headTilt = 10 * k;
         break;
     }
     case CharacterState::KnockedOut: {
         float k = std::min(1.0f, t / 0.35f);
-        j.pitch = -88 * k * k; j.lift = 0.13f * k;
-        j.raiseL = j.raiseR = 10 + 70 * k; j.legL = -10 * k; j.legR = 12 * k;
+        j.pitch = -88 * k * k;
+        j.lift = 0.13f * k;
+        j.raiseL = j.raiseR = 10 + 70 * k;
+        j.legL = -10 * k;
+        j.legR = 12 * k;
         j.headTilt = 20 * k;
         break;
     }
@@ -206,8 +241,10 @@ void CharacterModel::buildPose() {
     if (state_ != CharacterState::Climb && state_ != CharacterState::KnockedOut && state_ != CharacterState::Cheer &&
         state_ != CharacterState::Dance && state_ != CharacterState::Shrug) {
         float k = carryBlend_;
-        j.armL += (-80 - j.armL) * k; j.armR += (-80 - j.armR) * k;
-        j.raiseL += (8 - j.raiseL) * k; j.raiseR += (8 - j.raiseR) * k;
+        j.armL += (-80 - j.armL) * k;
+        j.armR += (-80 - j.armR) * k;
+        j.raiseL += (8 - j.raiseL) * k;
+        j.raiseR += (8 - j.raiseR) * k;
     }
 
     static_assert(sizeof(Joints) <= sizeof(lastJoints_));
@@ -256,12 +293,14 @@ void CharacterModel::buildPose() {
     add(MeshKind::Sphere, head * T(0.06f, 0.02f, 0.135f) * S(0.045f, 0.06f, 0.03f), dark);
 
     const std::string& hair = L.hair;
-    if (hair == "short" || hair == "long") add(MeshKind::Sphere, head * T(0, 0.035f, -0.02f) * S(0.32f, 0.27f, 0.31f), L.hairColor);
+    if (hair == "short" || hair == "long")
+        add(MeshKind::Sphere, head * T(0, 0.035f, -0.02f) * S(0.32f, 0.27f, 0.31f), L.hairColor);
     if (hair == "long") add(MeshKind::Box, head * T(0, -0.08f, -0.1f) * S(0.3f, 0.26f, 0.12f), L.hairColor);
     if (hair == "spiky") {
         add(MeshKind::Sphere, head * T(0, 0.03f, -0.02f) * S(0.31f, 0.25f, 0.3f), L.hairColor);
         for (int i = 0; i < 4; ++i)
-            add(MeshKind::Cone, head * Rz(-36.0f + 24.0f * float(i)) * T(0, 0.16f, -0.02f) * S(0.08f, 0.12f, 0.08f), L.hairColor);
+            add(MeshKind::Cone, head * Rz(-36.0f + 24.0f * float(i)) * T(0, 0.16f, -0.02f) * S(0.08f, 0.12f, 0.08f),
+                L.hairColor);
     }
     const std::string& hat = L.hat;
     const Vec3& hc = L.hatColor;

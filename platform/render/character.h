@@ -28,7 +28,7 @@ struct CharacterLook {
     Vec3 legs{0.25f, 0.3f, 0.55f};
     Vec3 hatColor{1.0f, 0.85f, 0.2f};
     Vec3 hairColor{0.35f, 0.22f, 0.12f};
-    std::string hat = "none";  // "none","cap","tophat","beanie","bandana","horns","bow","helmet"
+    std::string hat = "none";   // "none","cap","tophat","beanie","bandana","horns","bow","helmet"
     std::string hair = "short"; // "none","short","long","spiky"
 };
 
@@ -74,8 +74,8 @@ private:
 
     CharacterState state_ = CharacterState::Idle;
     float stateTime_ = 0;
-    float phase_ = 0;       // run cycle, radians
-    float runBlend_ = 0;    // 0 standing .. 1 full run
+    float phase_ = 0;    // run cycle, radians
+    float runBlend_ = 0; // 0 standing .. 1 full run
     float carryBlend_ = 0;
     float tuckBlend_ = 0;
     float lastY_ = 0;

@@ -38,7 +38,7 @@ public:
     MeshRenderer(MeshKind m, MaterialPtr mat, Vec3 sz = Vec3(1))
         : RenderComponent(Kind::Mesh), mesh(m), material(std::move(mat)), size(sz) {}
     MeshKind mesh = MeshKind::Box;
-    MaterialPtr material;   // null draws in a neutral grey
+    MaterialPtr material; // null draws in a neutral grey
     Vec3 size{1};
     Vec3 offset{0};
 };
@@ -46,7 +46,7 @@ public:
 class Camera : public RenderComponent {
 public:
     Camera() : RenderComponent(Kind::Camera) {}
-    float fov = 50;          // vertical, degrees, at referenceAspect
+    float fov = 50; // vertical, degrees, at referenceAspect
     // Width over height the view is framed for. A wider window keeps that horizontal field (the subject
     // stays as large across the screen) down to a vertical field of minFov; 0 keeps the vertical field.
     float referenceAspect = 0;

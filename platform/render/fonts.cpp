@@ -22,7 +22,8 @@ Loaded load(const char* path, bool warn) {
     std::ifstream in(path, std::ios::binary);
     r.data.assign(std::istreambuf_iterator<char>(in), {});
     r.ok = !r.data.empty() && stbtt_InitFont(&r.info, r.data.data(), stbtt_GetFontOffsetForIndex(r.data.data(), 0));
-    if (!r.ok && warn) std::fprintf(stderr, "warning: font %s could not be read; its characters show as %s\n", path, "\xEF\xBF\xBD");
+    if (!r.ok && warn)
+        std::fprintf(stderr, "warning: font %s could not be read; its characters show as %s\n", path, "\xEF\xBF\xBD");
     return r;
 }
 

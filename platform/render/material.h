@@ -27,9 +27,9 @@ public:
     explicit Material(Vec4 c) : color(c) {}
 
     Vec4 color{1.0f};
-    Vec4 emission{0.0f}; // rgb added to the lit colour; sky and water materials read it as their second
-                         // colour (horizon, deep water) when a > 0
-    bool unlit = false;  // ignores light and fog shading (labels, sprites, effects)
+    Vec4 emission{0.0f};      // rgb added to the lit colour; sky and water materials read it as their second
+                              // colour (horizon, deep water) when a > 0
+    bool unlit = false;       // ignores light and fog shading (labels, sprites, effects)
     bool transparent = false; // blended and drawn after opaque things; also implied by color.a < 1
 
     void setTexture(const std::string& property, ImagePtr img) { textures_[property] = std::move(img); }

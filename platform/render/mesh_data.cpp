@@ -33,8 +33,7 @@ void addBox(MeshData& m, glm::vec3 lo, glm::vec3 hi) {
 }
 
 // A surface of revolution about y from a profile of (radius, height) points, bottom to top.
-void addLathe(MeshData& m, const std::vector<glm::vec2>& profile, const std::vector<glm::vec2>& normals,
-              int segments) {
+void addLathe(MeshData& m, const std::vector<glm::vec2>& profile, const std::vector<glm::vec2>& normals, int segments) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
     const int rings = static_cast<int>(profile.size());
     for (int r = 0; r < rings; ++r) {
@@ -62,7 +61,8 @@ void addDisc(MeshData& m, float y, float radius, bool up, int segments) {
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         float a = 2 * kPi * float(s) / float(segments);
-        m.vertices.push_back({{radius * std::sin(a), y, radius * std::cos(a)}, n,
+        m.vertices.push_back({{radius * std::sin(a), y, radius * std::cos(a)},
+                              n,
                               {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
     }
     for (int s = 0; s < segments; ++s) {
@@ -109,7 +109,7 @@ MeshData plank() {
     // A board lying along x with its two long top edges chamfered, so a bridge reads as separate boards
     // from the race camera. Built as a six-sided section extruded along x, closed at both ends.
     const float cy = 0.3f, cz = 0.12f; // chamfer, in units of the unit box (a plank is flat: y is thin)
-    const glm::vec2 section[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f - cy},
+    const glm::vec2 section[6] = {{-0.5f, -0.5f},    {0.5f, -0.5f},      {0.5f, 0.5f - cy},
                                   {0.5f - cz, 0.5f}, {-0.5f + cz, 0.5f}, {-0.5f, 0.5f - cy}}; // (z, y)
     MeshData m;
     for (int i = 0; i < 6; ++i) {
@@ -177,7 +177,11 @@ MeshData orient(MeshData m) {
 
 MeshData buildRaw(MeshKind kind) {
     switch (kind) {
-    case MeshKind::Box: { MeshData m; addBox(m, glm::vec3(-0.5f), glm::vec3(0.5f)); return m; }
+    case MeshKind::Box: {
+        MeshData m;
+        addBox(m, glm::vec3(-0.5f), glm::vec3(0.5f));
+        return m;
+    }
     case MeshKind::Plank: return plank();
     case MeshKind::FarPlank: return farPlank();
     case MeshKind::Capsule: return capsule(10);

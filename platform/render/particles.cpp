@@ -22,9 +22,9 @@ float range(std::uint32_t& s, float a, float b) { return a + (b - a) * next01(s)
 
 struct PresetTuning {
     float lifetime;
-    int burst;         // particles at play (0 for continuous presets)
-    float rate;        // particles per second while emitting
-    float gravity;     // times g
+    int burst;     // particles at play (0 for continuous presets)
+    float rate;    // particles per second while emitting
+    float gravity; // times g
     float drag;
     float size0, size1; // start and end size
 };
@@ -69,8 +69,11 @@ void ParticleSystem::emit(int count) {
     using P = Preset;
     const Vec3 origin = transform().position();
     const Vec3 back = -transform().forward();
-    static const Vec4 confetti[] = {{1, 0.3f, 0.35f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1},
-                                    {0.45f, 0.95f, 0.4f, 1}, {0.85f, 0.45f, 1, 1}};
+    static const Vec4 confetti[] = {{1, 0.3f, 0.35f, 1},
+                                    {1, 0.85f, 0.2f, 1},
+                                    {0.3f, 0.8f, 1, 1},
+                                    {0.45f, 0.95f, 0.4f, 1},
+                                    {0.85f, 0.45f, 1, 1}};
     const PresetTuning t = tuning(preset);
     for (int i = 0; i < count; ++i) {
         Particle p;
@@ -144,9 +147,9 @@ void ParticleSystem::simulate(float dt) {
         float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         p.size = glm::mix(t.size0, t.size1, k) * sizeScale * p.variation;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
 }
 
 } // namespace pw

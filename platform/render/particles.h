@@ -57,8 +57,8 @@ private:
 
     std::vector<Particle> particles_;
     bool emitting_ = false;
-    float clock_ = 0;      // time since play, for looping bursts
-    float emitCarry_ = 0;  // fractional particles owed by a continuous preset
+    float clock_ = 0;     // time since play, for looping bursts
+    float emitCarry_ = 0; // fractional particles owed by a continuous preset
     std::uint32_t seed_ = 0x9e3779b9u;
 };
 

@@ -268,11 +268,14 @@ void Renderer::walk(Object& o, Collector& c) {
         switch (rc->renderKind()) {
         case RenderComponent::Kind::Mesh: {
             auto& mr = static_cast<MeshRenderer&>(*rc);
-            Mat4 model = o.transform().localToWorld() * glm::translate(Mat4(1.0f), mr.offset) *
-                         glm::scale(Mat4(1.0f), mr.size);
+            Mat4 model =
+                o.transform().localToWorld() * glm::translate(Mat4(1.0f), mr.offset) * glm::scale(Mat4(1.0f), mr.size);
             const Material* mat = mr.material ? mr.material.get() : defaultMaterial_.get();
             Vec3 centre(model[3]);
-            if (!visible(centre, boundingRadius(model))) { ++stats_.culled; break; }
+            if (!visible(centre, boundingRadius(model))) {
+                ++stats_.culled;
+                break;
+            }
             // A contact shadow can only show on something in view.
             if (!mat->blended()) {
                 Vec3 half = 0.5f * (glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2])));
@@ -281,14 +284,13 @@ void Renderer::walk(Object& o, Collector& c) {
             const float depth = glm::length(centre - camPos_);
             // Far away a plank's chamfer is smaller than a pixel: a box of shared corners does, with a
             // fifth of the vertices.
-            const MeshKind mesh = (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::FarPlank : mr.mesh;
+            const MeshKind mesh =
+                (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::FarPlank : mr.mesh;
             items_.push_back({mat, model, Vec4(1), mesh, std::uint8_t(mat->blended() ? 1 : 0), depth});
             ++stats_.meshes;
             break;
         }
-        case RenderComponent::Kind::Character:
-            c.characters.push_back(static_cast<CharacterModel*>(rc));
-            break;
+        case RenderComponent::Kind::Character: c.characters.push_back(static_cast<CharacterModel*>(rc)); break;
         case RenderComponent::Kind::Light:
             if (!c.light) c.light = static_cast<DirectionalLight*>(rc);
             break;
@@ -312,8 +314,9 @@ void Renderer::walk(Object& o, Collector& c) {
                 Vec4 tint = p.color;
                 tint.a *= confetti ? 1.0f : fadeIn * fadeOut;
                 Mat4 model = billboard(p.position, camRight_, camUp_, -camForward_, p.size, p.size);
-                if (confetti) model = model * glm::rotate(Mat4(1.0f), p.spin * p.age, Vec3(0, 0, 1)) *
-                                      glm::scale(Mat4(1.0f), Vec3(1, 0.6f, 1));
+                if (confetti)
+                    model = model * glm::rotate(Mat4(1.0f), p.spin * p.age, Vec3(0, 0, 1)) *
+                            glm::scale(Mat4(1.0f), Vec3(1, 0.6f, 1));
                 items_.push_back({mat, model, tint, MeshKind::Quad, std::uint8_t(confetti ? 0 : 1), kParticleDepth});
                 ++stats_.particles;
             }
@@ -325,7 +328,10 @@ void Renderer::walk(Object& o, Collector& c) {
             Vec3 p = o.transform().position();
             float aspect = 1;
             const Material* mat = labelMaterial(l, aspect);
-            if (!visible(p, l.size * aspect)) { ++stats_.culled; break; }
+            if (!visible(p, l.size * aspect)) {
+                ++stats_.culled;
+                break;
+            }
             Mat4 model = billboard(p, camRight_, camUp_, -camForward_, l.size * aspect, l.size);
             items_.push_back({mat, model, l.color, MeshKind::Quad, 1, glm::length(p - camPos_)});
             ++stats_.labels;
@@ -336,7 +342,10 @@ void Renderer::walk(Object& o, Collector& c) {
             Vec3 p = o.transform().position();
             Mat4 model = s.faceCamera ? billboard(p, camRight_, camUp_, -camForward_, s.size.x, s.size.y)
                                       : o.transform().localToWorld() * glm::scale(Mat4(1.0f), Vec3(s.size, 1));
-            if (!visible(p, boundingRadius(model))) { ++stats_.culled; break; }
+            if (!visible(p, boundingRadius(model))) {
+                ++stats_.culled;
+                break;
+            }
             items_.push_back({spriteMaterial(s.image), model, s.color, MeshKind::Quad, 1, glm::length(p - camPos_)});
             ++stats_.sprites;
             break;
@@ -351,7 +360,10 @@ void Renderer::addCharacter(CharacterModel& m, Collector&) {
     const Transform& t = m.transform();
     const float h = m.height;
     const Vec3 feet = t.position();
-    if (!visible(feet + Vec3(0, 0.5f * h, 0), 0.9f * h)) { ++stats_.culled; return; }
+    if (!visible(feet + Vec3(0, 0.5f * h, 0), 0.9f * h)) {
+        ++stats_.culled;
+        return;
+    }
     if (m.pose().count == 0) m.animate(0); // drawn before its first update
     Mat4 base = t.localToWorld() * glm::scale(Mat4(1.0f), Vec3(h));
     const float depth = glm::length(feet - camPos_);
@@ -386,7 +398,10 @@ void Renderer::buildBatches() {
         const DrawItem& it = items_[i];
         if (!batches_.empty()) {
             DrawBatch& b = batches_.back();
-            if (b.material == it.material && b.mesh == it.mesh && b.pass == it.pass) { ++b.count; continue; }
+            if (b.material == it.material && b.mesh == it.mesh && b.pass == it.pass) {
+                ++b.count;
+                continue;
+            }
         }
         batches_.push_back({it.material, it.mesh, it.pass, i, 1, it.depth});
     }
@@ -421,8 +436,9 @@ const Material* Renderer::labelMaterial(const TextLabel3D& l, float& aspect) {
 const Material* Renderer::spriteMaterial(const ImagePtr& img) {
     for (auto& c : sprites_)
         if (c.image.lock() == img) return c.material.get();
-    sprites_.erase(std::remove_if(sprites_.begin(), sprites_.end(), [](const CachedSprite& c) { return c.image.expired(); }),
-                   sprites_.end());
+    sprites_.erase(
+        std::remove_if(sprites_.begin(), sprites_.end(), [](const CachedSprite& c) { return c.image.expired(); }),
+        sprites_.end());
     auto mat = makeMaterial(Vec4(1));
     mat->unlit = true;
     mat->transparent = true;

@@ -32,9 +32,9 @@ class GlDevice;
 
 struct RenderSettings {
     Vec3 ambient{0.42f, 0.46f, 0.55f};
-    Vec3 fogColor{0.78f, 0.9f, 0.98f};  // also the sky's horizon colour unless the sky says otherwise
+    Vec3 fogColor{0.78f, 0.9f, 0.98f}; // also the sky's horizon colour unless the sky says otherwise
     float fogStart = 60, fogEnd = 260;
-    Vec3 skyTop{0.33f, 0.62f, 0.95f};   // zenith colour of the default sky gradient
+    Vec3 skyTop{0.33f, 0.62f, 0.95f}; // zenith colour of the default sky gradient
     // Replaces the sky: with "_MainTex" an equirectangular picture; otherwise a gradient from `color`
     // (zenith) to `emission` (horizon; when its a is 0 the fog colour is used).
     MaterialPtr sky;
@@ -47,8 +47,8 @@ struct DrawItem {
     Mat4 model;
     Vec4 tint;
     MeshKind mesh;
-    std::uint8_t pass;        // 0 opaque, 1 blended
-    float depth;              // distance from the camera, to order blended batches
+    std::uint8_t pass; // 0 opaque, 1 blended
+    float depth;       // distance from the camera, to order blended batches
 };
 
 // A run of items that share mesh and material: one instanced draw call.
@@ -67,15 +67,15 @@ struct WaterDraw {
 };
 
 struct FrameStats {
-    int meshes = 0;      // mesh renderers drawn
+    int meshes = 0; // mesh renderers drawn
     int characters = 0;
     int labels = 0;
     int sprites = 0;
-    int particles = 0;   // living particles drawn
-    int effects = 0;     // particle systems with living particles
+    int particles = 0; // living particles drawn
+    int effects = 0;   // particle systems with living particles
     int shadows = 0;
     int waters = 0;
-    int culled = 0;      // scene items left out because they are outside the view
+    int culled = 0; // scene items left out because they are outside the view
     int drawCalls = 0;
 };
 
@@ -108,7 +108,10 @@ public:
     void endFrame() override;
     // Builds (and, with GL, draws) one frame at the window's size or at the given size when headless.
     void render();
-    void setHeadlessViewport(int w, int h) noexcept { headlessW_ = w; headlessH_ = h; }
+    void setHeadlessViewport(int w, int h) noexcept {
+        headlessW_ = w;
+        headlessH_ = h;
+    }
 
     // The share of the window's width and height the 3D scene is drawn at (the UI always draws at full
     // size). Fixed by setResolutionScale (0.25..1); with adaptive scaling on, chosen from the measured
@@ -157,9 +160,18 @@ private:
 
     // Materials the renderer owns: neutral grey, figure parts, particles, shadows, labels and sprites.
     MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, confettiMaterial_, shadowMaterial_;
-    struct CachedLabel { std::string text; bool outline; MaterialPtr material; float aspect; std::uint64_t usedFrame; };
+    struct CachedLabel {
+        std::string text;
+        bool outline;
+        MaterialPtr material;
+        float aspect;
+        std::uint64_t usedFrame;
+    };
     std::vector<CachedLabel> labels_;
-    struct CachedSprite { std::weak_ptr<const Image> image; MaterialPtr material; };
+    struct CachedSprite {
+        std::weak_ptr<const Image> image;
+        MaterialPtr material;
+    };
     std::vector<CachedSprite> sprites_;
     std::uint64_t frame_ = 0;
 };

@@ -12,12 +12,9 @@ namespace pw {
 
 const char* toString(DependencyStatus s) {
     switch (s) {
-    case DependencyStatus::Available:
-        return "Available";
-    case DependencyStatus::UnavailableMissing:
-        return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission:
-        return "UnavailablePermission";
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
     }
     return "UnavailableOther";
 }
@@ -54,8 +51,7 @@ void AnalyticsClient::logEvent(const std::string& name, const nlohmann::ordered_
     if (!collecting_ || folder_.empty()) return;
     nlohmann::ordered_json line = {{"time", engine_.clock().now().toString()}, {"event", name}};
     if (params.is_object())
-        for (auto it = params.begin(); it != params.end(); ++it)
-            line[it.key()] = it.value();
+        for (auto it = params.begin(); it != params.end(); ++it) line[it.key()] = it.value();
     // Replacement characters in place of broken UTF-8: one odd text must not make the line unreadable.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     if (append(text)) ++written_;
@@ -76,8 +72,7 @@ bool AnalyticsClient::append(const std::string& line) {
     }
     if (!ok && !warned_) {
         warned_ = true;
-        engine_.log().write(LogLevel::Warning,
-                            "analytics: cannot write " + path.string() + "; events are dropped");
+        engine_.log().write(LogLevel::Warning, "analytics: cannot write " + path.string() + "; events are dropped");
     }
     return ok;
 }

@@ -6,8 +6,7 @@
 namespace pw {
 
 BackgroundJobs::~BackgroundJobs() {
-    for (auto& j : jobs_)
-        j->cancel->store(true);
+    for (auto& j : jobs_) j->cancel->store(true);
     for (auto& j : jobs_)
         if (j->thread.joinable()) j->thread.join();
 }

@@ -53,8 +53,7 @@ bool openUrlOnDesktop(const std::string& address, const std::string& program, st
     // the main thread never waits and no zombie is left behind. Only stderr is touched from there.
     std::thread([pid, address, program, reaped = std::move(reaped)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
             std::fprintf(stderr, "warning: %s could not open %s (exit %d)\n", program.c_str(), address.c_str(),
                          WEXITSTATUS(status));

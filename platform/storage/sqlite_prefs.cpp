@@ -68,7 +68,9 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
-    int prepare(sqlite3* db, const char* sql) { return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr); }
+    int prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
     [[nodiscard]] sqlite3_stmt* get() const noexcept { return stmt_; }
     // Steps to completion and resets, so the statement holds no lock between calls.
     int run() {
@@ -160,7 +162,8 @@ private:
             }
             if (c.db) {
                 int rc = sqlite3_wal_checkpoint_v2(c.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                if (rc != SQLITE_OK && rc != SQLITE_BUSY) failed = "background checkpoint failed: " + errorText(c.db, rc);
+                if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                    failed = "background checkpoint failed: " + errorText(c.db, rc);
             }
             if (!failed.empty()) {
                 std::lock_guard lock(mutex_);
@@ -195,9 +198,9 @@ public:
 
     // Prepares the statements and loads every row. Returns the failing result code, SQLITE_OK on success.
     int load() {
-        int rc = upsert_.prepare(conn_->db,
-                                 "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        int rc =
+            upsert_.prepare(conn_->db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         if (rc == SQLITE_OK) rc = remove_.prepare(conn_->db, "DELETE FROM prefs WHERE key = ?1");
         if (rc == SQLITE_OK) rc = removeAll_.prepare(conn_->db, "DELETE FROM prefs");
         if (rc != SQLITE_OK) return rc;
@@ -214,8 +217,8 @@ public:
         sqlite3_reset(all.get());
         if (rc != SQLITE_DONE) return rc;
         if (skipped)
-            log_.write(LogLevel::Warning, "profile " + path_ + ": ignored " + std::to_string(skipped) +
-                                              " entries of an unknown kind");
+            log_.write(LogLevel::Warning,
+                       "profile " + path_ + ": ignored " + std::to_string(skipped) + " entries of an unknown kind");
         sqlite3_wal_hook(conn_->db, &SqlitePrefs::onWalCommit, this); // replaces the automatic checkpoint
         checkpointer_ = std::make_unique<Checkpointer>(path_);
         return SQLITE_OK;
@@ -299,8 +302,8 @@ private:
             return PrefValue(static_cast<float>(sqlite3_column_double(s, 2)));
         case PrefKind::String:
             if (type != SQLITE_TEXT) return std::nullopt;
-            return PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
-                                         sqlite3_column_bytes(s, 2)));
+            return PrefValue(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2)));
         }
         return std::nullopt;
     }
@@ -413,10 +416,8 @@ std::string foreignObject(sqlite3* db, int& rc) {
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
     case SQLITE_ERROR: // e.g. a prefs table of another shape: the file is a database, not our store
-    case SQLITE_SCHEMA:
-        return true;
-    default:
-        return false; // busy, locked, I/O, permissions, memory: the file may be fine, leave it be
+    case SQLITE_SCHEMA: return true;
+    default: return false; // busy, locked, I/O, permissions, memory: the file may be fine, leave it be
     }
 }
 
@@ -441,7 +442,8 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
         return nullptr;
     }
     // An older or copied-in file may be readable by others; one the player made read-only stays so.
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077)) ::chmod(path.c_str(), st.st_mode & 0600);
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077))
+        ::chmod(path.c_str(), st.st_mode & 0600);
 
     auto c = std::make_unique<Connection>();
     int rc = sqlite3_open_v2(path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -491,7 +493,8 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
                           "SELECT key, kind, value FROM prefs LIMIT 0;",
                           nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(c->db, (std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ") + kWalSizeLimit).c_str(),
+        rc = sqlite3_exec(c->db,
+                          (std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ") + kWalSizeLimit).c_str(),
                           nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (why.empty()) why = errorText(c->db, rc);
@@ -580,8 +583,9 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink
         if (auto p = tryOpen(path, log, result, why)) return p;
         if (result == OpenResult::ReadOnly) {
             if (auto p = readCopy(path, log, why)) {
-                log.write(LogLevel::Warning, "profile " + path.string() + " cannot be written (" + why +
-                                                 "); playing on it, but the progress of this session will not be saved");
+                log.write(LogLevel::Warning,
+                          "profile " + path.string() + " cannot be written (" + why +
+                              "); playing on it, but the progress of this session will not be saved");
                 return p;
             }
         }
@@ -596,8 +600,8 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink
             }
         }
     }
-    log.write(LogLevel::Error, "profile " + path.string() + " cannot be used (" + why +
-                                   "); settings of this session will not be saved");
+    log.write(LogLevel::Error,
+              "profile " + path.string() + " cannot be used (" + why + "); settings of this session will not be saved");
     return makeMemoryPrefs();
 }
 

@@ -60,7 +60,11 @@ public:
     RectTransform& anchor(Vec2 min, Vec2 max, Vec2 pivotPoint);
     RectTransform& anchor(Vec2 both) { return anchor(both, both, both); }
     RectTransform& stretch(float left = 0, float right = 0, float bottom = 0, float top = 0);
-    RectTransform& place(Vec2 position, Vec2 size) { anchoredPosition = position; sizeDelta = size; return *this; }
+    RectTransform& place(Vec2 position, Vec2 size) {
+        anchoredPosition = position;
+        sizeDelta = size;
+        return *this;
+    }
 
     // The laid-out rectangle in window pixels, including the canvas scale, every transform scale on the way
     // and the scroll offset of an enclosing scroll view. An object outside any canvas gets an empty rect.

@@ -10,8 +10,8 @@ UiText& label(Object& parent, const std::string& s, float size, Vec4 color, bool
     return fillText(parent, "Text", s, size, color, outline);
 }
 
-Object& button(Object& parent, const std::string& name, Vec2 at, Vec2 size, Vec4 color,
-               const std::string& text, bool usable = true) {
+Object& button(Object& parent, const std::string& name, Vec2 at, Vec2 size, Vec4 color, const std::string& text,
+               bool usable = true) {
     Object& o = uiElement(parent, name);
     o.getComponent<RectTransform>()->place(at, size);
     auto& img = o.addComponent<UiImage>();
@@ -118,8 +118,8 @@ Object& buildUiDemo(Engine& e, Transform* parent) {
     grid.spacing = {30, 30};
     grid.columns = 4;
     grid.paddingTop = 30;
-    const Vec4 tiles[] = {{0.95f, 0.4f, 0.4f, 1}, {0.4f, 0.8f, 0.5f, 1}, {0.45f, 0.6f, 1, 1}, {1, 0.8f, 0.3f, 1},
-                          {0.8f, 0.5f, 0.9f, 1}, {0.3f, 0.85f, 0.85f, 1}, {1, 0.6f, 0.7f, 1}, {0.7f, 0.7f, 0.7f, 1}};
+    const Vec4 tiles[] = {{0.95f, 0.4f, 0.4f, 1}, {0.4f, 0.8f, 0.5f, 1},   {0.45f, 0.6f, 1, 1}, {1, 0.8f, 0.3f, 1},
+                          {0.8f, 0.5f, 0.9f, 1},  {0.3f, 0.85f, 0.85f, 1}, {1, 0.6f, 0.7f, 1},  {0.7f, 0.7f, 0.7f, 1}};
     for (int i = 0; i < 8; ++i) {
         Object& t = uiElement(content, "Tile" + std::to_string(i));
         auto& ti = t.addComponent<UiImage>();

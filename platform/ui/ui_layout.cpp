@@ -58,9 +58,9 @@ UiLayout::Frame UiLayout::child(const Frame& p, Object& o, RectTransform* rt, bo
     Transform& t = o.transform();
     Vec2 local = (pivotPos - p.pivotPos) / cs;
     const Vec2 current(t.localPosition());
-    const bool movedByCode = !isScrollContent &&
-                             (rt->synced_ ? (rt->writtenParent_ != t.parent() || current != rt->writtenLocal_)
-                                          : current != Vec2(0));
+    const bool movedByCode =
+        !isScrollContent &&
+        (rt->synced_ ? (rt->writtenParent_ != t.parent() || current != rt->writtenLocal_) : current != Vec2(0));
     if (movedByCode) {
         Vec2 d = current - local;
         pivotPos += d * cs;
@@ -180,7 +180,10 @@ bool UiLayout::frameOf(const Object& o, Frame& out) const {
     for (const Transform* t = &o.transform(); t; t = t->parent()) {
         Object& a = t->object();
         chain.push_back(&a);
-        if (auto* c = a.getComponent<Canvas>()) { canvas = c; canvasAt = chain.size() - 1; }
+        if (auto* c = a.getComponent<Canvas>()) {
+            canvas = c;
+            canvasAt = chain.size() - 1;
+        }
     }
     if (!canvas) return false;
     Frame f = canvasFrame(*canvas);

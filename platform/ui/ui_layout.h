@@ -14,23 +14,23 @@ namespace pw {
 class UiLayout {
 public:
     struct Frame {
-        Vec2 min{0}, max{0};       // layout rect (y up, window pixels, before transform scales)
-        Vec2 pivotPos{0};          // pivot point in the same space
+        Vec2 min{0}, max{0}; // layout rect (y up, window pixels, before transform scales)
+        Vec2 pivotPos{0};    // pivot point in the same space
         Vec2 mapScale{1}, mapOffset{0};
         float canvasScale = 1;
-        Rect clip;                 // window pixels (y down): what scroll views let through
+        Rect clip;                      // window pixels (y down): what scroll views let through
         UiScrollView* scroll = nullptr; // nearest enclosing scroll view
-        Rect scrollRect;           // its viewport on screen
+        Rect scrollRect;                // its viewport on screen
     };
 
     // One visible object of a UI tree, in draw order.
     struct Node {
         Object* object = nullptr;
-        int parent = -1;           // index into the node list
-        Rect rect;                 // window pixels
+        int parent = -1; // index into the node list
+        Rect rect;       // window pixels
         Rect clip;
         float canvasScale = 1;
-        float scale = 1;           // product of transform scales on the way (texts and corners follow it)
+        float scale = 1; // product of transform scales on the way (texts and corners follow it)
         UiImage* image = nullptr;
         UiText* text = nullptr;
         UiButton* button = nullptr;
@@ -56,8 +56,7 @@ public:
     static void arrangeGrid(UiGridLayout& g, Object& o);
 
 private:
-    void collectChildren(const Frame& f, Object& o, int parentIndex, bool disabled,
-                         std::vector<Node>& out) const;
+    void collectChildren(const Frame& f, Object& o, int parentIndex, bool disabled, std::vector<Node>& out) const;
     float w_, h_;
 };
 

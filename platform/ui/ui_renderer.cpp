@@ -34,7 +34,8 @@ bool inBase(char32_t cp) {
 constexpr float kBakedSizes[] = {26, 52, 104};
 // The countdown and the rank are huge: a bold face at twice the largest size, with digits and a few signs
 // only, keeps them crisp for little atlas space.
-const ImWchar kDisplayGlyphs[] = {0x0020, 0x0021, 0x0025, 0x0025, 0x002B, 0x003A, 0x0047, 0x0047, 0x004F, 0x004F, 0x0078, 0x0078, 0};
+const ImWchar kDisplayGlyphs[] = {0x0020, 0x0021, 0x0025, 0x0025, 0x002B, 0x003A, 0x0047,
+                                  0x0047, 0x004F, 0x004F, 0x0078, 0x0078, 0};
 constexpr float kDisplaySize = 208;
 
 bool onlyDisplayGlyphs(const std::string& s) {
@@ -101,8 +102,8 @@ void UiRenderer::buildFonts() {
     bool haveFiles = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
     if (!haveFiles && !warned) {
         warned = true;
-        log_.write(LogLevel::Warning, std::string("ui: font not found (") + kFontBold +
-                                          "); texts use the built-in font");
+        log_.write(LogLevel::Warning,
+                   std::string("ui: font not found (") + kFontBold + "); texts use the built-in font");
     }
     const bool haveFallback = std::filesystem::exists(fonts::kFallback);
     // Each face gets the base set plus what texts asked for; the fallback is merged under the main face.
@@ -224,7 +225,8 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
             // A blinking caret after the text of the field being edited.
             if (n.text == caretText && std::fmod(time_, 1.0) < 0.6) {
                 float px = n.text->fontSize * n.canvasScale * n.scale;
-                dl->AddRectFilled(iv(end + Vec2(2, -px * 0.45f)), iv(end + Vec2(2 + std::max(2.0f, px * 0.07f), px * 0.45f)),
+                dl->AddRectFilled(iv(end + Vec2(2, -px * 0.45f)),
+                                  iv(end + Vec2(2 + std::max(2.0f, px * 0.07f), px * 0.45f)),
                                   toU32(n.text->color * tint[i]));
             }
         }
@@ -315,8 +317,8 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
     bool cut = im.fill == UiImage::Fill::Horizontal && amount < 1;
     if (cut) dl->PushClipRect(iv(lo), iv({lo.x + (hi.x - lo.x) * amount, hi.y}), true);
     if (tex) {
-        dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), iv(lo), iv(hi), {0, 0},
-                            {1, 1}, col, radius);
+        dl->AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), iv(lo), iv(hi), {0, 0}, {1, 1},
+                            col, radius);
     } else {
         dl->AddRectFilled(iv(lo), iv(hi), col, radius);
         // A light band on the upper half gives solid buttons a little depth.
@@ -329,8 +331,8 @@ void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, f
     if (cut) dl->PopClipRect();
 }
 
-void UiRenderer::drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi,
-                            float scale, ImU32 col) {
+void UiRenderer::drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4 border, Vec2 lo, Vec2 hi, float scale,
+                            ImU32 col) {
     const Vec2 size(float(img.width), float(img.height));
     // Border widths on screen, shrunk together when the rect is smaller than the two borders.
     Vec2 b0(border.x * scale, border.y * scale), b1(border.z * scale, border.w * scale);
@@ -357,7 +359,9 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     const UiText& t = *n.text;
     const Rect& r = n.rect;
     const float px = t.fontSize * n.canvasScale * n.scale;
-    Vec2 caret(r.x + (t.align == UiText::Align::Left ? 0 : t.align == UiText::Align::Center ? r.width * 0.5f : r.width),
+    Vec2 caret(r.x + (t.align == UiText::Align::Left     ? 0
+                      : t.align == UiText::Align::Center ? r.width * 0.5f
+                                                         : r.width),
                r.y + r.height * 0.5f);
     if (px < 1) return caret;
     // What no face has, or what did not fit in the atlas, is the replacement mark, as on the 3D labels.
@@ -365,16 +369,20 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
     if (extraMain_.size() + extraFallback_.size() >= kMaxExtraGlyphs) {
         std::string capped;
         for (char32_t cp : fonts::decode(shown))
-            fonts::append(capped, inBase(cp) || extraMain_.count(cp) || extraFallback_.count(cp) ? cp : fonts::kReplacement);
+            fonts::append(capped,
+                          inBase(cp) || extraMain_.count(cp) || extraFallback_.count(cp) ? cp : fonts::kReplacement);
         shown.swap(capped);
     }
-    ImFont* font = display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(shown)
-                       ? display_
-                       : pickFont(t.bold, px);
+    ImFont* font =
+        display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(shown) ? display_ : pickFont(t.bold, px);
     const float lineH = px * 1.12f;
 
     // Break into lines: hard breaks first, then word wrap inside the rect.
-    struct Line { const char* b; const char* e; float w; };
+    struct Line {
+        const char* b;
+        const char* e;
+        float w;
+    };
     std::vector<Line> lines;
     const char* s = shown.c_str();
     const char* end = s + shown.size();

@@ -30,8 +30,7 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // Draws the nodes on top of the current framebuffer; returns the number of draw commands issued.
-    int draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time,
-             const UiInputField* focus);
+    int draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time, const UiInputField* focus);
 
 private:
     bool init();
@@ -49,9 +48,9 @@ private:
     bool ready_ = false, failed_ = false, fontsUploaded_ = false;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
-    std::set<char32_t> extraMain_, extraFallback_; // characters baked in on demand, by face
+    std::set<char32_t> extraMain_, extraFallback_;         // characters baked in on demand, by face
     ImVector<unsigned short> mainRanges_, fallbackRanges_; // the atlas reads them until it is built
-    TextureCache textures_; // sprites
+    TextureCache textures_;                                // sprites
     double time_ = 0;
 };
 

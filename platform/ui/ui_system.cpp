@@ -107,8 +107,7 @@ Object* UiSystem::hitTest(Vec2 p) {
     return i < 0 ? nullptr : nodes_[i].object;
 }
 
-template <class Pred>
-static int nearest(const std::vector<UiLayout::Node>& nodes, int i, Pred pred) {
+template <class Pred> static int nearest(const std::vector<UiLayout::Node>& nodes, int i, Pred pred) {
     for (; i >= 0; i = nodes[i].parent)
         if (pred(nodes[i])) return i;
     return -1;
@@ -246,7 +245,10 @@ void UiSystem::drag(Vec2 p) {
     float cs = 1;
     Rect view{}, content{};
     for (auto& n : nodes_) {
-        if (n.scroll == sv) { view = n.rect; cs = n.canvasScale; }
+        if (n.scroll == sv) {
+            view = n.rect;
+            cs = n.canvasScale;
+        }
         if (auto* c = sv->content.get(); c && n.object == &c->object()) content = n.rect;
     }
     float dy = p.y - pressStart_.y;
@@ -286,8 +288,8 @@ void UiSystem::endFrame() {
     if (!window_ || !renderer_) return;
     layoutNow();
     Vec2 s = screenSize();
-    lastDrawCommands_ = renderer_->draw(nodes_, s, engine_.time().unscaledDeltaTime,
-                                        engine_.time().unscaledTime, focus_.get());
+    lastDrawCommands_ =
+        renderer_->draw(nodes_, s, engine_.time().unscaledDeltaTime, engine_.time().unscaledTime, focus_.get());
 }
 
 } // namespace pw

@@ -101,7 +101,7 @@ private:
         std::string text;
     };
     std::vector<KeyEvent> keys_;
-    float wheel_ = 0; // mouse wheel notches since the last frame, up positive
+    float wheel_ = 0;                  // mouse wheel notches since the last frame, up positive
     std::shared_ptr<UiSystem*> alive_; // the window's listener checks this before touching us
     int lastDrawCommands_ = 0;
 };

@@ -35,13 +35,13 @@ public:
     // size (one sprite pixel per reference pixel) and only the middle stretches, so one button sprite fits
     // every button. A sliced image with a horizontal fill grows from the left instead of being cut.
     Vec4 border{0};
-    bool shadow = false;         // a soft drop shadow under the shape
+    bool shadow = false; // a soft drop shadow under the shape
 };
 
 class UiText : public Component {
 public:
-    std::string text;          // UTF-8; '\n' breaks lines, long lines wrap inside the rect
-    float fontSize = 48;       // reference pixels
+    std::string text;    // UTF-8; '\n' breaks lines, long lines wrap inside the rect
+    float fontSize = 48; // reference pixels
     Vec4 color{1};
     enum class Align { Left, Center, Right };
     Align align = Align::Center;

@@ -123,7 +123,10 @@ private:
     void refreshSize() {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        if (w > 0 && h > 0) { pointer_->width = w; pointer_->height = h; }
+        if (w > 0 && h > 0) {
+            pointer_->width = w;
+            pointer_->height = h;
+        }
     }
 
     // Mouse coordinates come in window points; the game works in drawable pixels (they differ on HiDPI).
@@ -139,7 +142,8 @@ private:
         switch (e.type) {
         case SDL_QUIT: open = false; break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                refreshSize();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 // Steering keys held while the window went away would never see their release.
@@ -215,14 +219,18 @@ private:
     void key(const SDL_KeyboardEvent& k, bool down) {
         PointerState& p = *pointer_;
         switch (k.keysym.sym) {
-        case SDLK_LEFT: case SDLK_a: p.left = down; break;
-        case SDLK_RIGHT: case SDLK_d: p.right = down; break;
+        case SDLK_LEFT:
+        case SDLK_a: p.left = down; break;
+        case SDLK_RIGHT:
+        case SDLK_d: p.right = down; break;
         default: break;
         }
         if (!down || k.repeat) return;
         switch (k.keysym.sym) {
         case SDLK_F11: toggleFullscreen(); break;
-        case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_SPACE: p.main = true; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE: p.main = true; break;
         case SDLK_p: p.pause = true; break;
         case SDLK_ESCAPE: p.back = true; break;
         default: break;
@@ -255,7 +263,10 @@ void defaultSize(int& w, int& h) {
     if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
     h = std::max(480, static_cast<int>(r.h * 0.9f));
     w = h * 9 / 16;
-    if (w > r.w) { w = static_cast<int>(r.w * 0.9f); h = w * 16 / 9; }
+    if (w > r.w) {
+        w = static_cast<int>(r.w * 0.9f);
+        h = w * 16 / 9;
+    }
 }
 
 bool isSoftwareGl() {
@@ -295,7 +306,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string* err
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-        const Uint32 f = (flags & ~(SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN)) | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+        const Uint32 f =
+            (flags & ~(SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN)) | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
         SDL_Window* win = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, f);
         if (!win) {
             why = std::string("no window: ") + SDL_GetError();

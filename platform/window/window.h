@@ -19,8 +19,8 @@ struct WindowOptions {
     std::string title = "Plankway";
     int width = 0, height = 0; // 0: a portrait window that fits the display
     bool vsync = true;
-    bool hidden = false;       // for screenshots on the offscreen driver
-    int msaa = 4;              // samples where the driver offers them
+    bool hidden = false; // for screenshots on the offscreen driver
+    int msaa = 4;        // samples where the driver offers them
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on the CPU: by default it gets a
     // window without multisampling, which roughly halves its frame time.
     bool msaaOnSoftwareGl = false;
@@ -37,7 +37,7 @@ public:
     // Handles window and input events. Returns false when the user closed the window.
     virtual bool pollEvents() = 0;
     virtual void present() = 0;
-    [[nodiscard]] virtual int width() const = 0;  // drawable size in pixels
+    [[nodiscard]] virtual int width() const = 0; // drawable size in pixels
     [[nodiscard]] virtual int height() const = 0;
     virtual void setSize(int w, int h) = 0;
     virtual void toggleFullscreen() = 0;

@@ -48,7 +48,9 @@ struct Wav {
 // Every read stays inside the buffer: a 16-bit value takes two bytes, and a field past the end reads 0.
 Wav parseWav(const std::string& b) {
     Wav w;
-    auto byte = [&](size_t at) { return at < b.size() ? static_cast<uint32_t>(static_cast<unsigned char>(b[at])) : 0u; };
+    auto byte = [&](size_t at) {
+        return at < b.size() ? static_cast<uint32_t>(static_cast<unsigned char>(b[at])) : 0u;
+    };
     auto u32 = [&](size_t at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
     auto u16 = [&](size_t at) { return static_cast<int>(byte(at) | byte(at + 1) << 8); };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
@@ -92,7 +94,8 @@ std::string le(uint32_t v, int bytes) {
 // The reader itself: the last sample sits right at the end of the file, and a short fmt chunk ends the
 // file. Under the sanitizer build the old four-byte 16-bit read failed on the first case.
 TEST(WavReader, ReadsTheLastSampleAndRefusesAShortFormatWithoutReadingPastTheEnd) {
-    const std::string fmt = "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
+    const std::string fmt =
+        "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2);
     const std::string data = "data" + le(4, 4) + le(0x1234, 2) + le(0xFFFE, 2);
     const std::string body = "WAVE" + fmt + data;
     Wav ok = parseWav("RIFF" + le(static_cast<uint32_t>(body.size()), 4) + body);
@@ -101,7 +104,8 @@ TEST(WavReader, ReadsTheLastSampleAndRefusesAShortFormatWithoutReadingPastTheEnd
     EXPECT_EQ(ok.samples[1], -2);
 
     const std::string shortFmt = "WAVE" + std::string("fmt ") + le(2, 4) + le(1, 2);
-    EXPECT_EQ(parseWav("RIFF" + le(static_cast<uint32_t>(shortFmt.size()), 4) + shortFmt).error, "fmt chunk of 2 bytes");
+    EXPECT_EQ(parseWav("RIFF" + le(static_cast<uint32_t>(shortFmt.size()), 4) + shortFmt).error,
+              "fmt chunk of 2 bytes");
 }
 
 class Assets : public ::testing::Test {
@@ -119,11 +123,12 @@ TEST_F(Assets, SoundsAreShortCleanMonoPcm) {
         int rate = 44100;
     };
     const Clip clips[] = {
-        {"reveal", false, 1.5f},     {"click", false, 1.5f},     {"run_ground", true, 2.0f},   {"run_bridge", true, 2.0f},
-        {"jump", false, 1.5f},       {"plank_pickup", false, 1.5f}, {"bridge_build", false, 1.5f}, {"fall_water", false, 1.5f},
-        {"climb", false, 1.5f},      {"boxing_hit", false, 1.5f}, {"win_step", false, 1.5f},    {"win", false, 1.5f},
-        {"speed_pickup", false, 1.5f}, {"coin", false, 1.5f},    {"bridge_loop", true, 2.0f},  {"countdown", false, 2.5f},
-        {"music", true, 20.0f, 22050},
+        {"reveal", false, 1.5f},       {"click", false, 1.5f},        {"run_ground", true, 2.0f},
+        {"run_bridge", true, 2.0f},    {"jump", false, 1.5f},         {"plank_pickup", false, 1.5f},
+        {"bridge_build", false, 1.5f}, {"fall_water", false, 1.5f},   {"climb", false, 1.5f},
+        {"boxing_hit", false, 1.5f},   {"win_step", false, 1.5f},     {"win", false, 1.5f},
+        {"speed_pickup", false, 1.5f}, {"coin", false, 1.5f},         {"bridge_loop", true, 2.0f},
+        {"countdown", false, 2.5f},    {"music", true, 20.0f, 22050},
     };
     for (const Clip& c : clips) {
         SCOPED_TRACE(c.name);
@@ -169,16 +174,20 @@ std::vector<std::tuple<std::string, int, int>> expectedPictures() {
     const json index = readJson("themes/themes.json"); // kept alive: the loop walks a part of it
     for (const auto& file : index["themes"]) {
         json t = readJson(file.get<std::string>() + ".json");
-        for (const char* tex : {"groundTop", "groundBot", "water"}) all.emplace_back(t[tex].get<std::string>(), 256, 256);
+        for (const char* tex : {"groundTop", "groundBot", "water"})
+            all.emplace_back(t[tex].get<std::string>(), 256, 256);
         all.emplace_back(t["progress"].get<std::string>(), 128, 128);
     }
-    for (const char* b : {"green", "blue", "orange", "red", "grey"}) all.emplace_back(std::string("ui/button_") + b, 256, 96);
+    for (const char* b : {"green", "blue", "orange", "red", "grey"})
+        all.emplace_back(std::string("ui/button_") + b, 256, 96);
     for (const char* p : {"panel", "panel_dark", "app_icon"}) all.emplace_back(std::string("ui/") + p, 256, 256);
     for (const char* p : {"tile", "tile_selected"}) all.emplace_back(std::string("ui/") + p, 192, 192);
     for (const char* p : {"bar_bg", "bar_fill"}) all.emplace_back(std::string("ui/") + p, 256, 40);
-    for (const char* p : {"coin", "lock", "tick", "star_empty", "star_full"}) all.emplace_back(std::string("ui/") + p, 128, 128);
-    for (const char* p : {"pause", "sound_on", "sound_off", "home", "retry", "next", "shop", "gift", "calendar", "video", "close",
-                          "speed", "plank", "glove", "crown", "gear", "music", "fullscreen", "vsync", "steer"})
+    for (const char* p : {"coin", "lock", "tick", "star_empty", "star_full"})
+        all.emplace_back(std::string("ui/") + p, 128, 128);
+    for (const char* p :
+         {"pause", "sound_on", "sound_off", "home",  "retry", "next", "shop",  "gift",       "calendar", "video",
+          "close", "speed",    "plank",     "glove", "crown", "gear", "music", "fullscreen", "vsync",    "steer"})
         all.emplace_back(std::string("ui/icon_") + p, 128, 128);
     return all;
 }
@@ -220,7 +229,8 @@ double lineDifference(const pw::Image& img, bool alongX, int i0, int i1) {
 
 TEST_F(Assets, TexturesTile) {
     std::vector<std::string> textures;
-    for (size_t i = 0; i < readJson("planks/skins.json").size(); ++i) textures.push_back("planks/skin_" + std::to_string(i));
+    for (size_t i = 0; i < readJson("planks/skins.json").size(); ++i)
+        textures.push_back("planks/skin_" + std::to_string(i));
     const json index = readJson("themes/themes.json"); // kept alive: the loop walks a part of it
     for (const auto& file : index["themes"]) {
         json t = readJson(file.get<std::string>() + ".json");
@@ -256,7 +266,8 @@ TEST_F(Assets, NameListGivesEveryOpponentAName) {
         SCOPED_TRACE("name \"" + n + "\"");
         ASSERT_FALSE(n.empty());
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(n.front())));
-        EXPECT_TRUE(std::all_of(n.begin(), n.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+        EXPECT_TRUE(
+            std::all_of(n.begin(), n.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
         EXPECT_TRUE(unique.insert(n).second) << "listed twice";
         initials.insert(n.front());
     }
@@ -279,19 +290,22 @@ TEST_F(Assets, FlagsLoadInTheListedOrder) {
     EXPECT_GE(order.size(), 25u) << "at least 24 countries and the default";
     EXPECT_EQ(std::count(order.begin(), order.end(), "default"), 1);
     for (const auto& name : order) {
-        EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+        EXPECT_TRUE(
+            std::none_of(name.begin(), name.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
             << "\"" << name << "\" can never match a lower-cased country";
     }
     // A location service's country text finds its flag once lower-cased.
     for (std::string country : {"United States", "Japan", "South Korea", "Germany"}) {
-        std::transform(country.begin(), country.end(), country.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(country.begin(), country.end(), country.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         EXPECT_NE(std::find(order.begin(), order.end(), country), order.end()) << country;
     }
 }
 
 bool isColour(const json& c) {
-    return c.is_array() && c.size() == 3 &&
-           std::all_of(c.begin(), c.end(), [](const json& v) { return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1; });
+    return c.is_array() && c.size() == 3 && std::all_of(c.begin(), c.end(), [](const json& v) {
+               return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1;
+           });
 }
 
 TEST_F(Assets, CharacterLooksAreCompleteAndDistinct) {
@@ -308,10 +322,12 @@ TEST_F(Assets, CharacterLooksAreCompleteAndDistinct) {
         EXPECT_FALSE(l.value("name", "").empty());
         ASSERT_TRUE(l.contains("price") && l["price"].is_number_integer());
         EXPECT_GE(l["price"].get<int>(), 0);
-        for (const char* c : {"body", "skin", "legs", "hatColor", "hairColor"}) EXPECT_TRUE(l.contains(c) && isColour(l[c])) << c;
+        for (const char* c : {"body", "skin", "legs", "hatColor", "hairColor"})
+            EXPECT_TRUE(l.contains(c) && isColour(l[c])) << c;
         EXPECT_TRUE(hats.count(l.value("hat", ""))) << l.value("hat", "");
         EXPECT_TRUE(hairs.count(l.value("hair", ""))) << l.value("hair", "");
-        EXPECT_TRUE(seen.insert(l["body"].dump() + l.value("hat", "") + l.value("hair", "")).second) << "looks like another entry";
+        EXPECT_TRUE(seen.insert(l["body"].dump() + l.value("hat", "") + l.value("hair", "")).second)
+            << "looks like another entry";
     }
     EXPECT_EQ(looks[0]["price"], 0) << "the default look is free";
 }
@@ -350,7 +366,8 @@ TEST_F(Assets, ThemesNameTheirPicturesAndColours) {
     for (const auto& file : index["themes"]) {
         json t = readJson(file.get<std::string>() + ".json");
         SCOPED_TRACE(file.get<std::string>());
-        for (const char* pic : {"groundTop", "groundBot", "water", "progress"}) EXPECT_TRUE(res().image(t.value(pic, ""))) << pic;
+        for (const char* pic : {"groundTop", "groundBot", "water", "progress"})
+            EXPECT_TRUE(res().image(t.value(pic, ""))) << pic;
         for (const char* c : {"skyTop", "skyHorizon", "fog"}) EXPECT_TRUE(isColour(t.value(c, json()))) << c;
         skies.insert(t["skyTop"].dump());
     }

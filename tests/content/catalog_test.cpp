@@ -14,21 +14,28 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Catalog, FieldsOfTheWrongTypeFallBackAndNameTheirFileAndField) {
-    struct Case { const char* file; const char* text; const char* warning; };
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* warning;
+    };
     const Case cases[] = {
         {"characters/looks.json", R"([{"name": 5}])", "asset characters/looks.json: [0].name: expected a string"},
-        {"characters/looks.json", R"([{"name": "A"}, {"body": [1, "x", 0]}])", "characters/looks.json: [1].body: expected [r, g, b]"},
+        {"characters/looks.json", R"([{"name": "A"}, {"body": [1, "x", 0]}])",
+         "characters/looks.json: [1].body: expected [r, g, b]"},
         {"characters/looks.json", R"([{"hat": {"a": 1}}])", "characters/looks.json: [0].hat: expected a string"},
         {"characters/looks.json", R"([{"hairColor": 7}])", "characters/looks.json: [0].hairColor: expected [r, g, b]"},
         {"planks/skins.json", R"([{"price": "cheap"}])", "planks/skins.json: [0].price: expected a whole number"},
         {"planks/skins.json", R"([{"openLevel": 1e300}])", "planks/skins.json: [0].openLevel: expected a whole number"},
         {"planks/skins.json", R"([{"price": -5}])", "planks/skins.json: [0].price: expected a whole number"},
-        {"themes/theme_0.json", R"({"name": [], "skyTop": [0, 0]})", "themes/theme_0.json: [0].name: expected a string"},
+        {"themes/theme_0.json", R"({"name": [], "skyTop": [0, 0]})",
+         "themes/theme_0.json: [0].name: expected a string"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
-        const fs::path dir = fs::temp_directory_path() / ("pw_catalog_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        const fs::path dir =
+            fs::temp_directory_path() / ("pw_catalog_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         fs::create_directories((dir / c.file).parent_path());
         std::ofstream(dir / c.file) << c.text;
         pw::test::WorldFixture w;

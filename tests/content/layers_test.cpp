@@ -46,7 +46,8 @@ TEST(Layers, RacersHaveALayerOfTheirOwn) {
     EXPECT_FALSE(Physics::layersCollide(content::kRacerLayer, content::kCarriedPlankLayer));
     EXPECT_TRUE(Physics::layersCollide(content::kRacerLayer, content::kRacerLayer)) << "racers still meet";
     EXPECT_TRUE(Physics::layersCollide(content::kRacerLayer, 0));
-    for (int layer = 0; layer < 32; ++layer) EXPECT_FALSE(Physics::layersCollide(content::kKnockedOutLayer, layer)) << layer;
+    for (int layer = 0; layer < 32; ++layer)
+        EXPECT_FALSE(Physics::layersCollide(content::kKnockedOutLayer, layer)) << layer;
 }
 
 TEST(Layers, AThrownPlankLandsOnTheStaircaseAndAKnockedOutPartFallsThroughIt) {

@@ -25,12 +25,19 @@ json shippedLevel1() {
 }
 
 TEST(LevelAtRuntime, ALevelThatFailsItsCheckIsRefusedWithOneLineAndNotBuilt) {
-    struct Case { const char* what; std::function<void(json&)> breakIt; const char* line; };
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;
+        const char* line;
+    };
     const Case cases[] = {
         {"corridor from an island far past the end", [](json& d) { d["corridors"][0]["from"] = 1048576; },
          "level 1 cannot be played: Level1.json: corridors[0].from: no island 1048576"},
         {"twenty thousand plank spots",
-         [](json& d) { d["plankSpots"] = json::array(); for (int i = 0; i < 20000; ++i) d["plankSpots"].push_back({{"position", {0, 0, 0}}, {"yaw", 0}}); },
+         [](json& d) {
+             d["plankSpots"] = json::array();
+             for (int i = 0; i < 20000; ++i) d["plankSpots"].push_back({{"position", {0, 0, 0}}, {"yaw", 0}});
+         },
          "level 1 cannot be played: Level1.json: plankSpots: 20000 entries, a level holds at most 10000"},
         {"terminal controls in the level's name", [](json& d) { d["name"] = std::string("Level1\x1b[2J\0", 11); },
          "level 1 cannot be played: Level1.json: name: \"Level1\\x1B[2J\\x00\" does not match number 1"},
@@ -42,7 +49,8 @@ TEST(LevelAtRuntime, ALevelThatFailsItsCheckIsRefusedWithOneLineAndNotBuilt) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path dir = fs::temp_directory_path() / ("pw_level_rt_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        const fs::path dir =
+            fs::temp_directory_path() / ("pw_level_rt_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         fs::create_directories(dir / "levels");
         json doc = shippedLevel1();
         c.breakIt(doc);

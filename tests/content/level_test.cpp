@@ -159,10 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"missing field", [](json& j) { j.erase("winSteps"); }, "winSteps", "missing"},
         BrokenCase{"missing nested field", [](json& j) { j["marks"].erase("posTaget"); }, "marks.posTaget", "missing"},
-        BrokenCase{"wrong type", [](json& j) { j["islands"][1]["size"] = "big"; }, "islands[1].size", "expected [x, y, z]"},
+        BrokenCase{"wrong type", [](json& j) { j["islands"][1]["size"] = "big"; }, "islands[1].size",
+                   "expected [x, y, z]"},
         BrokenCase{"negative size", [](json& j) { j["islands"][0]["size"][2] = -1; }, "islands[0].size", "positive"},
-        BrokenCase{"unknown roster kind", [](json& j) { j["opponents"]["roster"][0] = "flying"; }, "opponents.roster[0]",
-                   "expected \"pathFinding\" or \"spline\""},
+        BrokenCase{"unknown roster kind", [](json& j) { j["opponents"]["roster"][0] = "flying"; },
+                   "opponents.roster[0]", "expected \"pathFinding\" or \"spline\""},
         BrokenCase{"newer format", [](json& j) { j["format"] = 2; }, "format", "not supported"},
         BrokenCase{"roster disagrees with slots", [](json& j) { j["opponents"]["slots"].erase(0); }, "opponents.roster",
                    "has 3 entries but opponents.slots has 2"},
@@ -185,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "opponents.switches", "no path-switch list for spline index 0"},
         BrokenCase{"switch beyond its path",
-                   [](json& j) { j["opponents"]["switches"][0] = {{{"waypoint", 99}, {"path", 0}}}; },
+                   [](json& j) {
+                       j["opponents"]["switches"][0] = {{{"waypoint", 99}, {"path", 0}}};
+                   },
                    "opponents.switches[0][0].waypoint", "has no waypoint 99"},
         BrokenCase{"too few planks before a gap",
                    [](json& j) {
@@ -196,11 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                        s = kept;
                    },
                    "corridors[0]", "planks, island 0 before it offers 0"},
-        BrokenCase{"no route to the finish",
-                   [](json& j) { j["corridors"][1]["center"][0] = 100.0; }, "marks.posTaget", "no walkable route"},
-        BrokenCase{"island floating above the water", [](json& j) { j["islands"][1]["center"][1] = 0.0; },
-                   "islands[1]", "top must lie at height 0"},
-        BrokenCase{"waypoint over open water", [](json& j) { j["paths"][0]["points"][2] = {30.0, 0.0, 17.5}; },
+        BrokenCase{"no route to the finish", [](json& j) { j["corridors"][1]["center"][0] = 100.0; }, "marks.posTaget",
+                   "no walkable route"},
+        BrokenCase{"island floating above the water", [](json& j) { j["islands"][1]["center"][1] = 0.0; }, "islands[1]",
+                   "top must lie at height 0"},
+        BrokenCase{"waypoint over open water",
+                   [](json& j) {
+                       j["paths"][0]["points"][2] = {30.0, 0.0, 17.5};
+                   },
                    "paths[0].points[2]", "open water"},
         BrokenCase{"spline path ending short of the finish", [](json& j) { j["paths"][0]["points"].erase(9); },
                    "paths[0]", "short of the finish target"},
@@ -217,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"switch path away from its waypoint",
                    [](json& j) {
                        json tail = json::array();
-                       for (std::size_t i = 4; i < j["paths"][0]["points"].size(); ++i) tail.push_back(j["paths"][0]["points"][i]);
+                       for (std::size_t i = 4; i < j["paths"][0]["points"].size(); ++i)
+                           tail.push_back(j["paths"][0]["points"][i]);
                        j["paths"].push_back({{"name", "spline0-fork0"}, {"points", tail}});
                        j["opponents"]["switchers"] = {0};
                        j["opponents"]["switches"][0] = {{{"waypoint", 2}, {"path", 1}}};
@@ -291,7 +298,8 @@ TEST(LevelCheckCommand, ReportsOneLinePerProblemThenTheSummary) {
     std::ostringstream out2;
     writeFile(dir.path() / "Level3.json", good);
     runLevelCheck(dir.path(), out2);
-    EXPECT_NE(out2.str().find("Level3.json: number: file name says 3 but number is 1"), std::string::npos) << out2.str();
+    EXPECT_NE(out2.str().find("Level3.json: number: file name says 3 but number is 1"), std::string::npos)
+        << out2.str();
 }
 
 TEST(LevelCheckCommand, EmptyOrMissingFolderFails) {
@@ -374,7 +382,7 @@ TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
 // Walks a polyline over the level like a racer: picks up every plank within reach of its line and lays
 // bridge over every stretch of open water it crosses.
 struct PlankWalk {
-    float lowest = 1e9f;    // fewest planks held after any step (negative: it ran dry over the water)
+    float lowest = 1e9f;     // fewest planks held after any step (negative: it ran dry over the water)
     float worstRatio = 1e9f; // over every gap: planks held on reaching it / planks the gap needs
     float mostPerGap = 0;    // over every gap: planks picked up since the last one / planks the gap needs
 };
@@ -405,7 +413,8 @@ PlankWalk walkPlanks(const LevelData& L, const std::vector<Vec3>& line) {
             }
             overWater = false;
             for (std::size_t s = 0; s < L.plankSpots.size(); ++s)
-                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach) taken[s] = 1, carried += 1, picked += 1;
+                if (!taken[s] && glm::distance(p, L.plankSpots[s].position) < kReach)
+                    taken[s] = 1, carried += 1, picked += 1;
         }
     }
     return w;
@@ -476,7 +485,9 @@ TEST_P(OpponentPlanks, EveryOpponentFindsEnoughPlanksOnItsWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelNavigation, OpponentPlanks, ::testing::Range(1, 51),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 TEST(LevelNavigation, CheckerFindsANarrowedCorridor) {
     // The walkable-box test passes a corridor that the mesh erodes away; the mesh check must not.

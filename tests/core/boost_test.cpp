@@ -196,8 +196,7 @@ TEST(Pickups, ARacerTakesWhatItRunsThroughAndEachIsBackTwoSecondsLater) {
     Object& speed = pickupAt<eventItemSpeed>(s, Vec3(0, 0, 2), "itemSpeed");
     Object& glove = pickupAt<eventItemBoxing>(s, Vec3(0, 0, 5), "itemBoxing");
     raceOnGround(s);
-    for (int i = 0; i < 120 && s.racer->pickupsTaken < 2; ++i)
-        s.w.step();
+    for (int i = 0; i < 120 && s.racer->pickupsTaken < 2; ++i) s.w.step();
     ASSERT_EQ(s.racer->pickupsTaken, 2);
     EXPECT_FALSE(speed.activeSelf());
     EXPECT_FALSE(glove.activeSelf());
@@ -277,9 +276,8 @@ TEST(KnockOut, OnlyAnArmedRacerKnocksOutAndNeverAnOpponentThatHasFinished) {
         bool onBridge, finished, knocked;
     };
     for (bool splineKind : {false, true})
-        for (Case c :
-             {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
-              Case{"unarmed", false, false, false}}) {
+        for (Case c : {Case{"armed", true, false, true}, Case{"armed, the opponent has finished", true, true, false},
+                       Case{"unarmed", false, false, false}}) {
             SCOPED_TRACE(std::string(c.what) + (splineKind ? ", spline kind" : ", path-finding kind"));
             RacerScene s;
             s.sound->audioCollisionEnemy = AudioClip::fromSamples("hit", std::vector<short>(441, 0), 44100);

@@ -78,8 +78,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     WorldFixture w;
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
-    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
-                            "settings.vsync"})
+    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
+                            "settings.fullscreen", "settings.vsync"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -313,18 +313,21 @@ TEST(Mix, TheLoudestLayersThatCanSoundTogetherStayBelowFullScale) {
     soundManager* sm = soundManager::Instance.get();
     auto& audio = g.w.engine.subsystem<AudioSystem>();
     float loudestOneShot = 0;
-    for (const AudioClipPtr& c : {sm->audioEnemyShow, sm->audioClick, sm->audioJump, sm->audioBrick, sm->audioFailWater,
-                                  sm->audioClimb, sm->audioCollisionEnemy, sm->audioStepWin, sm->audioWin, sm->audioSpeed,
-                                  sm->audioCoint}) {
+    for (const AudioClipPtr& c :
+         {sm->audioEnemyShow, sm->audioClick, sm->audioJump, sm->audioBrick, sm->audioFailWater, sm->audioClimb,
+          sm->audioCollisionEnemy, sm->audioStepWin, sm->audioWin, sm->audioSpeed, sm->audioCoint}) {
         ASSERT_TRUE(c);
         loudestOneShot = std::max(loudestOneShot, c->peak);
     }
     auto level = [&](const Ref<AudioSource>& s, float clipPeak) { return clipPeak * audio.effectiveVolume(*s); };
     const float oneShot = loudestOneShot * audio.effectiveVolume(*sm->audioSourceAll);
-    const float run = std::max(sm->audioRunNormal->peak, sm->audioRunBidge->peak) * audio.effectiveVolume(*sm->audioSourceRun);
+    const float run =
+        std::max(sm->audioRunNormal->peak, sm->audioRunBidge->peak) * audio.effectiveVolume(*sm->audioSourceRun);
     const float music = level(sm->audioSourceMusic, sm->audioSourceMusic->clip->peak);
-    const float atTheStart = oneShot + run + music + level(sm->audioSourceCountTime, sm->audioSourceCountTime->clip->peak);
-    const float onABridge = oneShot + run + music + level(sm->audioSourceRunBridge, sm->audioSourceRunBridge->clip->peak);
+    const float atTheStart =
+        oneShot + run + music + level(sm->audioSourceCountTime, sm->audioSourceCountTime->clip->peak);
+    const float onABridge =
+        oneShot + run + music + level(sm->audioSourceRunBridge, sm->audioSourceRunBridge->clip->peak);
     EXPECT_GT(music, 0.05f);
     EXPECT_LT(music, oneShot) << "the music sits under the effects";
     EXPECT_LE(atTheStart, 1.0f);

@@ -4,14 +4,14 @@
 #include "tests/support/play_scene.h"
 
 #include "platform/render/components.h"
+#include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/eventCamera.h"
 #include "race/eventPanelWin.h"
-#include "race/panelPause.h"
 #include "race/eventRateGame.h"
 #include "race/finalWin.h"
 #include "race/loadLevel.h"
-#include "progression/infoPlayer.h"
+#include "race/panelPause.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(FinishAndHome, NoPauseFromTheFinishUntilTheNextLevelsRace) {
         ASSERT_TRUE(g.lobbyReady);
         ASSERT_TRUE(raceStarted(g));
         EXPECT_TRUE(pauseButtonShown(g));
-        if (!first) finalWin::Instance->indexPeople = 1; // someone is in already
+        if (!first) finalWin::Instance->indexPeople = 1;     // someone is in already
         for (int i = 0; i < 3; ++i) g.racer()->bonusPanel(); // something to be paid for
         crossFinish();
         g.w.step();

@@ -178,7 +178,8 @@ TEST(WinStep, PaysByStepNumberAndPutsTheRacerOnTheMiddleOfTheStepTop) {
             box.setTrigger(true);
             s.racer->onTriggerEnter(box);
         } else {
-            s.racer->onCollisionEnter(Collision{step.getComponent<BoxCollider>(), &step, nullptr, step.transform().position(), Vec3(0, 1, 0)});
+            s.racer->onCollisionEnter(Collision{step.getComponent<BoxCollider>(), &step, nullptr,
+                                                step.transform().position(), Vec3(0, 1, 0)});
         }
         const char* how = c.trigger ? "trigger" : "collision";
         EXPECT_TRUE(s.racer->isStepWin) << how << " step " << c.step;
@@ -197,7 +198,8 @@ TEST(WinStep, PaysByStepNumberAndPutsTheRacerOnTheMiddleOfTheStepTop) {
         s.w.step(55);
         EXPECT_EQ(s.panels->shownPanel(), 0) << "the result panel before the racer stands on the step";
         s.w.step(10);
-        EXPECT_LT(glm::distance(s.racer->transform().position(), stepTop(stairs, c.step)), 1e-3f) << how << " step " << c.step;
+        EXPECT_LT(glm::distance(s.racer->transform().position(), stepTop(stairs, c.step)), 1e-3f)
+            << how << " step " << c.step;
         EXPECT_EQ(s.panels->shownPanel(), 2);
         EXPECT_EQ(s.anim->lastTrigger(), "Win");
         // A later frame does not pay twice.
@@ -237,7 +239,8 @@ TEST(WinStep, TheCameraSwingsAroundTheWinnerUntilTheNextLevelBuild) {
     startWinRun(s, 0);
     s.w.step(3);
     Object& step = stairs.child(2)->object();
-    s.racer->onCollisionEnter(Collision{step.getComponent<BoxCollider>(), &step, nullptr, step.transform().position(), Vec3(0, 1, 0)});
+    s.racer->onCollisionEnter(
+        Collision{step.getComponent<BoxCollider>(), &step, nullptr, step.transform().position(), Vec3(0, 1, 0)});
     s.w.stepSeconds(1.0f); // onto the step: the pose and the swing begin
     s.w.step();
     EXPECT_EQ(cam.holder->parent(), cam.rig);

@@ -76,7 +76,8 @@ TEST(RaceStart, OpponentsAreRevealedEvenlyOverTheRevealTime) {
     std::vector<int> shownAt(static_cast<std::size_t>(n), -1);
     for (int f = 0; f <= 150; ++f) {
         for (int i = 0; i < n; ++i)
-            if (shownAt[static_cast<std::size_t>(i)] < 0 && ais->child(i)->object().activeSelf()) shownAt[static_cast<std::size_t>(i)] = f;
+            if (shownAt[static_cast<std::size_t>(i)] < 0 && ais->child(i)->object().activeSelf())
+                shownAt[static_cast<std::size_t>(i)] = f;
         g.w.step();
     }
     for (int i = 0; i < n; ++i) {
@@ -131,7 +132,7 @@ TEST(NameEntry, OnlyANewNonEmptyNameIsStoredCutToSixteenCharacters) {
         const char* what;
         const char* stored; // nullptr: a new player
         const char* typed;
-        const char* label;  // shown above the racer afterwards
+        const char* label; // shown above the racer afterwards
         int writes;
     };
     const Case cases[] = {

@@ -6,9 +6,9 @@
 #include "content/tags.h"
 #include "core/outer.h"
 #include "core/outerBridge.h"
+#include "platform/storage/prefs.h"
 #include "progression/profile_keys.h"
 #include "race/PlatformSpawner.h"
-#include "platform/storage/prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -142,9 +142,9 @@ TEST(Bridge, ARacerCrossesAGapOnThePlanksItLays) {
 TEST(Probe, TheSpeedFollowsASurfaceChangeHalfASecondLater) {
     RacerScene s(Vec3(0, 0, 0));
     // Each change comes more than half a second after the one before, so no earlier call is pending.
-    s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));       // ground up to z 6
+    s.island(Vec3(0, 0, 0.5f), Vec2(6, 11));          // ground up to z 6
     s.island(Vec3(0, 0, 9), Vec2(6, 6), tag::bridge); // bridge from z 6 to z 12
-    s.island(Vec3(0, 0, 26), Vec2(6, 28));         // ground from z 12
+    s.island(Vec3(0, 0, 26), Vec2(6, 28));            // ground from z 12
     s.go();
     const float frame = s.w.frameTime;
     double onBridge = -1, fast = -1, backOnGround = -1, normal = -1;
@@ -214,7 +214,7 @@ TEST(Probe, TriggerVolumesUnderTheProbeAreLookedThrough) {
         const char* what;
         const char* trigger; // tag of the trigger volume right under the probe
         bool groundBelow;
-        bool building;       // a step is needed afterwards
+        bool building; // a step is needed afterwards
     };
     const Case cases[] = {
         {"plank spot on the island", "brick", true, false},
@@ -434,8 +434,8 @@ TEST(CameraNotch, ThePlankStackMovesTheCameraOnlyBetweenTenAndOneHundredFifty) {
         float dy;
     };
     const Case cases[] = {
-        {true, 9, 0},       {true, 10, 0.05f},  {true, 148, 0.05f}, {true, 149, 0},
-        {false, 10, 0},     {false, 11, -0.05f}, {false, 149, -0.05f}, {false, 150, 0},
+        {true, 9, 0},   {true, 10, 0.05f},   {true, 148, 0.05f},   {true, 149, 0},
+        {false, 10, 0}, {false, 11, -0.05f}, {false, 149, -0.05f}, {false, 150, 0},
     };
     for (const Case& c : cases) {
         RacerScene s;
@@ -463,11 +463,10 @@ TEST(FinishPay, CoinsByWinStepOrByPlanksCarried) {
         int balanceAfter;
     };
     const Case cases[] = {
-        {true, 4, 5, 100, 40, 140},   // a step pays its number times 10, whatever is carried
-        {true, 15, 3, 0, 153, 153},   // the top step adds the planks left
-        {false, 0, 7, 20, 7, 27},     // a later finish pays the planks carried
-        {false, 0, 0, 20, 0, 20},
-        {true, 4, 0, INT_MAX - 10, 40, INT_MAX}, // the balance stops at the 32-bit limit
+        {true, 4, 5, 100, 40, 140}, // a step pays its number times 10, whatever is carried
+        {true, 15, 3, 0, 153, 153}, // the top step adds the planks left
+        {false, 0, 7, 20, 7, 27},   // a later finish pays the planks carried
+        {false, 0, 0, 20, 0, 20},   {true, 4, 0, INT_MAX - 10, 40, INT_MAX}, // the balance stops at the 32-bit limit
     };
     for (const Case& c : cases) {
         RacerScene s;

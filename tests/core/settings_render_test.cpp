@@ -1,16 +1,16 @@
 // The settings panel drawn in a real window over the lobby: it dims what is behind it and its card is up.
-#include "tests/support/play_scene.h" // expectNoProfileFolder
+#include "tests/support/play_scene.h"  // expectNoProfileFolder
 #include "tests/support/racer_scene.h" // resetProfileMirror
 #include "tests/support/world_fixture.h"
 
 #include "content/content.h"
+#include "core/playGame.h"
 #include "platform/core/resources.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
-#include "core/playGame.h"
-#include "race/hideShowPanel.h"
 #include "progression/profile_keys.h"
+#include "race/hideShowPanel.h"
 #include "race/panelSettings.h"
 
 #include <gtest/gtest.h>

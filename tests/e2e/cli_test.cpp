@@ -11,15 +11,14 @@
 
 #include <array>
 #include <csignal>
-#include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +30,8 @@ struct GameRun {
 // Runs the built game with arguments; stdout and stderr together.
 // `env` goes before the command ("LANG=C").
 GameRun runGame(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
+    const std::string cmd =
+        env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -178,8 +178,7 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
             byPlayer += o["by"] == "player";
             if (outcome == "knocked" && !o["by"].is_null())
                 EXPECT_TRUE(o["by"] == "player" || (o["by"].is_number_integer() && o["by"] != o["slot"])) << o;
-            else
-                EXPECT_TRUE(o["by"].is_null()) << o;
+            else EXPECT_TRUE(o["by"].is_null()) << o;
         }
         EXPECT_EQ(counted[0], std::stoi(m[8]));
         EXPECT_EQ(counted[1], std::stoi(m[9]));
@@ -202,8 +201,9 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     EXPECT_EQ(events["skin"], finished - 1) << "the progress follows every finish but the last";
     EXPECT_GE(events["buy"], 1);
     EXPECT_NE(r.out.find("level 3 "), std::string::npos) << "--level 3 plays level 3 first";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
-                                                    R"(opponents \d+ arrived \d+ fell \d+ knocked \d+ spline \d+ splineArrived \d+\n)")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex(R"(summary races 3 finished \d+ fell \d+ timeout 0 frames \d+ seconds [0-9.]+ fps \d+ )"
+                          R"(opponents \d+ arrived \d+ fell \d+ knocked \d+ spline \d+ splineArrived \d+\n)")))
         << r.out;
 
     // What the report says is what the profile keeps.
@@ -290,7 +290,8 @@ TEST(CommandLine, ASecondCopyOnAProfileInUseIsRefusedAndNamesIt) {
 
 TEST(CommandLine, AMissingDataFolderIsNamedOnceAndExitsWithOne) {
     auto dir = freshDir("noassets");
-    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string(), "PLANKWAY_ASSETS=/nonexistent/plankway-data");
+    GameRun r = runGame("--headless --autoplay --races 1 --profile " + dir.string(),
+                        "PLANKWAY_ASSETS=/nonexistent/plankway-data");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "plankway: the game's data folder /nonexistent/plankway-data is missing; set PLANKWAY_ASSETS to "
                      "the folder that holds levels/, ui/ and sounds/\n");
@@ -302,7 +303,8 @@ TEST(CommandLine, FiveRacesLeaveTheirEventsInTheProfileFolder) {
     std::filesystem::create_directories(dir);
     const auto raceLog = dir / "races.jsonl";
     // A Japanese desktop and no location service: the flag comes from the locale.
-    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string() + " --race-log " + raceLog.string(),
+    GameRun r = runGame("--headless --autoplay --races 5 --seed 3 --profile " + dir.string() + " --race-log " +
+                            raceLog.string(),
                         "env -u PLANKWAY_LOCATION_URL LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8");
     ASSERT_EQ(r.status, 0) << r.out;
     std::ifstream races(raceLog);

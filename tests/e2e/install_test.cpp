@@ -38,7 +38,7 @@ TEST(Install, TheInstalledGameFindsItsDataBesideItAndPlays) {
     fs::remove_all(root);
     const fs::path prefix = root / "prefix";
     Outcome inst = run(std::string("\"") + PLANKWAY_CMAKE + "\" --install \"" + PLANKWAY_BINARY_DIR + "\" --prefix \"" +
-                   prefix.string() + "\"");
+                       prefix.string() + "\"");
     ASSERT_EQ(inst.status, 0) << inst.out;
 
     const fs::path exe = prefix / "bin" / "plankway";
@@ -58,8 +58,8 @@ TEST(Install, TheInstalledGameFindsItsDataBesideItAndPlays) {
     ASSERT_EQ(version.status, 0) << version.out;
     EXPECT_NE(version.out.find("assets: " + data.string()), std::string::npos) << version.out;
 
-    Outcome race = run("env -u PLANKWAY_ASSETS \"" + exe.string() + "\" --headless --autoplay --races 1 --seed 3 --profile \"" +
-                   (root / "profile").string() + "\"");
+    Outcome race = run("env -u PLANKWAY_ASSETS \"" + exe.string() +
+                       "\" --headless --autoplay --races 1 --seed 3 --profile \"" + (root / "profile").string() + "\"");
     EXPECT_EQ(race.status, 0) << race.out;
     EXPECT_NE(race.out.find("race 1"), std::string::npos) << race.out;
     fs::remove_all(root);

@@ -41,7 +41,9 @@ struct SteeringFinger {
             return s;
         }
         const Vec3 p = r->transform().position();
-        while (next + 1 < waypoints.size() && glm::distance(Vec2(p.x, p.z), Vec2(waypoints[next].x, waypoints[next].z)) < 0.8f) ++next;
+        while (next + 1 < waypoints.size() &&
+               glm::distance(Vec2(p.x, p.z), Vec2(waypoints[next].x, waypoints[next].z)) < 0.8f)
+            ++next;
         const Vec3 f = r->transform().forward();
         const Vec3 d = waypoints[next] - p;
         float turn = glm::degrees(std::atan2(d.x, d.z) - std::atan2(f.x, f.z));
@@ -69,11 +71,13 @@ TEST(Level1, TheRacerCrossesTheFirstGapOnABridgeItLays) {
     int mostCarried = 0;
     bool fastOnBridge = false;
     PlayerScript* r = g.racer();
-    const bool across = g.stepUntil([&] {
-        mostCarried = std::max(mostCarried, r->plankCount());
-        fastOnBridge |= r->inBridge && r->speed == r->speedFast;
-        return r->isDie || (r->inGround && r->transform().position().z > kGapEnd + 1);
-    }, 60 * 30);
+    const bool across = g.stepUntil(
+        [&] {
+            mostCarried = std::max(mostCarried, r->plankCount());
+            fastOnBridge |= r->inBridge && r->speed == r->speedFast;
+            return r->isDie || (r->inGround && r->transform().position().z > kGapEnd + 1);
+        },
+        60 * 30);
     ASSERT_TRUE(across) << "still at z " << r->transform().position().z;
     EXPECT_FALSE(r->isDie);
     EXPECT_NEAR(r->transform().position().y, 0, 0.05f);
@@ -109,11 +113,13 @@ TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     PlayerScript* r = g.racer();
     bool jumped = false;
     int mostCarried = 0;
-    ASSERT_TRUE(g.stepUntil([&] {
-        jumped |= r->isJump;
-        mostCarried = std::max(mostCarried, r->plankCount());
-        return g.panel() == 3;
-    }, 60 * 20));
+    ASSERT_TRUE(g.stepUntil(
+        [&] {
+            jumped |= r->isJump;
+            mostCarried = std::max(mostCarried, r->plankCount());
+            return g.panel() == 3;
+        },
+        60 * 20));
     EXPECT_EQ(mostCarried, 0);
     EXPECT_TRUE(jumped);
     EXPECT_TRUE(r->isDie);

@@ -36,10 +36,8 @@ Outcome raceAlone(PlayScene& g, int n, int k, bool playerAhead) {
     aiScript2* racer = nullptr;
     for (Transform* slot : gm->parentAi->children()) {
         auto* ai = slot->childCount() > 0 ? slot->child(0)->object().getComponent<aiScript2>() : nullptr;
-        if (ai && ai->enabled() && ai->idAi2 == k)
-            racer = ai;
-        else
-            slot->object().destroy();
+        if (ai && ai->enabled() && ai->idAi2 == k) racer = ai;
+        else slot->object().destroy();
     }
     if (!racer) return {};
     // The player only marks its place: still, at the finish target or far behind the start.
@@ -50,8 +48,7 @@ Outcome raceAlone(PlayScene& g, int n, int k, bool playerAhead) {
     g.w.step();
     gm->startGame = true;
     Outcome o;
-    for (int i = 0; i < kMaxFrames && !racer->isFinish && !racer->isDie; ++i)
-        g.w.step();
+    for (int i = 0; i < kMaxFrames && !racer->isFinish && !racer->isDie; ++i) g.w.step();
     o.finished = racer->isFinish;
     o.fell = racer->isFailWater;
     o.switched = !racer->isSetPath && playerAhead;
@@ -85,7 +82,6 @@ TEST_P(SplineCourse, ItsOpponentsReachTheFinishAloneOnTheirOwnPathsAndAfterASwit
                                 << (other.fell ? ": fell into the water" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SplineCourse, ::testing::Range(1, 51),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Level" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, SplineCourse, ::testing::Range(1, 51), [](const ::testing::TestParamInfo<int>& info) {
+    return "Level" + std::to_string(info.param);
+});

@@ -299,7 +299,8 @@ TEST(OpponentFinish, TheWinnerShowsItsPlanksAsCoinsFacesTheCameraAndThrowsThemFo
     EXPECT_EQ(ai.rb->constraints(), RigidbodyConstraints::FreezeAll);
     EXPECT_TRUE(ai.coliderAi->isTrigger());
     ASSERT_EQ(ai.plankCount(), 4) << "the planks stay children of the stack";
-    for (Transform* plank : ai.parentWoodPanel->children()) EXPECT_FALSE(plank->object().getComponent<Rigidbody>()->isKinematic());
+    for (Transform* plank : ai.parentWoodPanel->children())
+        EXPECT_FALSE(plank->object().getComponent<Rigidbody>()->isKinematic());
 }
 
 TEST(OpponentFinish, ALaterArrivalWithNoPlanksShowsNoCoinsAndTurnsToTheWinner) {

@@ -105,7 +105,8 @@ TEST(Roster, AShownSlotStartsItsOpponentWhichDrawsAFlagAndASkin) {
         EXPECT_LT(ai->idFlag, 3);
         // The flag is painted on the opponent's own flag object.
         auto* mesh = opponentIn(slot).getComponentInChildren<flag>()->object().getComponent<MeshRenderer>();
-        EXPECT_EQ(mesh->material->texture("_MainTex"), infoPlayer::listFlagTexture2d[static_cast<std::size_t>(ai->idFlag)]);
+        EXPECT_EQ(mesh->material->texture("_MainTex"),
+                  infoPlayer::listFlagTexture2d[static_cast<std::size_t>(ai->idFlag)]);
         EXPECT_EQ(ai->idPanel, 0) << "the scene's only plank skin";
         EXPECT_EQ(ai->destination(), s.finish->position());
     }

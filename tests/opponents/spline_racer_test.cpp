@@ -48,8 +48,7 @@ struct SplineRace : OpponentScene {
         mover.setSpeed(6);
         mover.setPath(&path(points));
         w.step();
-        for (int i = 0; i < planks; ++i)
-            ai->carryWoodPanels();
+        for (int i = 0; i < planks; ++i) ai->carryWoodPanels();
         return *ai;
     }
 
@@ -63,8 +62,7 @@ struct SplineRace : OpponentScene {
 
     // Steps until the opponent reaches waypoint 1 of kOwnPath (z 5) or has switched away from it.
     void runToTheSwitchWaypoint(aiScript2& ai) {
-        for (int i = 0; i < 120 && ai.isSetPath && ai.pathMover->currentPoint() < 1; ++i)
-            w.step();
+        for (int i = 0; i < 120 && ai.isSetPath && ai.pathMover->currentPoint() < 1; ++i) w.step();
         ASSERT_TRUE(ai.pathMover->currentPoint() == 1 || !ai.isSetPath);
     }
 };
@@ -170,8 +168,7 @@ TEST(SplineRacerSpeed, ABridgeArmsItHalfASecondAfterSteppingOnAndAGloveNever) {
     EXPECT_FALSE(ai.isItemBoxing) << "a glove does not arm this kind";
     EXPECT_FALSE(glove.activeSelf());
     EXPECT_EQ(ai.countDowntTimeBoxing, 0);
-    for (int i = 0; i < 120 && !ai.inBridge; ++i)
-        s.w.step();
+    for (int i = 0; i < 120 && !ai.inBridge; ++i) s.w.step();
     ASSERT_TRUE(ai.inBridge);
     s.w.stepSeconds(0.45f);
     EXPECT_FALSE(ai.isItemBoxing);
@@ -210,8 +207,7 @@ TEST(SplineRacerWater, OutOfPlanksItStopsJumpsIsPushedAlongZAndFallsIntoTheWater
     water.addComponent<BoxCollider>(Vec3(40, 3.3f, 40)).setTrigger(true);
     aiScript2& ai = s.opponent({{0, 0, 0}, {0, 0, 20}}, 0, 2);
     s.go();
-    for (int i = 0; i < 120 && !ai.isJump; ++i)
-        s.w.step();
+    for (int i = 0; i < 120 && !ai.isJump; ++i) s.w.step();
     ASSERT_TRUE(ai.isJump);
     EXPECT_EQ(s.laidCount(), 2) << "both planks laid first, one a frame";
     EXPECT_FALSE(ai.pathMover->isMoving());
@@ -225,8 +221,7 @@ TEST(SplineRacerWater, OutOfPlanksItStopsJumpsIsPushedAlongZAndFallsIntoTheWater
     EXPECT_NEAR(v.y, 12 / ai.rb->mass(), 0.5f) << "an impulse of 12 up";
     EXPECT_NEAR(v.z, 20 / ai.rb->mass() * 0.02f, 0.01f) << "a force of 20 along +Z, for one physics step";
     EXPECT_FALSE(ai.isDie) << "entering the water puts it out, not the jump";
-    for (int i = 0; i < 300 && !ai.isDie; ++i)
-        s.w.step();
+    for (int i = 0; i < 300 && !ai.isDie; ++i) s.w.step();
     ASSERT_TRUE(ai.isDie);
     EXPECT_TRUE(ai.isFailWater);
     EXPECT_GT(ai.transform().position().z, z0);
@@ -266,8 +261,7 @@ TEST(SplineRacerKnockOut, EitherKindKnocksOutTheOtherWhenArmed) {
         EXPECT_NEAR(spline.rb->velocity().y, 13, 1e-3f);
         EXPECT_LT(spline.rb->velocity().z, -9.9f) << "thrown away from its attacker";
         EXPECT_FALSE(spline.parentWoodPanel->object().activeSelf());
-        for (Transform* part : spline.transform().children())
-            EXPECT_EQ(part->object().layer(), 13);
+        for (Transform* part : spline.transform().children()) EXPECT_EQ(part->object().layer(), 13);
     }
 }
 

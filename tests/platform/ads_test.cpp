@@ -42,7 +42,9 @@ TEST(Ads, CloseButtonEndsAnInterstitialThroughThePointer) {
     int closed = 0;
     Ads::showInterstitial([&] { ++closed; });
     w.step();
-    Object* close = Ads::screenObject()->transform().find("Screen/Close") ? &Ads::screenObject()->transform().find("Screen/Close")->object() : nullptr;
+    Object* close = Ads::screenObject()->transform().find("Screen/Close")
+                        ? &Ads::screenObject()->transform().find("Screen/Close")->object()
+                        : nullptr;
     ASSERT_NE(close, nullptr);
     const Vec2 at = close->getComponent<RectTransform>()->screenRect().center();
     EXPECT_EQ(ui.hitTest({540, 960}), &Ads::screenObject()->transform().find("Screen")->object())

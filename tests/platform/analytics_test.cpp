@@ -27,8 +27,7 @@ fs::path freshDir(const std::string& name) {
 std::vector<nlohmann::json> readLines(const fs::path& file) {
     std::vector<nlohmann::json> out;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
     return out;
 }
 
@@ -81,8 +80,7 @@ TEST_F(AnalyticsWorld, TheCheckAnswersOnTheMainThreadInALaterFrame) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(answered) << "never inside the call, never between frames";
-    for (int i = 0; i < 1000 && !answered; ++i)
-        w.step();
+    for (int i = 0; i < 1000 && !answered; ++i) w.step();
     ASSERT_TRUE(answered);
     EXPECT_EQ(answeredOn, std::this_thread::get_id());
 }
@@ -101,14 +99,12 @@ TEST_F(AnalyticsWorld, EventsAreLinesOnlyWhileCollectionIsOn) {
 
     const auto lines = readLines(client.file());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0],
-              nlohmann::json::parse(R"({"time":"2026-12-24 09:30:05","event":"race_start","level":2})"));
+    EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"time":"2026-12-24 09:30:05","event":"race_start","level":2})"));
     EXPECT_EQ(lines[1]["event"], "race_finish");
     EXPECT_EQ(lines[1]["place"], 1);
     EXPECT_EQ(lines[1]["coins"], 40);
     EXPECT_EQ(lines[2]["event"], "odd");
-    EXPECT_EQ(fs::status(client.file()).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(client.file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AnalyticsWorld, TheFileIsBoundedAndRotated) {
@@ -116,15 +112,13 @@ TEST_F(AnalyticsWorld, TheFileIsBoundedAndRotated) {
     client.setMaxBytes(600);
     ASSERT_EQ(check(), DependencyStatus::Available);
     client.setCollectionEnabled(true);
-    for (int i = 0; i < 300; ++i)
-        Analytics::logEvent("race_start", {{"level", i}});
+    for (int i = 0; i < 300; ++i) Analytics::logEvent("race_start", {{"level", i}});
 
     EXPECT_LE(fs::file_size(client.file()), 600u);
     EXPECT_LE(fs::file_size(client.olderFile()), 600u);
     // The older file then the current one: an unbroken run of the latest events, newest last.
     auto lines = readLines(client.olderFile());
-    for (auto& l : readLines(client.file()))
-        lines.push_back(l);
+    for (auto& l : readLines(client.file())) lines.push_back(l);
     ASSERT_GT(lines.size(), 5u);
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i]["level"].get<int>(), lines[i - 1]["level"].get<int>() + 1);
@@ -138,8 +132,7 @@ TEST_F(AnalyticsWorld, AFolderGoneAfterTheCheckLosesEventsNotTheGame) {
     client.setCollectionEnabled(true);
     fs::remove_all(dir);
     std::ofstream(dir) << "now a file"; // and nothing can be made under it
-    for (int i = 0; i < 3; ++i)
-        Analytics::logEvent("race_start", {{"level", i}});
+    for (int i = 0; i < 3; ++i) Analytics::logEvent("race_start", {{"level", i}});
     EXPECT_EQ(client.eventsWritten(), 0u);
     int warnings = 0;
     for (auto& l : w.engine.log().lines())

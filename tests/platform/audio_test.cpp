@@ -123,8 +123,8 @@ TEST(AudioSource, PauseHoldsThePlaceStopEndsEverythingAndMuteKeepsPlaying) {
     s.stop();
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(a.audio.activeVoices(), 0);
-    EXPECT_EQ(a.kinds(), (std::vector<Kind>{Kind::Play, Kind::Pause, Kind::Resume, Kind::Play, Kind::OneShot,
-                                            Kind::Stop}));
+    EXPECT_EQ(a.kinds(),
+              (std::vector<Kind>{Kind::Play, Kind::Pause, Kind::Resume, Kind::Play, Kind::OneShot, Kind::Stop}));
 }
 
 TEST(AudioSource, PlaysOnActivationAndStopsWhenHiddenOrDestroyed) {

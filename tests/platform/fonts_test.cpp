@@ -30,9 +30,9 @@ TEST(Fonts, NamesInEveryScriptAFaceHasAreDrawnAsTheyAreTheRestAsTheReplacementMa
         {"李小龍", "李小龍"},
         {"さくら", "さくら"},
         {"민준", "민준"},
-        {"Ann\xF0\x9F\x98\x80", "Ann" + kBox},           // an emoji: past what the atlas holds
-        {"a\xC3", "a" + kBox},                           // cut in the middle of a character
-        {"\xFF\xFEx", kBox + kBox + "x"},                // bytes that are no UTF-8 at all
+        {"Ann\xF0\x9F\x98\x80", "Ann" + kBox}, // an emoji: past what the atlas holds
+        {"a\xC3", "a" + kBox},                 // cut in the middle of a character
+        {"\xFF\xFEx", kBox + kBox + "x"},      // bytes that are no UTF-8 at all
         {"\xE0\xA4\x95", fonts::faceFor(0x0915) == fonts::Face::None ? kBox : "\xE0\xA4\x95"}, // Devanagari
     };
     for (const Case& c : cases) EXPECT_EQ(fonts::drawable(c.name), c.drawn) << c.name;

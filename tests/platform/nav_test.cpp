@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <DetourNavMesh.h>
 
 #include <cstddef>
@@ -33,13 +32,13 @@ const NavBox kNorthBlock{{12, 0.5f, 3}, {2, 1, 3}};
 NavGeometry twoRoutes(bool cutObstacle = true) {
     NavGeometry g;
     g.walkable = {
-        {{0, -0.5f, 0}, {10, 1, 10}},        // A
-        {{24, -0.5f, 0}, {10, 1, 10}},       // B
-        {{12, -0.05f, 3}, {16, 0.1f, 2}},    // north corridor
-        {{0, -0.05f, -10}, {2, 0.1f, 12}},   // south: down from A
-        {{12, -0.05f, -15}, {26, 0.1f, 2}},  // south: across
-        {{24, -0.05f, -10}, {2, 0.1f, 12}},  // south: up to B
-        {{60, -0.5f, 0}, {6, 1, 6}},         // far island
+        {{0, -0.5f, 0}, {10, 1, 10}},       // A
+        {{24, -0.5f, 0}, {10, 1, 10}},      // B
+        {{12, -0.05f, 3}, {16, 0.1f, 2}},   // north corridor
+        {{0, -0.05f, -10}, {2, 0.1f, 12}},  // south: down from A
+        {{12, -0.05f, -15}, {26, 0.1f, 2}}, // south: across
+        {{24, -0.05f, -10}, {2, 0.1f, 12}}, // south: up to B
+        {{60, -0.5f, 0}, {6, 1, 6}},        // far island
     };
     if (cutObstacle) g.obstacles = {kNorthBlock};
     return g;
@@ -106,13 +105,16 @@ TEST(NavMesh, CorridorNarrowerThanTheAgentLeavesNoWay) {
 }
 
 TEST(NavMesh, BuildRejectsGeometryWithoutGround) {
-    struct Case { const char* name; NavGeometry g; };
+    struct Case {
+        const char* name;
+        NavGeometry g;
+    };
     NavGeometry tiny;
     tiny.walkable = {{{0, 0, 0}, {0.3f, 0.1f, 0.3f}}};
     NavGeometry badAgent = twoRoutes();
     badAgent.agentRadius = 0;
-    for (const Case& c : {Case{"empty", NavGeometry{}}, Case{"narrower than the agent", tiny},
-                          Case{"no agent radius", badAgent}}) {
+    for (const Case& c :
+         {Case{"empty", NavGeometry{}}, Case{"narrower than the agent", tiny}, Case{"no agent radius", badAgent}}) {
         std::string error;
         EXPECT_FALSE(NavMesh::build(c.g, &error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
@@ -186,7 +188,11 @@ TEST(NavMesh, BadFilesAreRejectedWithAReason) {
         std::ifstream in(good, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    struct Case { const char* name; std::string content; const char* reason; };
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x5a;
     std::string newer = bytes;
@@ -231,18 +237,29 @@ TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
     auto setInt = [](std::string& b, std::size_t at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
     auto field = [&](std::size_t offset) { return kFileHeader + offset; };
 
-    struct Case { const char* name; std::function<void(std::string&)> edit; };
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> edit;
+    };
     const Case cases[] = {
-        {"polygon count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, polyCount)), h.polyCount + 1000); }},
-        {"vertex count raised", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, vertCount)), h.vertCount + 1000); }},
-        {"tree node count huge", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bvNodeCount)), 1 << 20); }},
+        {"polygon count raised",
+         [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, polyCount)), h.polyCount + 1000); }},
+        {"vertex count raised",
+         [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, vertCount)), h.vertCount + 1000); }},
+        {"tree node count huge",
+         [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bvNodeCount)), 1 << 20); }},
         {"negative count", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, detailTriCount)), -5); }},
         {"no room for links", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, maxLinkCount)), 0); }},
-        {"polygon vertex past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, verts), std::uint16_t(60000)); }},
-        {"neighbour past the end", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, neis), std::uint16_t(0x7000)); }},
-        {"corner count too large", [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, vertCount), std::uint8_t(200)); }},
-        {"detail mesh past the end", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
-        {"polygon without detail triangles", [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, triCount), std::uint8_t(0)); }},
+        {"polygon vertex past the end",
+         [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, verts), std::uint16_t(60000)); }},
+        {"neighbour past the end",
+         [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, neis), std::uint16_t(0x7000)); }},
+        {"corner count too large",
+         [&](std::string& b) { setInt(b, polysAt + offsetof(dtPoly, vertCount), std::uint8_t(200)); }},
+        {"detail mesh past the end",
+         [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, vertBase), 1u << 30); }},
+        {"polygon without detail triangles",
+         [&](std::string& b) { setInt(b, detailAt + offsetof(dtPolyDetail, triCount), std::uint8_t(0)); }},
         {"tree leaf past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), 1 << 20); }},
         {"tree escape past the end", [&](std::string& b) { setInt(b, bvAt + offsetof(dtBVNode, i), -(1 << 20)); }},
         {"bounds not a number", [&](std::string& b) { setInt(b, field(offsetof(dtMeshHeader, bmin)), std::nanf("")); }},
@@ -250,8 +267,8 @@ TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
     for (const Case& c : cases) {
         std::string b = bytes;
         c.edit(b);
-        const std::uint64_t sum = nav_detail::dataChecksum(reinterpret_cast<const unsigned char*>(b.data()) + kFileHeader,
-                                                           b.size() - kFileHeader);
+        const std::uint64_t sum = nav_detail::dataChecksum(
+            reinterpret_cast<const unsigned char*>(b.data()) + kFileHeader, b.size() - kFileHeader);
         setInt(b, kChecksumAt, sum);
         const fs::path f = dir.path / "crafted.nav";
         std::ofstream(f, std::ios::binary | std::ios::trunc) << b;
@@ -269,7 +286,12 @@ TEST(NavMesh, CraftedTileCountsAndIndicesAreRefusedBeforeDetourSeesThem) {
 // say: a checkout writes the level and its bake in any order.
 TEST(NavSystem, LoadsACurrentBakeAndBuildsForAMissingStaleOrBadOne) {
     enum class NavFile { None, Current, CurrentButOlder, OtherGeometry, Damaged };
-    struct Case { const char* name; NavFile file; bool warns; const char* reason; };
+    struct Case {
+        const char* name;
+        NavFile file;
+        bool warns;
+        const char* reason;
+    };
     const Case cases[] = {
         {"no baked mesh", NavFile::None, true, ""},
         {"current bake", NavFile::Current, false, ""},
@@ -591,7 +613,7 @@ TEST(SplineMover, TravelToStartOptionTravelsInsteadOfJumping) {
         MoverWorld m;
         m.racer.transform().setPosition(Vec3(0, 0, 0)); // 10 units short of the path's first waypoint
         m.mover.setSpeed(5);
-        m.mover.startMove();  // no path yet: nothing to do
+        m.mover.startMove(); // no path yet: nothing to do
         EXPECT_FALSE(m.mover.isMoving());
         m.mover.setPath(&m.path, travel);
         m.listen();
@@ -653,7 +675,10 @@ TEST(SplineMover, ClearedEventsStaySilentAndAnEventMayStopTheMover) {
     m.mover.setSpeed(600);
     m.mover.setPath(&m.path);
     m.listen();
-    m.mover.events()[1] = [&m] { m.reached.push_back(1); m.mover.stop(); };
+    m.mover.events()[1] = [&m] {
+        m.reached.push_back(1);
+        m.mover.stop();
+    };
     m.mover.startMove();
     m.w.step();
     EXPECT_EQ(m.reached, (std::vector<int>{0, 1}));

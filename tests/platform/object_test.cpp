@@ -174,7 +174,9 @@ TEST(Lifecycle, TemplateBuildAwakesOnlyWhenTheWholeTreeExists) {
     EventsScope ev;
     struct SeesSibling : Component {
         bool sawChild = false;
-        void awake() override { sawChild = transform().childCount() == 1 && transform().child(0)->object().getComponent<Recorder>(); }
+        void awake() override {
+            sawChild = transform().childCount() == 1 && transform().child(0)->object().getComponent<Recorder>();
+        }
     };
     w.engine.resources().registerTemplate("T/Thing", [](Object& root) {
         root.addComponent<SeesSibling>();
@@ -231,7 +233,10 @@ TEST(Destruction, DuplicateOfASurvivingObjectDestroysItself) {
         void awake() override { object().dontDestroyOnLoad("keeper"); }
         void start() override { ++starts; }
     };
-    w.engine.scenes().registerScene("A", [](Engine& e) { e.create("keeper").addComponent<Keeper>(); e.create("scenery"); });
+    w.engine.scenes().registerScene("A", [](Engine& e) {
+        e.create("keeper").addComponent<Keeper>();
+        e.create("scenery");
+    });
     w.engine.scenes().loadNow("A");
     Ref<Object> first(w.engine.findRoot("keeper"));
     ASSERT_TRUE(first);

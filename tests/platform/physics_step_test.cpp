@@ -92,8 +92,8 @@ TEST(ContactRules, DestroyingAnObjectEndsItsPairsForBothSides) {
     pickup.destroy();
     ground.destroy();
     s.w.step();
-    EXPECT_EQ(inside.exits, 1);          // the trigger's end, though the trigger is gone
-    EXPECT_EQ(pickupEnds, 1);            // the destroyed side hears it too, before it goes
+    EXPECT_EQ(inside.exits, 1); // the trigger's end, though the trigger is gone
+    EXPECT_EQ(pickupEnds, 1);   // the destroyed side hears it too, before it goes
     EXPECT_EQ(standing.collisionExits, 1);
     s.w.step(5);
     EXPECT_EQ(inside.exits, 1); // once

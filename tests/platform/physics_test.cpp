@@ -95,14 +95,10 @@ TEST(Physics, ConstraintsDecideWhatHappensOffAnEdge) {
         s.w.step(100); // 2 s: 8 units, well past the edge at z = 3
         const Vec3 p = rb.transform().position();
         EXPECT_EQ(p, rb.position());
-        if (k.heightKept)
-            EXPECT_NEAR(p.y, 1.0f, 1e-4f);
-        else
-            EXPECT_LT(p.y, -2.0f);
-        if (k.moves)
-            EXPECT_GT(p.z, 7.0f);
-        else
-            EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        if (k.heightKept) EXPECT_NEAR(p.y, 1.0f, 1e-4f);
+        else EXPECT_LT(p.y, -2.0f);
+        if (k.moves) EXPECT_GT(p.z, 7.0f);
+        else EXPECT_NEAR(p.z, 0.0f, 1e-4f);
     }
 }
 
@@ -384,13 +380,11 @@ TEST(Physics, ContactNormalPointsFromTheOtherIntoTheReceiver) {
         RigidbodyConstraints constraints;
         Vec3 normalToBox;
     };
-    for (Case k :
-         {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
-          Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
+    for (Case k : {Case{"side", {0, 1, -3}, {0, 0, 5}, RigidbodyConstraints::FreezeRotationAndHeight, {0, 0, 1}},
+                   Case{"top", {0, 4, 2}, {0, 0, 0}, RigidbodyConstraints::FreezeRotation, {0, -1, 0}}}) {
         SCOPED_TRACE(k.what);
         Scene s;
-        auto& islandLog =
-            s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
+        auto& islandLog = s.ground({4, 4, 4}, {0, 2, 2}).addComponent<ContactLog>(); // side face at z = 0, top at y = 2
         Rigidbody& rb = s.racer(k.start, k.constraints);
         rb.object().addComponent<Runner>(k.velocity);
         auto& racerLog = rb.object().addComponent<ContactLog>();
@@ -495,8 +489,7 @@ TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
 
 TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
     auto& leftLog = ground({2, 1, 2}, {-2, 0, 0}).addComponent<ContactLog>();
-    auto& rightLog =
-        ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
+    auto& rightLog = ground({2, 1, 2}, {2, 0.5f, 0}).addComponent<ContactLog>(); // higher: it would hold the body first
     Object& body = w.create("knocked out");
     body.transform().setPosition({0, 1, 0});
     body.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeRotation);
@@ -617,7 +610,14 @@ TEST_F(PhysicsScene, RaycastFindsTheClosestColliderOutsideTheOrigin) {
         {"too short", {0, 0.5f, 2}, {0, -1, 0}, 0.35f, ~0u, nullptr, 0},
         {"trigger volume", {10, 1, 0}, {0, -1, 0}, 5, ~0u, "water", 1.0f},
         {"trigger volume skipped", {10, 1, 0}, {0, -1, 0}, 5, ~0u, nullptr, 0, RayTriggers::Skip},
-        {"solid seen while triggers are skipped", {0, 0.2f, 2}, {0, -1, 0}, 0.35f, ~0u, "Ground", 0.2f, RayTriggers::Skip},
+        {"solid seen while triggers are skipped",
+         {0, 0.2f, 2},
+         {0, -1, 0},
+         0.35f,
+         ~0u,
+         "Ground",
+         0.2f,
+         RayTriggers::Skip},
         {"from inside the racer", {0, 1, 0}, {0, -1, 0}, 5, ~0u, "Ground", 1.0f},
         {"from inside the water", {10, -1, 0}, {0, -1, 0}, 5, ~0u, nullptr, 0},
         {"plank on layer 9", {-10, 1, 0}, {0, -1, 0}, 5, ~0u, "bridge", 1.0f},

@@ -60,8 +60,14 @@ bool sameFloat(float a, float b) {
 // Texts that break naive SQL or length handling; used as keys and as values.
 const std::vector<std::string>& awkwardTexts() {
     static const std::vector<std::string> t = {
-        "", "plain", "it's \"quoted\"", "'); DROP TABLE prefs; --", "?1 :name @x $y", "ñandú 日本語 🚗",
-        "line\nbreak\ttab", std::string(1 << 20, 'x'),
+        "",
+        "plain",
+        "it's \"quoted\"",
+        "'); DROP TABLE prefs; --",
+        "?1 :name @x $y",
+        "ñandú 日本語 🚗",
+        "line\nbreak\ttab",
+        std::string(1 << 20, 'x'),
     };
     return t;
 }
@@ -243,28 +249,32 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
          [](const fs::path&, const fs::path& db) {
              sqlite3* h = nullptr;
              sqlite3_open(db.c_str(), &h);
-             sqlite3_exec(h, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('keep me');",
-                          nullptr, nullptr, nullptr);
+             sqlite3_exec(
+                 h, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('keep me');",
+                 nullptr, nullptr, nullptr);
              sqlite3_close(h);
          }},
         {"our table with a trigger beside it",
          [](const fs::path&, const fs::path& db) {
              sqlite3* h = nullptr;
              sqlite3_open(db.c_str(), &h);
-             sqlite3_exec(h,
-                          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                          "CREATE TABLE spy(k); CREATE TRIGGER watch AFTER INSERT ON prefs BEGIN INSERT INTO spy VALUES(new.key); END;",
-                          nullptr, nullptr, nullptr);
+             sqlite3_exec(
+                 h,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                 "CREATE TABLE spy(k); CREATE TRIGGER watch AFTER INSERT ON prefs BEGIN INSERT INTO spy "
+                 "VALUES(new.key); END;",
+                 nullptr, nullptr, nullptr);
              sqlite3_close(h);
          }},
         {"our table with a view beside it",
          [](const fs::path&, const fs::path& db) {
              sqlite3* h = nullptr;
              sqlite3_open(db.c_str(), &h);
-             sqlite3_exec(h,
-                          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                          "CREATE VIEW v AS SELECT * FROM prefs;",
-                          nullptr, nullptr, nullptr);
+             sqlite3_exec(
+                 h,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                 "CREATE VIEW v AS SELECT * FROM prefs;",
+                 nullptr, nullptr, nullptr);
              sqlite3_close(h);
          }},
     };

@@ -23,18 +23,62 @@ struct Racer {
 };
 
 TEST(CharacterModel, AnimatorParametersChooseThePose) {
-    struct Case { const char* name; std::function<void(Animator&)> set; CharacterState want; };
+    struct Case {
+        const char* name;
+        std::function<void(Animator&)> set;
+        CharacterState want;
+    };
     const Case cases[] = {
         {"standing", [](Animator&) {}, CharacterState::Idle},
         {"running", [](Animator& a) { a.setFloat("RunningSpeed", 10); }, CharacterState::Run},
-        {"carrying", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setBool("HasPlanks", true); }, CharacterState::Carry},
-        {"jumping", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setBool("InJump", true); }, CharacterState::Jump},
-        {"climbing", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setTrigger("climb"); }, CharacterState::Climb},
-        {"winner", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 1); }, CharacterState::Cheer},
-        {"later finisher", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 2); }, CharacterState::Shrug},
-        {"new game win", [](Animator& a) { a.setTrigger("Win"); a.setBool("newGameWin", true); }, CharacterState::Dance},
-        {"knocked out", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setTrigger("Die"); }, CharacterState::KnockedOut},
-        {"idle after win", [](Animator& a) { a.setTrigger("Win"); a.setTrigger("idle"); }, CharacterState::Idle},
+        {"carrying",
+         [](Animator& a) {
+             a.setFloat("RunningSpeed", 10);
+             a.setBool("HasPlanks", true);
+         },
+         CharacterState::Carry},
+        {"jumping",
+         [](Animator& a) {
+             a.setFloat("RunningSpeed", 10);
+             a.setBool("InJump", true);
+         },
+         CharacterState::Jump},
+        {"climbing",
+         [](Animator& a) {
+             a.setFloat("RunningSpeed", 10);
+             a.setTrigger("climb");
+         },
+         CharacterState::Climb},
+        {"winner",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setFloat("Rank", 1);
+         },
+         CharacterState::Cheer},
+        {"later finisher",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setFloat("Rank", 2);
+         },
+         CharacterState::Shrug},
+        {"new game win",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setBool("newGameWin", true);
+         },
+         CharacterState::Dance},
+        {"knocked out",
+         [](Animator& a) {
+             a.setFloat("RunningSpeed", 10);
+             a.setTrigger("Die");
+         },
+         CharacterState::KnockedOut},
+        {"idle after win",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setTrigger("idle");
+         },
+         CharacterState::Idle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

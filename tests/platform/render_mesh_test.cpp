@@ -12,11 +12,19 @@ namespace pw {
 namespace {
 
 TEST(UnitMeshes, FitTheUnitCubeAndFaceOutwards) {
-    struct Case { MeshKind kind; const char* name; bool closed; };
-    const Case cases[] = {{MeshKind::Box, "box", true},           {MeshKind::Plank, "plank", true},
-                          {MeshKind::Capsule, "capsule", true},   {MeshKind::Sphere, "sphere", true},
-                          {MeshKind::Cylinder, "cylinder", true}, {MeshKind::Cone, "cone", true},
-                          {MeshKind::FarPlank, "far plank", true}, {MeshKind::Quad, "quad", false}};
+    struct Case {
+        MeshKind kind;
+        const char* name;
+        bool closed;
+    };
+    const Case cases[] = {{MeshKind::Box, "box", true},
+                          {MeshKind::Plank, "plank", true},
+                          {MeshKind::Capsule, "capsule", true},
+                          {MeshKind::Sphere, "sphere", true},
+                          {MeshKind::Cylinder, "cylinder", true},
+                          {MeshKind::Cone, "cone", true},
+                          {MeshKind::FarPlank, "far plank", true},
+                          {MeshKind::Quad, "quad", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeshData m = buildMesh(c.kind);
@@ -31,7 +39,10 @@ TEST(UnitMeshes, FitTheUnitCubeAndFaceOutwards) {
         EXPECT_TRUE(glm::all(glm::lessThanEqual(hi, glm::vec3(0.5001f)))) << hi.x << " " << hi.y << " " << hi.z;
 
         // Closed: every edge (by position) is shared by triangles running it both ways.
-        auto key = [](glm::vec3 p) { return std::make_tuple(int(std::lround(p.x * 1e4f)), int(std::lround(p.y * 1e4f)), int(std::lround(p.z * 1e4f))); };
+        auto key = [](glm::vec3 p) {
+            return std::make_tuple(int(std::lround(p.x * 1e4f)), int(std::lround(p.y * 1e4f)),
+                                   int(std::lround(p.z * 1e4f)));
+        };
         std::map<std::pair<decltype(key({})), decltype(key({}))>, int> edges;
         for (std::size_t i = 0; i < m.indices.size(); i += 3) {
             glm::vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,

@@ -37,7 +37,11 @@ protected:
 };
 
 TEST_F(HeadlessRender, DrawsOnlyActiveEnabledThingsInView) {
-    struct Case { const char* name; void (*hide)(Object& o, Object& parent); bool drawn; };
+    struct Case {
+        const char* name;
+        void (*hide)(Object& o, Object& parent);
+        bool drawn;
+    };
     const Case cases[] = {
         {"visible", [](Object&, Object&) {}, true},
         {"inactive object", [](Object& o, Object&) { o.setActive(false); }, false},
@@ -90,7 +94,10 @@ TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
     racer.addComponent<Animator>();
     racer.addComponent<CharacterModel>();
 
-    struct Case { float y; bool shadow; };
+    struct Case {
+        float y;
+        bool shadow;
+    };
     for (Case c : {Case{0.0f, true}, Case{1.5f, true}, Case{4.0f, false}}) {
         SCOPED_TRACE(c.y);
         racer.transform().setPosition(Vec3(0, c.y, 5));

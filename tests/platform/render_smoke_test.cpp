@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
 #include <filesystem>
-#include <algorithm>
 #include <set>
 
 namespace pw {
@@ -29,7 +29,9 @@ std::filesystem::path shotDir() {
     return d;
 }
 
-struct Rgb { int r, g, b; };
+struct Rgb {
+    int r, g, b;
+};
 Rgb pixel(const Image& img, int x, int y) {
     const unsigned char* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
     return {p[0], p[1], p[2]};
@@ -191,7 +193,8 @@ TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
         Object& o = world.create("plank");
         o.transform().setPosition(p);
         o.transform().setEuler(Vec3(90, 0, 0)); // the broad face towards the camera
-        o.addComponent<MeshRenderer>(MeshKind::Plank, white, p.z > 10 ? Vec3(1.2f, 0.16f, 0.42f) : Vec3(0.6f, 0.1f, 0.3f));
+        o.addComponent<MeshRenderer>(MeshKind::Plank, white,
+                                     p.z > 10 ? Vec3(1.2f, 0.16f, 0.42f) : Vec3(0.6f, 0.1f, 0.3f));
     }
     frames(2);
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_planks.png"));
@@ -236,7 +239,8 @@ TEST_F(RenderSmoke, AScaledSceneCoversTheWindowAndTheScaleFollowsTheFrameTime) {
         EXPECT_TRUE(isSky(pixel(shot, corner.x, corner.y))) << corner.x << "," << corner.y;
 
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
+    const bool software =
+        name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
     renderer->setResolutionScale(1);
     auto run = [&](int frames, float seconds) {
         for (int i = 0; i < frames; ++i) renderer->frameTimed(seconds);
@@ -315,14 +319,30 @@ TEST_F(RenderSmokeWide, FiguresInEveryPoseAreDrawnWhereTheyStand) {
     cam.transform().setEuler(Vec3(6, 0, 0));
     cam.addComponent<Camera>().fov = 40;
 
-    struct Pose { const char* hat; const char* hair; void (*set)(Animator&); };
+    struct Pose {
+        const char* hat;
+        const char* hair;
+        void (*set)(Animator&);
+    };
     const Pose poses[] = {
         {"cap", "short", [](Animator&) {}},
         {"tophat", "none", [](Animator& a) { a.setFloat("RunningSpeed", 10); }},
-        {"beanie", "long", [](Animator& a) { a.setFloat("RunningSpeed", 10); a.setBool("HasPlanks", true); }},
+        {"beanie", "long",
+         [](Animator& a) {
+             a.setFloat("RunningSpeed", 10);
+             a.setBool("HasPlanks", true);
+         }},
         {"bandana", "spiky", [](Animator& a) { a.setBool("InJump", true); }},
-        {"horns", "none", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 1); }},
-        {"bow", "long", [](Animator& a) { a.setTrigger("Win"); a.setFloat("Rank", 2); }},
+        {"horns", "none",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setFloat("Rank", 1);
+         }},
+        {"bow", "long",
+         [](Animator& a) {
+             a.setTrigger("Win");
+             a.setFloat("Rank", 2);
+         }},
         {"helmet", "short", [](Animator& a) { a.setTrigger("climb"); }},
     };
     const Vec3 red(0.9f, 0.15f, 0.15f);

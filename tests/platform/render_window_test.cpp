@@ -30,8 +30,16 @@ protected:
     void mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
-        if (type == SDL_MOUSEMOTION) { e.motion.x = x; e.motion.y = y; e.motion.which = 0; }
-        else { e.button.x = x; e.button.y = y; e.button.button = SDL_BUTTON_LEFT; e.button.which = 0; }
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = 0;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.which = 0;
+        }
         e.button.windowID = SDL_GetWindowID(window->sdlWindow());
         push(e);
     }
@@ -43,7 +51,11 @@ protected:
         e.tfinger.y = y;
         push(e);
     }
-    float scaleX() const { int w, h; SDL_GetWindowSize(window->sdlWindow(), &w, &h); return float(window->width()) / float(w); }
+    float scaleX() const {
+        int w, h;
+        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        return float(window->width()) / float(w);
+    }
 
     std::unique_ptr<Window> window;
     std::unique_ptr<InputBackend> input;
@@ -98,7 +110,7 @@ TEST_F(WindowInput, OnlyTheFirstFingerSteers) {
     ASSERT_TRUE(s.held);
     EXPECT_NEAR(s.position.x, 0.25f * window->width(), 1.0f);
     EXPECT_NEAR(s.position.y, 0.5f * window->height(), 1.0f);
-    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);   // a second finger is ignored
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f); // a second finger is ignored
     finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
     EXPECT_NEAR(input->sample().position.x, 0.25f * window->width(), 1.0f);
     finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
@@ -174,8 +186,10 @@ TEST_F(DesktopInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
         SDL_Keycode key;
         bool InputBackend::Sample::*flag;
     };
-    const Case cases[] = {{SDLK_RETURN, &InputBackend::Sample::main}, {SDLK_SPACE, &InputBackend::Sample::main},
-                          {SDLK_p, &InputBackend::Sample::pause}, {SDLK_ESCAPE, &InputBackend::Sample::back}};
+    const Case cases[] = {{SDLK_RETURN, &InputBackend::Sample::main},
+                          {SDLK_SPACE, &InputBackend::Sample::main},
+                          {SDLK_p, &InputBackend::Sample::pause},
+                          {SDLK_ESCAPE, &InputBackend::Sample::back}};
     for (const Case& c : cases) {
         key(c.key, true);
         key(c.key, true, true); // held: the key repeats, the press does not

@@ -27,7 +27,8 @@ TEST(Resources, TheAssetFolderIsTheEnvironmentsThenTheInstalledOneThenTheSourceT
     };
     const Case cases[] = {
         {"environment first", "/elsewhere", root / "installed/bin/plankway", "/elsewhere"},
-        {"installed beside the executable", "", root / "installed/bin/plankway", root / "installed/share/plankway/assets"},
+        {"installed beside the executable", "", root / "installed/bin/plankway",
+         root / "installed/share/plankway/assets"},
         {"a folder without levels is passed over", "", root / "bare/bin/plankway", source},
         {"executable unknown", "", "", source},
     };

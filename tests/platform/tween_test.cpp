@@ -53,7 +53,10 @@ TEST(TweenOwner, OwnerNamedOutsideACallbackBindsTheTweenToo) {
     int ran = 0;
     // From outside any component (as a test or the app does) only the target binds it, unless told.
     tween::scale(text.transform(), Vec3(2), 0.2f).onComplete([&] { ++ran; });
-    tween::scale(text.transform(), Vec3(2), 0.2f).owner(score).onComplete([&] { ++ran; ++score.points; });
+    tween::scale(text.transform(), Vec3(2), 0.2f).owner(score).onComplete([&] {
+        ++ran;
+        ++score.points;
+    });
     tween::delayedCall(text, 0.2f, [&] { ++ran; }).owner(panel);
     panel.destroy();
     w.stepSeconds(0.5f);

@@ -1,12 +1,12 @@
-#include "platform/ui/ui.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_demo.h"
 #include "platform/window/window.h"
 
-#include <SDL2/SDL.h>
-#include <filesystem>
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
+#include <SDL2/SDL.h>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,18 @@ struct UiWorld {
         return t->object();
     }
     Rect rectOf(Object& o) { return o.getComponent<RectTransform>()->screenRect(); }
-    void press(Vec2 p) { w.press(p); w.step(); }
-    void moveTo(Vec2 p) { w.hold(p); w.step(); }
-    void release() { w.release(); w.step(); }
+    void press(Vec2 p) {
+        w.press(p);
+        w.step();
+    }
+    void moveTo(Vec2 p) {
+        w.hold(p);
+        w.step();
+    }
+    void release() {
+        w.release();
+        w.step();
+    }
 };
 
 void expectRect(const Rect& got, const Rect& want) {
@@ -75,7 +84,10 @@ TEST(UiLayout, AnchorsStickToEdgesAndScaleByTheShorterSideOfAnyWindow) {
         {1080, 1920, {860, 30, 200, 100}, {20, 1760, 1040, 150}, {340, 760, 400, 200}},
         {540, 960, {430, 15, 100, 50}, {10, 880, 520, 75}, {170, 380, 200, 100}},
         // Landscape: the height is the shorter side (scale 0.5625); anchors still reach the far corners.
-        {1920, 1080, {1796.25f, 16.875f, 112.5f, 56.25f}, {11.25f, 990, 1897.5f, 84.375f},
+        {1920,
+         1080,
+         {1796.25f, 16.875f, 112.5f, 56.25f},
+         {11.25f, 990, 1897.5f, 84.375f},
          {847.5f, 427.5f, 225, 112.5f}},
         // A thin tall window: the width rules (scale 0.5) and the badge stays in the corner.
         {540, 1920, {430, 15, 100, 50}, {10, 1840, 520, 75}, {170, 860, 200, 100}},

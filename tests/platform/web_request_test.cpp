@@ -50,11 +50,9 @@ struct WebWorld : ::testing::Test {
             s.slowFor(3s);
             r.set_content("{}", "application/json");
         });
-        s.server.Get("/hop",
-                     [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/ok")); });
-        s.server.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
-            r.set_redirect("file:///etc/hostname");
-        });
+        s.server.Get("/hop", [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/ok")); });
+        s.server.Get("/to-file",
+                     [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
         ASSERT_TRUE(s.start());
     }
 
@@ -92,8 +90,7 @@ TEST_F(WebWorld, AnswersAndFailuresComeBackOnTheMainThread) {
         SCOPED_TRACE(c.path);
         const WebResponse r = fetch(s.url(c.path));
         EXPECT_EQ(r.ok, c.ok) << r.error;
-        if (c.ok)
-            EXPECT_FALSE(r.text.empty());
+        if (c.ok) EXPECT_FALSE(r.text.empty());
         else {
             EXPECT_TRUE(r.text.empty());
             EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;

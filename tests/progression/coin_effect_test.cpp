@@ -49,8 +49,7 @@ struct CoinEffect : Economy {
     }
     // Steps until `seconds` have passed since `t0`.
     void until(double t0, double seconds) {
-        while (w.engine.time().time - t0 < seconds - 1e-6)
-            w.step();
+        while (w.engine.time().time - t0 < seconds - 1e-6) w.step();
     }
 };
 
@@ -69,20 +68,17 @@ TEST(CoinEffect, TheCounterChangesAfterTheCoinsArriveAndBeforeTheyVanish) {
     EXPECT_NEAR(e.flying[1]->localScale().x, 1, 0.05) << "grown in place";
     EXPECT_NEAR(glm::distance(e.flying[1]->position(), home1), 0, 1e-3);
     e.until(t0, 1.3);
-    for (Transform* c : e.flying)
-        EXPECT_NEAR(glm::distance(c->position(), Vec3(900, 1800, 0)), 0, 1e-2) << "arrived";
+    for (Transform* c : e.flying) EXPECT_NEAR(glm::distance(c->position(), Vec3(900, 1800, 0)), 0, 1e-2) << "arrived";
     e.until(t0, 1.45);
     EXPECT_EQ(e.coinCounter->text, "10");
     EXPECT_EQ(e.coinSounds(), 0);
     e.until(t0, 1.52);
     EXPECT_EQ(e.coinCounter->text, "60");
     EXPECT_EQ(e.coinSounds(), 1);
-    for (Transform* c : e.flying)
-        EXPECT_GT(c->localScale().x, 0.05f) << "still on screen at 1.5 s";
+    for (Transform* c : e.flying) EXPECT_GT(c->localScale().x, 0.05f) << "still on screen at 1.5 s";
 
     e.until(t0, 1.8);
-    for (Transform* c : e.flying)
-        EXPECT_FLOAT_EQ(c->localScale().x, 0);
+    for (Transform* c : e.flying) EXPECT_FLOAT_EQ(c->localScale().x, 0);
     EXPECT_NEAR(glm::distance(e.flying[1]->position(), home1), 0, 1e-3) << "back in its place in the group";
 
     // Ready for the next run from another spot.

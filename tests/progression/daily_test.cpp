@@ -39,8 +39,7 @@ struct Calendar : Economy {
     std::vector<UiText*> amounts;
 
     explicit Calendar(int characters = 4, const std::vector<int>& owned = {}) {
-        for (int id : owned)
-            Preferences::setInt(key::Character(id), 1);
+        for (int id : owned) Preferences::setInt(key::Character(id), 1);
         w.create("Profile").addComponent<infoPlayer>().allCharacter = characters;
         auto& shop = add<allProductShop>("Catalogue");
         for (int i = 0; i < characters; ++i)
@@ -126,8 +125,7 @@ TEST(Daily, AFirstStartOpensTheCalendarOnDayOneUntilItIsClaimed) {
     lobby.setActive(true);
     ASSERT_TRUE(c.panel->activeSelf());
     EXPECT_EQ(c.tiles[0]->sprite->name, "select");
-    for (int k = 1; k < 6; ++k)
-        EXPECT_EQ(c.tiles[k]->sprite->name, "normal") << k;
+    for (int k = 1; k < 6; ++k) EXPECT_EQ(c.tiles[k]->sprite->name, "normal") << k;
     EXPECT_EQ(c.tiles[6]->sprite->name, "day7normal");
     EXPECT_EQ(c.amounts[2]->text, "+30");
     EXPECT_EQ(c.lightOn(), 0);

@@ -57,8 +57,7 @@ struct FlagWorld : ::testing::Test {
     std::chrono::milliseconds delay_{0};
 
     void SetUp() override {
-        w.engine.subsystem<WebRequests>().settings.timeoutSeconds =
-            1.0f; // short, so the slow case stays quick
+        w.engine.subsystem<WebRequests>().settings.timeoutSeconds = 1.0f; // short, so the slow case stays quick
         // "Brazil" has a capital: no lower-cased country can ever find it.
         useFlags({picture("default"), picture("japan"), picture("Brazil"), picture("united states")});
         s.server.Get("/where", [this](const httplib::Request&, httplib::Response& r) {
@@ -80,8 +79,7 @@ struct FlagWorld : ::testing::Test {
         infoPlayer::listFlagTexture2d = images;
         infoPlayer::listFlagSpriteObj = images;
         infoPlayer::listStrFlag.clear();
-        for (auto& i : images)
-            infoPlayer::listStrFlag.push_back(i->name);
+        for (auto& i : images) infoPlayer::listStrFlag.push_back(i->name);
     }
 
     // What the server answers every GET of /where with, from now on.
@@ -136,11 +134,10 @@ TEST_F(FlagWorld, TheServiceAnswerDecidesTheFlag) {
         bool urlError;
     };
     const Case cases[] = {
-        {"capitals match the lower-case image", 200, R"({"ip":"1.2.3.4","country":"JAPAN"})", true, "japan",
-         1, false},
+        {"capitals match the lower-case image", 200, R"({"ip":"1.2.3.4","country":"JAPAN"})", true, "japan", 1, false},
         {"several words", 200, R"({"country":"United States"})", true, "united states", 3, false},
-        {"an image named with capitals is never found", 200, R"({"country":"Brazil"})", true, "authored",
-         kUntouched, false},
+        {"an image named with capitals is never found", 200, R"({"country":"Brazil"})", true, "authored", kUntouched,
+         false},
         {"a country without a flag", 200, R"({"country":"Atlantis"})", true, "authored", kUntouched, false},
         {"a record without country", 200, R"({"city":"Oslo"})", true, "authored", kUntouched, false},
         {"a country that is not a text", 200, R"({"country":7})", true, "authored", kUntouched, false},
@@ -148,8 +145,8 @@ TEST_F(FlagWorld, TheServiceAnswerDecidesTheFlag) {
         {"a JSON array", 200, R"(["japan"])", false, "authored", kUntouched, false},
         {"deep nesting", 200, std::string(60000, '['), false, "authored", kUntouched, false},
         {"a server error", 500, R"({"country":"Japan"})", true, "default", 0, true},
-        {"a huge body", 200, R"({"country":"Japan","pad":")" + std::string(70000, 'x') + "\"}", true,
-         "default", 0, true},
+        {"a huge body", 200, R"({"country":"Japan","pad":")" + std::string(70000, 'x') + "\"}", true, "default", 0,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,17 +230,13 @@ public:
     }
     ~Environment() {
         for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i])
-                ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            else
-                ::unsetenv(kNames[i]);
+            if (saved_[i]) ::setenv(kNames[i], saved_[i]->c_str(), 1);
+            else ::unsetenv(kNames[i]);
         }
     }
     static void set(const char* name, const std::string& value) {
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
+        if (value.empty()) ::unsetenv(name);
+        else ::setenv(name, value.c_str(), 1);
     }
     static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG", "PLANKWAY_LOCATION_URL"};
 
@@ -301,17 +294,14 @@ TEST(LocationSetting, EmptyByDefaultAndTakenFromTheEnvironment) {
     EXPECT_EQ(content::locationUrl(), "");
     ::setenv("PLANKWAY_LOCATION_URL", "https://where.example/json", 1);
     EXPECT_EQ(content::locationUrl(), "https://where.example/json");
-    if (saved)
-        ::setenv("PLANKWAY_LOCATION_URL", saved->c_str(), 1);
-    else
-        ::unsetenv("PLANKWAY_LOCATION_URL");
+    if (saved) ::setenv("PLANKWAY_LOCATION_URL", saved->c_str(), 1);
+    else ::unsetenv("PLANKWAY_LOCATION_URL");
 }
 
 TEST(LocationSetting, EveryTerritoryNamesOneOfOurFlags) {
     WorldFixture w;
     std::vector<std::string> names;
-    for (auto& img : w.engine.resources().images("flag"))
-        names.push_back(img->name);
+    for (auto& img : w.engine.resources().images("flag")) names.push_back(img->name);
     for (const auto& [territory, flag] : content::territoryFlags()) {
         EXPECT_EQ(territory.size(), 2u) << territory;
         EXPECT_NE(std::find(names.begin(), names.end(), flag), names.end()) << territory << " -> " << flag;

@@ -56,8 +56,7 @@ struct Gift : Economy {
     [[nodiscard]] std::string shown() const { return box->txtTimeOnline->text; }
     [[nodiscard]] bool readyLook() const {
         return box->light->activeSelf() && !box->txtTimeOnline->object().activeSelf() &&
-               !box->txtTimePopup->object().activeSelf() &&
-               box->btnGiveGif->interactable;
+               !box->txtTimePopup->object().activeSelf() && box->btnGiveGif->interactable;
     }
 };
 
@@ -71,8 +70,7 @@ TEST(Gift, TheFirstStepRunsAtOnceAndTheBoxCountsDownOnceASecond) {
     g.addBox();
     EXPECT_EQ(g.shown(), "04:59") << "300 less the frame time, rounded down per field";
     g.w.stepSeconds(10.5f);
-    EXPECT_NEAR(g.timer->timeRemaining, 300 - 11 * (1 + dt), 1e-3)
-        << "each step takes one second and a frame";
+    EXPECT_NEAR(g.timer->timeRemaining, 300 - 11 * (1 + dt), 1e-3) << "each step takes one second and a frame";
     EXPECT_EQ(g.shown(), "04:49"); // 288.8 left, shown with the second under way
     EXPECT_EQ(countDowntTimeGiftOnline::timeText(4 * 60 + 4.2f), "04:05");
     EXPECT_EQ(countDowntTimeGiftOnline::timeText(0.5f), "00:01");

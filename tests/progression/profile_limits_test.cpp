@@ -14,11 +14,22 @@ using namespace pw;
 using pw::test::PlayScene;
 
 TEST(ProfileLimits, HugeOrHostileNamesAreCutToSixteenVisibleCharactersAtLoad) {
-    struct Case { const char* what; std::string stored; std::string shown; };
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    };
     const Case cases[] = {
         {"a hundred thousand characters", std::string(100000, 'n'), std::string(16, 'n')},
-        {"controls and a bidi override", "Ev\x1b[5m" "e\xe2\x80\xae" "lyn\x7f", "Ev[5melyn"},
-        {"invalid bytes", "Ma\xff\xfe" "x", "Max"},
+        {"controls and a bidi override",
+         "Ev\x1b[5m"
+         "e\xe2\x80\xae"
+         "lyn\x7f",
+         "Ev[5melyn"},
+        {"invalid bytes",
+         "Ma\xff\xfe"
+         "x",
+         "Max"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -33,7 +44,10 @@ TEST(ProfileLimits, HugeOrHostileNamesAreCutToSixteenVisibleCharactersAtLoad) {
 }
 
 TEST(ProfileLimits, BonusPlanksAreBoundedToWhatAStackHolds) {
-    struct Case { int stored; int planks; };
+    struct Case {
+        int stored;
+        int planks;
+    };
     for (Case c : {Case{10000, infoPlayer::kMaxBonusPanel}, Case{-7, 0}, Case{12, 12}}) {
         PlayScene g([&](Prefs& p) { p.setInt(key::levelBonusPanel, c.stored); });
         ASSERT_TRUE(g.lobbyReady);

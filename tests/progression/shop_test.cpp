@@ -42,9 +42,7 @@ struct Shop : PlayScene {
         });
     }
     loadItemShop& shop() const { return *loadItemShop::Instance.get(); }
-    eventOpenCharacter& unlock() const {
-        return *shop().panelShopCharacter->getComponent<eventOpenCharacter>();
-    }
+    eventOpenCharacter& unlock() const { return *shop().panelShopCharacter->getComponent<eventOpenCharacter>(); }
 
     itemProductCharacter& characterTile(int k) const {
         return *shop().parentProductCharacter->child(k)->object().getComponent<itemProductCharacter>();
@@ -219,8 +217,8 @@ TEST(Shop, ScrollPositionBringsTheTileIntoViewTopToBottom) {
         p.setInt(key::idCharacterPlayer, 5);
     });
     ASSERT_TRUE(g.open(0));
-    EXPECT_NEAR(g.shop().scrollCharacter->verticalNormalizedPosition,
-                loadItemShop::scrollPosition(5, characters()), 1e-5f);
+    EXPECT_NEAR(g.shop().scrollCharacter->verticalNormalizedPosition, loadItemShop::scrollPosition(5, characters()),
+                1e-5f);
 }
 
 TEST(Shop, ADragOnTheStageSpinsThePreviewsADragOnTheTilesDoesNot) {
@@ -232,8 +230,7 @@ TEST(Shop, ADragOnTheStageSpinsThePreviewsADragOnTheTilesDoesNot) {
     const float yaw0 = spin.euler().y;
     // 30 pixels to the right over the stage: 30 degrees about the vertical.
     g.w.press({300, 450});
-    for (int i = 1; i <= 3; ++i)
-        g.w.hold({300.0f + 10 * i, 450});
+    for (int i = 1; i <= 3; ++i) g.w.hold({300.0f + 10 * i, 450});
     g.w.release();
     g.w.step(5);
     EXPECT_NEAR(std::fmod(spin.euler().y - yaw0 + 360, 360), 30, 0.01f);
@@ -242,8 +239,7 @@ TEST(Shop, ADragOnTheStageSpinsThePreviewsADragOnTheTilesDoesNot) {
     const float yaw1 = spin.euler().y;
     const Vec2 tile = g.centreOf(g.characterTile(4).object());
     g.w.press(tile);
-    for (int i = 1; i <= 3; ++i)
-        g.w.hold(tile + Vec2(40 * i, 0));
+    for (int i = 1; i <= 3; ++i) g.w.hold(tile + Vec2(40 * i, 0));
     g.w.release();
     g.w.step(5);
     EXPECT_NEAR(spin.euler().y, yaw1, 1e-3f);
@@ -364,8 +360,7 @@ TEST(Shop, BackInTheLobbyTheRacerWearsTheNewCharacterAndCarriesTheNewSkin) {
     g.characterTile(4).eventSelectCharacter();
     // Escape presses the back button, as it closes every panel.
     g.w.input->pressKey(ScriptedInput::Key::Back);
-    ASSERT_TRUE(
-        g.stepUntil([&] { return g.panel() == 0 && g.w.engine.scenes().activeScene() == "SampleScene"; }));
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 0 && g.w.engine.scenes().activeScene() == "SampleScene"; }));
     ASSERT_TRUE(g.open(1));
     g.w.step(2);
     g.panelTile(2).eventSelectPanel();

@@ -16,10 +16,8 @@ const Vec4 kWhite(1, 1, 1, 1);
 TEST(Upgrades, RowForALevelStopsAtTheLastRow) {
     const std::vector<priceBonusPanel> table{{10}, {20}, {30}};
     const struct { int level, price; } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 30}, {40, 30}, {-2, 10}};
-    for (auto c : cases)
-        EXPECT_EQ(eventCheckBonus::rowFor(table, c.level).price, c.price) << "level " << c.level;
-    EXPECT_EQ(eventCheckBonus::rowFor(std::vector<priceBonusPanel>{}, 3).price, 0)
-        << "an empty table prices nothing";
+    for (auto c : cases) EXPECT_EQ(eventCheckBonus::rowFor(table, c.level).price, c.price) << "level " << c.level;
+    EXPECT_EQ(eventCheckBonus::rowFor(std::vector<priceBonusPanel>{}, 3).price, 0) << "an empty table prices nothing";
 }
 
 TEST(Upgrades, PanelAtLevelZeroAndAtABalanceExactlyEqualToThePrice) {

@@ -42,9 +42,11 @@ TEST(CameraClimb, RisesAFixedStepPerFrameUpToTheMarksHeight) {
         for (int frame = 1; frame <= 20; ++frame) {
             const Vec3 before = s.camera->offsetPosition;
             s.w.step();
-            EXPECT_LT(glm::distance(s.camera->transform().position(), s.racer->transform().transformPoint(before)), 1e-4f);
+            EXPECT_LT(glm::distance(s.camera->transform().position(), s.racer->transform().transformPoint(before)),
+                      1e-4f);
             const int climbed = std::min(frame, c.climbFrames);
-            EXPECT_NEAR(s.camera->offsetPosition.y, start.y + 0.05f * static_cast<float>(climbed), 1e-4f) << "mark " << c.markHeight << " frame " << frame;
+            EXPECT_NEAR(s.camera->offsetPosition.y, start.y + 0.05f * static_cast<float>(climbed), 1e-4f)
+                << "mark " << c.markHeight << " frame " << frame;
             EXPECT_NEAR(s.camera->offsetPosition.z, start.z - 0.05f * static_cast<float>(climbed), 1e-4f);
             EXPECT_EQ(s.camera->offsetPosition.x, start.x);
         }
@@ -105,12 +107,14 @@ TEST(CameraFlight, ALevelBuildReturnsTheRigToItsStart) {
         s.level->object().destroy(); // the level build: the old level goes, then the next one comes
         s.w.step();
         s.w.create("Level2", s.start->object()).addComponent<GameManager>();
-        EXPECT_LT(glm::distance(s.camera->transform().position(), startPos), 1e-5f) << "after " << flightSeconds << " s";
+        EXPECT_LT(glm::distance(s.camera->transform().position(), startPos), 1e-5f)
+            << "after " << flightSeconds << " s";
         EXPECT_EQ(s.camera->offsetPosition, startOffset);
         EXPECT_FALSE(s.camera->isRotate);
         s.w.stepSeconds(2.5f);
         Transform& racer = s.racer->transform();
-        EXPECT_LT(glm::distance(s.camera->transform().position(), racer.transformPoint(startOffset)), 1e-4f) << "after " << flightSeconds << " s";
+        EXPECT_LT(glm::distance(s.camera->transform().position(), racer.transformPoint(startOffset)), 1e-4f)
+            << "after " << flightSeconds << " s";
         EXPECT_LT(degreesOff(s.camera->transform(), racer.position()), 0.1f);
     }
 }
@@ -121,7 +125,8 @@ TEST(CameraFollow, AMissingTargetIsReportedAsAWarning) {
     const Vec3 at = s.camera->transform().position();
     s.w.step();
     bool warned = false;
-    for (auto& line : s.w.engine.log().lines()) warned |= line.level == LogLevel::Warning && line.text == "Missing target ref !";
+    for (auto& line : s.w.engine.log().lines())
+        warned |= line.level == LogLevel::Warning && line.text == "Missing target ref !";
     EXPECT_TRUE(warned);
     EXPECT_EQ(s.camera->transform().position(), at);
 }

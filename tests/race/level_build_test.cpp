@@ -72,7 +72,8 @@ TEST(LevelBuild, RankBoardListsArrivalsAndHighlightsThePlayer) {
     auto& lv = w.addLevelBuilder();
     w.step(2);
     for (const char* country : {"default", "fr", "jp"})
-        infoPlayer::listFlagSpriteObj.push_back(std::make_shared<const pw::Image>(pw::Image{country, 1, 1, {0, 0, 0, 255}}));
+        infoPlayer::listFlagSpriteObj.push_back(
+            std::make_shared<const pw::Image>(pw::Image{country, 1, 1, {0, 0, 0, 255}}));
     lv.setInfoRank(2, "Ana", 4, false);
     lv.setInfoRank(1, "Ben", 2, false);
     lv.setInfoRank(0, "Me", 0, true);

@@ -28,7 +28,8 @@ Dressing addDressing(RaceWorld& w, int slots) {
     bar.imgFinishProcess = Ref<UiImage>(w.create("Fill", barObj).addComponent<UiImage>());
     bar.bgProcessFirst = Ref<UiImage>(w.create("First", barObj).addComponent<UiImage>());
     bar.bgProcessLast = Ref<UiImage>(w.create("Last", barObj).addComponent<UiImage>());
-    for (int i = 0; i < 5; ++i) bar.txtProcess.emplace_back(w.create("T" + std::to_string(i), barObj).addComponent<UiText>());
+    for (int i = 0; i < 5; ++i)
+        bar.txtProcess.emplace_back(w.create("T" + std::to_string(i), barObj).addComponent<UiText>());
     w.step();
     return {&t, &bar};
 }

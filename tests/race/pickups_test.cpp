@@ -31,8 +31,7 @@ std::vector<std::string> placeOnce(std::uint64_t seed, int anchors, int gloves) 
     res.registerTemplate("Test/Speed", [](Object& root) { root.setTag(tag::itemSpeed); });
     res.registerTemplate("Test/Boxing", [](Object& root) { root.setTag(tag::itemBoxing); });
     Object& level = w.create("Pickups");
-    for (int i = 0; i < anchors; ++i)
-        w.create("Anchor", level).transform().setLocalPosition(Vec3(0, 0, 4.0f * i));
+    for (int i = 0; i < anchors; ++i) w.create("Anchor", level).transform().setLocalPosition(Vec3(0, 0, 4.0f * i));
     auto& items = level.addComponent<eventLoadItem>();
     items.prbItemSpeed = "Test/Speed";
     items.prbItemBoxing = "Test/Boxing";
@@ -53,8 +52,7 @@ std::vector<std::string> placeOnce(std::uint64_t seed, int anchors, int gloves) 
     return got;
 }
 
-countDownTimeItem& addTimers(WorldFixture& w, float timeSpeed, float timeBoxing, UiImage*& speed,
-                             UiImage*& boxing) {
+countDownTimeItem& addTimers(WorldFixture& w, float timeSpeed, float timeBoxing, UiImage*& speed, UiImage*& boxing) {
     Object& o = w.create("ItemTimers");
     auto& t = o.addComponent<countDownTimeItem>();
     t.timeSpeedNormal = timeSpeed;
@@ -89,8 +87,7 @@ TEST(PickupPlacement, EveryAnchorGetsOnePickupAndTheFirstDrawnGetGloves) {
 
 TEST(PickupPlacement, ARebuiltLevelDrawsTheGlovesAnchorsAfresh) {
     std::set<std::vector<std::string>> layouts;
-    for (std::uint64_t seed = 1; seed <= 12; ++seed)
-        layouts.insert(placeOnce(seed, 6, 2));
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) layouts.insert(placeOnce(seed, 6, 2));
     EXPECT_GT(layouts.size(), 4u) << "the gloves should not always land on the same anchors";
 }
 

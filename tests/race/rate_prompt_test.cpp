@@ -1,5 +1,5 @@
-#include "race/eventRateGame.h"
 #include "race/eventCamera.h"
+#include "race/eventRateGame.h"
 #include "race/txtLookAtCamera.h"
 
 #include "platform/services/open_url.h"

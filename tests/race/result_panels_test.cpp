@@ -134,9 +134,9 @@ TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
         bool leftOpen = false; // a prompt an earlier panel left open under it
     };
     const Case cases[] = {
-        {6, 0, 0, false, true, 0},  {12, 0, 0, false, true, 0}, {7, 1, 0, false, false, 0},
-        {12, 1, 0, false, false, 1}, {6, 0, 1, false, false, 0}, {6, 0, 0, true, false, 0},
-        {5, 0, 0, false, false, 0}, {5, 0, 0, false, false, 0, true},
+        {6, 0, 0, false, true, 0},   {12, 0, 0, false, true, 0},       {7, 1, 0, false, false, 0},
+        {12, 1, 0, false, false, 1}, {6, 0, 1, false, false, 0},       {6, 0, 0, true, false, 0},
+        {5, 0, 0, false, false, 0},  {5, 0, 0, false, false, 0, true},
     };
     for (const Case& c : cases) {
         RaceWorld w;

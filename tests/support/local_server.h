@@ -31,8 +31,7 @@ public:
         if (port_ <= 0) return false;
         thread_ = std::thread([this] { server.listen_after_bind(); });
         // stop() only reaches a server that is running: wait for it (bounded), or a stop could be missed.
-        for (int i = 0; i < 500 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return server.is_running();
     }
     void stop() {

@@ -39,9 +39,18 @@ public:
     std::int32_t getInt(const std::string& k, std::int32_t d) override { return inner_->getInt(k, d); }
     float getFloat(const std::string& k, float d) override { return inner_->getFloat(k, d); }
     std::string getString(const std::string& k, const std::string& d) override { return inner_->getString(k, d); }
-    void setInt(const std::string& k, std::int32_t v) override { writes.push_back(k); inner_->setInt(k, v); }
-    void setFloat(const std::string& k, float v) override { writes.push_back(k); inner_->setFloat(k, v); }
-    void setString(const std::string& k, const std::string& v) override { writes.push_back(k); inner_->setString(k, v); }
+    void setInt(const std::string& k, std::int32_t v) override {
+        writes.push_back(k);
+        inner_->setInt(k, v);
+    }
+    void setFloat(const std::string& k, float v) override {
+        writes.push_back(k);
+        inner_->setFloat(k, v);
+    }
+    void setString(const std::string& k, const std::string& v) override {
+        writes.push_back(k);
+        inner_->setString(k, v);
+    }
     bool hasKey(const std::string& k) override { return inner_->hasKey(k); }
     void deleteKey(const std::string& k) override { inner_->deleteKey(k); }
     void deleteAll() override { inner_->deleteAll(); }
@@ -74,12 +83,14 @@ struct PlayScene {
         w.engine.setPrefs(std::move(p));
         content::registerContent(w.engine);
         w.engine.scenes().loadNow(content::kFirstScene);
-        lobbyReady = stepUntil([] {
-            auto* panels = hideShowPanel::Instance.get();
-            auto* lg = loadingGame::Instance.get();
-            return panels && panels->shownPanel() == 0 && GameManager::Instance && PlayerScript::Instance &&
-                   lg && lg->finishLoadingFirst && lg->finishLoadingReset && Ads::shownScreen() == Ads::Screen::None;
-        }, 600);
+        lobbyReady = stepUntil(
+            [] {
+                auto* panels = hideShowPanel::Instance.get();
+                auto* lg = loadingGame::Instance.get();
+                return panels && panels->shownPanel() == 0 && GameManager::Instance && PlayerScript::Instance && lg &&
+                       lg->finishLoadingFirst && lg->finishLoadingReset && Ads::shownScreen() == Ads::Screen::None;
+            },
+            600);
         if (!keepDaily) closeDaily();
     }
 

@@ -23,13 +23,13 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/particles.h"
 #include "progression/allProductShop.h"
 #include "progression/infoPlayer.h"
 #include "race/eventCamera.h"
 #include "race/hideShowPanel.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
-#include "platform/render/particles.h"
 
 #include <string>
 #include <vector>
@@ -79,9 +79,8 @@ struct RacerScene {
             b.setConstraints(RigidbodyConstraints::FreezeAll);
             root.addComponent<BoxCollider>(Vec3(1.0f, kTestPlankHeight, 0.5f));
         });
-        e.resources().registerTemplate("Test/Splash", [](Object& root) {
-            root.addComponent<ParticleSystem>().startLifetime = 0.7f;
-        });
+        e.resources().registerTemplate("Test/Splash",
+                                       [](Object& root) { root.addComponent<ParticleSystem>().startLifetime = 0.7f; });
         auto& physics = e.subsystem<PhysicsWorld>();
         physics.setLayerCollision(0, 9, false);
         physics.setLayerCollision(0, 8, false);
@@ -102,7 +101,9 @@ struct RacerScene {
         sound->audioFailWater = clip("failWater");
         sound->audioRunNormal = clip("runNormal");
         sound->audioRunBidge = clip("runBridge");
-        auto source = [&](const char* name) { return Ref<AudioSource>(w.create(name, soundObj).addComponent<AudioSource>()); };
+        auto source = [&](const char* name) {
+            return Ref<AudioSource>(w.create(name, soundObj).addComponent<AudioSource>());
+        };
         sound->audioSourceRun = source("Run");
         sound->audioSourceAll = source("All");
         sound->audioSourceRunBridge = source("RunBridge");
@@ -112,7 +113,8 @@ struct RacerScene {
 
         Object& panelRoot = w.create("Panels");
         panels = &panelRoot.addComponent<hideShowPanel>();
-        for (const char* n : {"Lobby", "Race", "Result", "Lose"}) panels->panelGame.push_back(Ref<Object>(w.create(n, panelRoot)));
+        for (const char* n : {"Lobby", "Race", "Result", "Lose"})
+            panels->panelGame.push_back(Ref<Object>(w.create(n, panelRoot)));
         panels->eventHideShowPanel(0);
 
         Object& poolObj = w.create("SplashPool");

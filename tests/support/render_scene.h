@@ -8,7 +8,7 @@
 namespace pw::test {
 
 struct RenderSceneOptions {
-    int planks = 60;     // planks in bridges and piles
+    int planks = 60; // planks in bridges and piles
     int characters = 3;
     bool labels = true;
     bool particles = true;

@@ -72,7 +72,6 @@ public:
     float frameTime = 1.0f / 60.0f;
 
 private:
-
     // Benchmarks build worlds too: only a running test is failed.
     void checkErrors() {
         if (!::testing::UnitTest::GetInstance()->current_test_info()) return;

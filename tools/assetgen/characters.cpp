@@ -28,16 +28,96 @@ struct CharacterLook {
 
 // Entry 0 is the look every new player starts with; prices grow along the list.
 const CharacterLook kLooks[] = {
-    {"Rookie", 0, {0.20f, 0.50f, 0.90f}, {0.98f, 0.80f, 0.65f}, {0.15f, 0.20f, 0.35f}, "cap", {0.90f, 0.20f, 0.20f}, "short", {0.35f, 0.22f, 0.12f}},
-    {"Blossom", 500, {0.95f, 0.45f, 0.65f}, {0.93f, 0.72f, 0.55f}, {0.45f, 0.25f, 0.55f}, "bow", {0.98f, 0.85f, 0.25f}, "long", {0.15f, 0.10f, 0.08f}},
-    {"Captain", 750, {0.12f, 0.22f, 0.48f}, {0.80f, 0.58f, 0.42f}, {0.92f, 0.92f, 0.90f}, "tophat", {0.12f, 0.12f, 0.14f}, "none", {0.0f, 0.0f, 0.0f}},
-    {"Frosty", 1000, {0.20f, 0.75f, 0.75f}, {0.99f, 0.86f, 0.75f}, {0.40f, 0.45f, 0.50f}, "beanie", {0.95f, 0.55f, 0.15f}, "short", {0.90f, 0.80f, 0.45f}},
-    {"Corsair", 1250, {0.95f, 0.78f, 0.20f}, {0.70f, 0.48f, 0.33f}, {0.25f, 0.18f, 0.12f}, "bandana", {0.85f, 0.15f, 0.15f}, "long", {0.12f, 0.08f, 0.06f}},
-    {"Viking", 1500, {0.50f, 0.32f, 0.20f}, {0.98f, 0.82f, 0.70f}, {0.30f, 0.30f, 0.35f}, "horns", {0.95f, 0.92f, 0.80f}, "long", {0.85f, 0.40f, 0.12f}},
-    {"Racer", 1750, {0.25f, 0.75f, 0.30f}, {0.55f, 0.36f, 0.24f}, {0.12f, 0.12f, 0.14f}, "helmet", {1.00f, 0.55f, 0.10f}, "none", {0.0f, 0.0f, 0.0f}},
-    {"Punk", 2000, {0.55f, 0.25f, 0.80f}, {0.96f, 0.78f, 0.62f}, {0.15f, 0.15f, 0.18f}, "none", {0.0f, 0.0f, 0.0f}, "spiky", {0.55f, 0.95f, 0.25f}},
-    {"Breeze", 2250, {0.98f, 0.98f, 0.96f}, {0.62f, 0.42f, 0.30f}, {0.10f, 0.45f, 0.75f}, "none", {0.0f, 0.0f, 0.0f}, "spiky", {0.08f, 0.06f, 0.05f}},
-    {"Sunset", 2500, {1.00f, 0.50f, 0.15f}, {0.85f, 0.62f, 0.45f}, {0.35f, 0.20f, 0.45f}, "cap", {0.20f, 0.65f, 0.95f}, "short", {0.10f, 0.08f, 0.07f}},
+    {"Rookie",
+     0,
+     {0.20f, 0.50f, 0.90f},
+     {0.98f, 0.80f, 0.65f},
+     {0.15f, 0.20f, 0.35f},
+     "cap",
+     {0.90f, 0.20f, 0.20f},
+     "short",
+     {0.35f, 0.22f, 0.12f}},
+    {"Blossom",
+     500,
+     {0.95f, 0.45f, 0.65f},
+     {0.93f, 0.72f, 0.55f},
+     {0.45f, 0.25f, 0.55f},
+     "bow",
+     {0.98f, 0.85f, 0.25f},
+     "long",
+     {0.15f, 0.10f, 0.08f}},
+    {"Captain",
+     750,
+     {0.12f, 0.22f, 0.48f},
+     {0.80f, 0.58f, 0.42f},
+     {0.92f, 0.92f, 0.90f},
+     "tophat",
+     {0.12f, 0.12f, 0.14f},
+     "none",
+     {0.0f, 0.0f, 0.0f}},
+    {"Frosty",
+     1000,
+     {0.20f, 0.75f, 0.75f},
+     {0.99f, 0.86f, 0.75f},
+     {0.40f, 0.45f, 0.50f},
+     "beanie",
+     {0.95f, 0.55f, 0.15f},
+     "short",
+     {0.90f, 0.80f, 0.45f}},
+    {"Corsair",
+     1250,
+     {0.95f, 0.78f, 0.20f},
+     {0.70f, 0.48f, 0.33f},
+     {0.25f, 0.18f, 0.12f},
+     "bandana",
+     {0.85f, 0.15f, 0.15f},
+     "long",
+     {0.12f, 0.08f, 0.06f}},
+    {"Viking",
+     1500,
+     {0.50f, 0.32f, 0.20f},
+     {0.98f, 0.82f, 0.70f},
+     {0.30f, 0.30f, 0.35f},
+     "horns",
+     {0.95f, 0.92f, 0.80f},
+     "long",
+     {0.85f, 0.40f, 0.12f}},
+    {"Racer",
+     1750,
+     {0.25f, 0.75f, 0.30f},
+     {0.55f, 0.36f, 0.24f},
+     {0.12f, 0.12f, 0.14f},
+     "helmet",
+     {1.00f, 0.55f, 0.10f},
+     "none",
+     {0.0f, 0.0f, 0.0f}},
+    {"Punk",
+     2000,
+     {0.55f, 0.25f, 0.80f},
+     {0.96f, 0.78f, 0.62f},
+     {0.15f, 0.15f, 0.18f},
+     "none",
+     {0.0f, 0.0f, 0.0f},
+     "spiky",
+     {0.55f, 0.95f, 0.25f}},
+    {"Breeze",
+     2250,
+     {0.98f, 0.98f, 0.96f},
+     {0.62f, 0.42f, 0.30f},
+     {0.10f, 0.45f, 0.75f},
+     "none",
+     {0.0f, 0.0f, 0.0f},
+     "spiky",
+     {0.08f, 0.06f, 0.05f}},
+    {"Sunset",
+     2500,
+     {1.00f, 0.50f, 0.15f},
+     {0.85f, 0.62f, 0.45f},
+     {0.35f, 0.20f, 0.45f},
+     "cap",
+     {0.20f, 0.65f, 0.95f},
+     "short",
+     {0.10f, 0.08f, 0.07f}},
 };
 
 constexpr Vec2 kHead{128, 84};
@@ -84,10 +164,12 @@ void drawIcon(Canvas& c, const CharacterLook& look) {
     if (hair == "long") all.push_back(longHair);
     if (hair != "none") all.push_back(hairS);
     Sdf hatS;
-    if (hat == "cap") hatS = unite(intersect(circle(kHead, kHeadR + 4), above(kHead.y - 16)), box({140, 66}, {56, 7}, 6));
+    if (hat == "cap")
+        hatS = unite(intersect(circle(kHead, kHeadR + 4), above(kHead.y - 16)), box({140, 66}, {56, 7}, 6));
     else if (hat == "tophat") hatS = unite(box({128, 48}, {60, 7}, 6), box({128, 30}, {34, 20}, 6));
     else if (hat == "beanie")
-        hatS = unite({intersect(circle(kHead, kHeadR + 6), above(kHead.y - 14)), box({128, 68}, {50, 10}, 8), circle({128, 30}, 12)});
+        hatS = unite({intersect(circle(kHead, kHeadR + 6), above(kHead.y - 14)), box({128, 68}, {50, 10}, 8),
+                      circle({128, 30}, 12)});
     else if (hat == "bandana")
         hatS = unite(intersect(circle(kHead, kHeadR + 3), above(kHead.y - 14)),
                      polygon({{164, 66}, {196, 56}, {190, 84}}));
@@ -96,9 +178,11 @@ void drawIcon(Canvas& c, const CharacterLook& look) {
                       polygon({{90, 62}, {58, 44}, {52, 10}, {74, 36}, {98, 48}}),
                       polygon({{166, 62}, {198, 44}, {204, 10}, {182, 36}, {158, 48}})});
     else if (hat == "bow")
-        hatS = unite({polygon({{150, 40}, {182, 22}, {186, 58}}), polygon({{150, 40}, {120, 20}, {118, 56}}), circle({151, 40}, 9)});
+        hatS = unite({polygon({{150, 40}, {182, 22}, {186, 58}}), polygon({{150, 40}, {120, 20}, {118, 56}}),
+                      circle({151, 40}, 9)});
     else if (hat == "helmet")
-        hatS = unite(intersect(circle(kHead, kHeadR + 8), above(kHead.y + 2)), box({128, kHead.y + 2}, {kHeadR + 10, 6}, 5));
+        hatS = unite(intersect(circle(kHead, kHeadR + 8), above(kHead.y + 2)),
+                     box({128, kHead.y + 2}, {kHeadR + 10, 6}, 5));
     if (hatS) all.push_back(hatS);
     c.fill(offset(unite(all), 6), kInk);
 
@@ -132,8 +216,9 @@ void drawIcon(Canvas& c, const CharacterLook& look) {
             c.fill(box({128, 40}, {36, 5}), rgb(0xC8102E));
         } else {
             part(c, hatS, hatC, 20, 92);
-            if (hat == "helmet") c.fill(intersect(box({128, 50}, {7, 40}), intersect(circle(kHead, kHeadR + 8), above(kHead.y + 2))),
-                                        {1, 1, 1, 0.85f});
+            if (hat == "helmet")
+                c.fill(intersect(box({128, 50}, {7, 40}), intersect(circle(kHead, kHeadR + 8), above(kHead.y + 2))),
+                       {1, 1, 1, 0.85f});
             if (hat == "cap") c.fill(circle({128, kHead.y - kHeadR - 1}, 5), shade(hatC, 0.8f));
         }
     }
@@ -148,8 +233,9 @@ void makeCharacters(Context& ctx) {
         char head[160];
         std::snprintf(head, sizeof head, "  {\"name\": \"%s\", \"price\": %d, ", l.name, l.price);
         json += head;
-        json += "\"body\": " + jsonColor(l.body) + ", \"skin\": " + jsonColor(l.skin) + ", \"legs\": " + jsonColor(l.legs) +
-                ",\n   \"hat\": \"" + l.hat + "\", \"hatColor\": " + jsonColor(l.hatColor) + ", \"hair\": \"" + l.hair +
+        json += "\"body\": " + jsonColor(l.body) + ", \"skin\": " + jsonColor(l.skin) +
+                ", \"legs\": " + jsonColor(l.legs) + ",\n   \"hat\": \"" + l.hat +
+                "\", \"hatColor\": " + jsonColor(l.hatColor) + ", \"hair\": \"" + l.hair +
                 "\", \"hairColor\": " + jsonColor(l.hairColor) + "}";
         json += (i + 1 < static_cast<int>(std::size(kLooks))) ? ",\n" : "\n";
 

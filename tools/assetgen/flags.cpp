@@ -58,7 +58,8 @@ void union_(Canvas& c, float w, float h) {
     c.fill(clip, rgb(0x012169));
     float t = h / 5;
     c.fill(intersect(unite(capsule({0, 0}, {w, h}, t * 0.6f), capsule({0, h}, {w, 0}, t * 0.6f)), clip), rgb(0xFFFFFF));
-    c.fill(intersect(unite(capsule({0, 0}, {w, h}, t * 0.22f), capsule({0, h}, {w, 0}, t * 0.22f)), clip), rgb(0xC8102E));
+    c.fill(intersect(unite(capsule({0, 0}, {w, h}, t * 0.22f), capsule({0, h}, {w, 0}, t * 0.22f)), clip),
+           rgb(0xC8102E));
     c.fill(unite(box({w / 2, h / 2}, {w / 2, t * 0.85f}), box({w / 2, h / 2}, {t * 0.85f, h / 2})), rgb(0xFFFFFF));
     c.fill(unite(box({w / 2, h / 2}, {w / 2, t * 0.5f}), box({w / 2, h / 2}, {t * 0.5f, h / 2})), rgb(0xC8102E));
 }
@@ -67,97 +68,146 @@ const Color kWhite = rgb(0xFFFFFF);
 
 const std::map<std::string, Draw>& flags() {
     static const std::map<std::string, Draw> all = {
-        {"argentina", [](Canvas& c) {
+        {"argentina",
+         [](Canvas& c) {
              hstripes(c, {{0x74ACDF, 1}, {0xFFFFFF, 1}, {0x74ACDF, 1}});
              c.fill(star({32, 20}, 12, 5.5f, 3.8f), rgb(0xF6B40E));
              c.fill(circle({32, 20}, 3.2f), rgb(0xF6B40E));
          }},
-        {"australia", [](Canvas& c) {
+        {"australia",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0x012169));
              union_(c, 32, 20);
              c.fill(star({16, 30}, 7, 4.5f, 2.0f), kWhite);
              for (Vec2 p : {Vec2{48, 8}, Vec2{40, 18}, Vec2{56, 16}, Vec2{48, 33}})
                  c.fill(star(p, 7, 2.6f, 1.2f), kWhite);
          }},
-        {"austria", [](Canvas& c) { hstripes(c, {{0xC8102E, 1}, {0xFFFFFF, 1}, {0xC8102E, 1}}); }},
-        {"belgium", [](Canvas& c) { vstripes(c, {{0x1A1A1A, 1}, {0xFDDA24, 1}, {0xEF3340, 1}}); }},
-        {"brazil", [](Canvas& c) {
+        {"austria",
+         [](Canvas& c) {
+             hstripes(c, {{0xC8102E, 1}, {0xFFFFFF, 1}, {0xC8102E, 1}});
+         }},
+        {"belgium",
+         [](Canvas& c) {
+             vstripes(c, {{0x1A1A1A, 1}, {0xFDDA24, 1}, {0xEF3340, 1}});
+         }},
+        {"brazil",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0x009C3B));
              c.fill(polygon({{32, 4}, {58, 20}, {32, 36}, {6, 20}}), rgb(0xFFDF00));
              c.fill(circle({32, 20}, 9), rgb(0x002776));
              c.fill(intersect(arc({30, 32}, 15, 2.2f, 3.75f, 5.55f), circle({32, 20}, 9)), kWhite);
          }},
-        {"canada", [](Canvas& c) {
+        {"canada",
+         [](Canvas& c) {
              vstripes(c, {{0xD80621, 1}, {0xFFFFFF, 2}, {0xD80621, 1}});
-             std::vector<Vec2> half = {{0, -1},     {0.14f, -0.7f}, {0.32f, -0.78f}, {0.24f, -0.3f},
-                                       {0.58f, -0.6f}, {0.62f, -0.4f}, {0.9f, -0.44f}, {0.76f, -0.12f},
-                                       {0.88f, -0.02f}, {0.42f, 0.34f}, {0.48f, 0.5f}, {0.06f, 0.44f},
-                                       {0.06f, 0.82f}};
+             std::vector<Vec2> half = {{0, -1},        {0.14f, -0.7f}, {0.32f, -0.78f}, {0.24f, -0.3f},  {0.58f, -0.6f},
+                                       {0.62f, -0.4f}, {0.9f, -0.44f}, {0.76f, -0.12f}, {0.88f, -0.02f}, {0.42f, 0.34f},
+                                       {0.48f, 0.5f},  {0.06f, 0.44f}, {0.06f, 0.82f}};
              std::vector<Vec2> leaf;
              for (auto p : half) leaf.push_back({32 + p.x * 11, 20 + p.y * 11});
              for (auto it = half.rbegin(); it != half.rend(); ++it) leaf.push_back({32 - it->x * 11, 20 + it->y * 11});
              c.fill(polygon(leaf), rgb(0xD80621));
          }},
-        {"chile", [](Canvas& c) {
+        {"chile",
+         [](Canvas& c) {
              hstripes(c, {{0xFFFFFF, 1}, {0xD52B1E, 1}});
              rect(c, 0, 0, 20, 20, rgb(0x0039A6));
              c.fill(star({10, 10}, 5, 5, 2), kWhite);
          }},
-        {"china", [](Canvas& c) {
+        {"china",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0xDE2910));
              c.fill(star({11, 11}, 5, 6.5f, 2.6f), rgb(0xFFDE00));
              for (Vec2 p : {Vec2{21, 4.5f}, Vec2{25, 9}, Vec2{25, 15}, Vec2{21, 19.5f}})
                  c.fill(star(p, 5, 2.2f, 0.9f, 0.4f), rgb(0xFFDE00));
          }},
-        {"colombia", [](Canvas& c) { hstripes(c, {{0xFCD116, 2}, {0x003893, 1}, {0xCE1126, 1}}); }},
+        {"colombia",
+         [](Canvas& c) {
+             hstripes(c, {{0xFCD116, 2}, {0x003893, 1}, {0xCE1126, 1}});
+         }},
         {"denmark", [](Canvas& c) { nordic(c, 0xC8102E, 0xFFFFFF); }},
-        {"egypt", [](Canvas& c) {
+        {"egypt",
+         [](Canvas& c) {
              hstripes(c, {{0xCE1126, 1}, {0xFFFFFF, 1}, {0x1A1A1A, 1}});
              c.fill(polygon({{32, 14.5f}, {36, 18}, {35, 25}, {32, 23.5f}, {29, 25}, {28, 18}}), rgb(0xC09300));
          }},
         {"finland", [](Canvas& c) { nordic(c, 0xFFFFFF, 0x002F6C); }},
-        {"france", [](Canvas& c) { vstripes(c, {{0x0055A4, 1}, {0xFFFFFF, 1}, {0xEF4135, 1}}); }},
-        {"germany", [](Canvas& c) { hstripes(c, {{0x1A1A1A, 1}, {0xDD0000, 1}, {0xFFCE00, 1}}); }},
-        {"greece", [](Canvas& c) {
+        {"france",
+         [](Canvas& c) {
+             vstripes(c, {{0x0055A4, 1}, {0xFFFFFF, 1}, {0xEF4135, 1}});
+         }},
+        {"germany",
+         [](Canvas& c) {
+             hstripes(c, {{0x1A1A1A, 1}, {0xDD0000, 1}, {0xFFCE00, 1}});
+         }},
+        {"greece",
+         [](Canvas& c) {
              float s = kH / 9.0f;
              for (int i = 0; i < 9; ++i) rect(c, 0, i * s, kW, (i + 1) * s, rgb(i % 2 ? 0xFFFFFF : 0x0D5EAF));
              rect(c, 0, 0, 5 * s, 5 * s, rgb(0x0D5EAF));
              rect(c, 2 * s, 0, 3 * s, 5 * s, kWhite);
              rect(c, 0, 2 * s, 5 * s, 3 * s, kWhite);
          }},
-        {"india", [](Canvas& c) {
+        {"india",
+         [](Canvas& c) {
              hstripes(c, {{0xFF9933, 1}, {0xFFFFFF, 1}, {0x138808, 1}});
              c.fill(ring({32, 20}, 5.2f, 1.2f), rgb(0x000080));
              for (int i = 0; i < 12; ++i) {
                  float a = i * 3.14159265f / 12;
-                 c.fill(capsule({32 - 5 * std::cos(a), 20 - 5 * std::sin(a)}, {32 + 5 * std::cos(a), 20 + 5 * std::sin(a)}, 0.3f),
+                 c.fill(capsule({32 - 5 * std::cos(a), 20 - 5 * std::sin(a)},
+                                {32 + 5 * std::cos(a), 20 + 5 * std::sin(a)}, 0.3f),
                         rgb(0x000080));
              }
          }},
-        {"indonesia", [](Canvas& c) { hstripes(c, {{0xCE1126, 1}, {0xFFFFFF, 1}}); }},
-        {"ireland", [](Canvas& c) { vstripes(c, {{0x169B62, 1}, {0xFFFFFF, 1}, {0xFF883E, 1}}); }},
-        {"italy", [](Canvas& c) { vstripes(c, {{0x009246, 1}, {0xFFFFFF, 1}, {0xCE2B37, 1}}); }},
-        {"japan", [](Canvas& c) {
+        {"indonesia",
+         [](Canvas& c) {
+             hstripes(c, {{0xCE1126, 1}, {0xFFFFFF, 1}});
+         }},
+        {"ireland",
+         [](Canvas& c) {
+             vstripes(c, {{0x169B62, 1}, {0xFFFFFF, 1}, {0xFF883E, 1}});
+         }},
+        {"italy",
+         [](Canvas& c) {
+             vstripes(c, {{0x009246, 1}, {0xFFFFFF, 1}, {0xCE2B37, 1}});
+         }},
+        {"japan",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, kWhite);
              c.fill(circle({32, 20}, 12), rgb(0xBC002D));
          }},
-        {"mexico", [](Canvas& c) {
+        {"mexico",
+         [](Canvas& c) {
              vstripes(c, {{0x006847, 1}, {0xFFFFFF, 1}, {0xCE1126, 1}});
              c.fill(ring({32, 21}, 5, 1.4f), rgb(0x4E7D2B));
              c.fill(circle({32, 19.5f}, 3.3f), rgb(0x8C5A2B));
          }},
-        {"netherlands", [](Canvas& c) { hstripes(c, {{0xAE1C28, 1}, {0xFFFFFF, 1}, {0x21468B, 1}}); }},
-        {"nigeria", [](Canvas& c) { vstripes(c, {{0x008751, 1}, {0xFFFFFF, 1}, {0x008751, 1}}); }},
+        {"netherlands",
+         [](Canvas& c) {
+             hstripes(c, {{0xAE1C28, 1}, {0xFFFFFF, 1}, {0x21468B, 1}});
+         }},
+        {"nigeria",
+         [](Canvas& c) {
+             vstripes(c, {{0x008751, 1}, {0xFFFFFF, 1}, {0x008751, 1}});
+         }},
         {"norway", [](Canvas& c) { nordic(c, 0xBA0C2F, 0xFFFFFF, 0x00205B); }},
-        {"poland", [](Canvas& c) { hstripes(c, {{0xFFFFFF, 1}, {0xDC143C, 1}}); }},
-        {"portugal", [](Canvas& c) {
+        {"poland",
+         [](Canvas& c) {
+             hstripes(c, {{0xFFFFFF, 1}, {0xDC143C, 1}});
+         }},
+        {"portugal",
+         [](Canvas& c) {
              vstripes(c, {{0x006600, 2}, {0xFF0000, 3}});
              c.fill(ring({25.6f, 20}, 8, 2.4f), rgb(0xFFE000));
              c.fill(box({25.6f, 20}, {4, 4.6f}, 1.5f), kWhite);
              c.fill(box({25.6f, 20}, {2.8f, 3.4f}, 1.0f), rgb(0xFF0000));
          }},
-        {"russia", [](Canvas& c) { hstripes(c, {{0xFFFFFF, 1}, {0x0039A6, 1}, {0xD52B1E, 1}}); }},
-        {"south korea", [](Canvas& c) {
+        {"russia",
+         [](Canvas& c) {
+             hstripes(c, {{0xFFFFFF, 1}, {0x0039A6, 1}, {0xD52B1E, 1}});
+         }},
+        {"south korea",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, kWhite);
              Vec2 o{32, 20};
              float r = 9;
@@ -174,23 +224,33 @@ const std::map<std::string, Draw>& flags() {
                  }
              }
          }},
-        {"spain", [](Canvas& c) { hstripes(c, {{0xAA151B, 1}, {0xF1BF00, 2}, {0xAA151B, 1}}); }},
+        {"spain",
+         [](Canvas& c) {
+             hstripes(c, {{0xAA151B, 1}, {0xF1BF00, 2}, {0xAA151B, 1}});
+         }},
         {"sweden", [](Canvas& c) { nordic(c, 0x006AA7, 0xFECC02); }},
-        {"switzerland", [](Canvas& c) {
+        {"switzerland",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0xDA291C));
              c.fill(unite(box({32, 20}, {3.5f, 11}), box({32, 20}, {11, 3.5f})), kWhite);
          }},
-        {"thailand", [](Canvas& c) {
+        {"thailand",
+         [](Canvas& c) {
              hstripes(c, {{0xA51931, 1}, {0xF4F5F8, 1}, {0x2D2A4A, 2}, {0xF4F5F8, 1}, {0xA51931, 1}});
          }},
-        {"turkey", [](Canvas& c) {
+        {"turkey",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0xE30A17));
              c.fill(subtract(circle({24, 20}, 10), circle({26.5f, 20}, 8)), kWhite);
              c.fill(star({38, 20}, 5, 4.2f, 1.7f, -0.3f), kWhite);
          }},
-        {"ukraine", [](Canvas& c) { hstripes(c, {{0x0057B7, 1}, {0xFFD700, 1}}); }},
+        {"ukraine",
+         [](Canvas& c) {
+             hstripes(c, {{0x0057B7, 1}, {0xFFD700, 1}});
+         }},
         {"united kingdom", [](Canvas& c) { union_(c, kW, kH); }},
-        {"united states", [](Canvas& c) {
+        {"united states",
+         [](Canvas& c) {
              float s = kH / 13.0f;
              for (int i = 0; i < 13; ++i) rect(c, 0, i * s, kW, (i + 1) * s, rgb(i % 2 ? 0xFFFFFF : 0xB22234));
              rect(c, 0, 0, 26, 7 * s, rgb(0x3C3B6E));
@@ -198,19 +258,21 @@ const std::map<std::string, Draw>& flags() {
                  for (int col = 0; col < 6; ++col)
                      c.fill(circle({2.5f + col * 4.2f + (row % 2) * 2.1f, 2.6f + row * 4.9f}, 0.8f), kWhite);
          }},
-        {"vietnam", [](Canvas& c) {
+        {"vietnam",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0xDA251D));
              c.fill(star({32, 20.5f}, 5, 11, 4.3f), rgb(0xFFFF00));
          }},
         // The fallback when the player's country is unknown: a quiet globe on pale grey.
-        {"default", [](Canvas& c) {
+        {"default",
+         [](Canvas& c) {
              rect(c, 0, 0, kW, kH, rgb(0xDDE3EA));
              Color line = rgb(0x7F93AB);
              Sdf globe = circle({32, 20}, 12.2f);
              c.fill(globe, rgb(0xF5F8FB));
-             Sdf grid = unite({capsule({20, 20}, {44, 20}, 0.7f), capsule({32, 8}, {32, 32}, 0.7f),
-                               ring({32, -4}, 20, 1.4f), ring({32, 44}, 20, 1.4f),
-                               ring({47, 20}, 17, 1.4f), ring({17, 20}, 17, 1.4f)});
+             Sdf grid =
+                 unite({capsule({20, 20}, {44, 20}, 0.7f), capsule({32, 8}, {32, 32}, 0.7f), ring({32, -4}, 20, 1.4f),
+                        ring({32, 44}, 20, 1.4f), ring({47, 20}, 17, 1.4f), ring({17, 20}, 17, 1.4f)});
              c.fill(intersect(grid, globe), line);
              c.fill(ring({32, 20}, 13, 2), line);
          }},

@@ -52,10 +52,10 @@ int main(int argc, char** argv) {
         const char* name;
         void (*make)(assetgen::Context&);
     };
-    const Part parts[] = {{"sounds", assetgen::makeSounds},         {"flags", assetgen::makeFlags},
-                          {"names", assetgen::makeNames},           {"characters", assetgen::makeCharacters},
-                          {"planks", assetgen::makePlanks},         {"themes", assetgen::makeThemes},
-                          {"ui", assetgen::makeUi},                 {"readme", assetgen::makeReadme}};
+    const Part parts[] = {{"sounds", assetgen::makeSounds}, {"flags", assetgen::makeFlags},
+                          {"names", assetgen::makeNames},   {"characters", assetgen::makeCharacters},
+                          {"planks", assetgen::makePlanks}, {"themes", assetgen::makeThemes},
+                          {"ui", assetgen::makeUi},         {"readme", assetgen::makeReadme}};
     bool any = false;
     for (const Part& p : parts) {
         if (!only.empty() && only != p.name) continue;

@@ -87,7 +87,8 @@ Color sample(const Canvas& tex, float u, float v) {
 // One plank seen from above and in front: a textured top between x0..x1 at height y (its front edge), a
 // depth in pixels, and a darker front face.
 void plank(Canvas& c, const Canvas& tex, float cx, float y, float halfW, float depth, float face, float skew) {
-    Sdf top = polygon({{cx - halfW + skew, y - depth}, {cx + halfW + skew, y - depth}, {cx + halfW, y}, {cx - halfW, y}});
+    Sdf top =
+        polygon({{cx - halfW + skew, y - depth}, {cx + halfW + skew, y - depth}, {cx + halfW, y}, {cx - halfW, y}});
     Sdf front = box({cx, y + face / 2}, {halfW, face / 2});
     c.fill(offset(unite(top, front), 4), kInk);
     c.fill(top, [&](Vec2 p) {
@@ -106,7 +107,8 @@ void makePlanks(Context& ctx) {
     int i = 0;
     for (const Skin& s : kSkins) {
         char line[256];
-        std::snprintf(line, sizeof line, "  {\"name\": \"%s\", \"color\": %s, \"stripe\": %s, \"openLevel\": %d, \"price\": %d}%s\n",
+        std::snprintf(line, sizeof line,
+                      "  {\"name\": \"%s\", \"color\": %s, \"stripe\": %s, \"openLevel\": %d, \"price\": %d}%s\n",
                       s.name, jsonColor(s.color).c_str(), jsonColor(s.stripe).c_str(), s.openLevel, s.price,
                       i + 1 < static_cast<int>(std::size(kSkins)) ? "," : "");
         json += line;
@@ -121,11 +123,13 @@ void makePlanks(Context& ctx) {
             float scale = 1.0f - 0.1f * k;
             plank(preview, tex, 128, 226 - k * 44 * (1 - 0.07f * k), 104 * scale, 20 * scale, 9 * scale, 0);
         }
-        ctx.wrote(preview.savePng(ctx.out / "planks" / ("preview_" + n + ".png")), ctx.out / "planks" / ("preview_" + n));
+        ctx.wrote(preview.savePng(ctx.out / "planks" / ("preview_" + n + ".png")),
+                  ctx.out / "planks" / ("preview_" + n));
 
         // Icon: a stack of three planks, as a racer carries them.
         Canvas icon(256, 256);
-        for (int k = 0; k < 3; ++k) plank(icon, tex, 128 + (k == 1 ? 8.0f : k == 2 ? -6.0f : 0.0f), 196 - k * 46, 96, 30, 14, 10);
+        for (int k = 0; k < 3; ++k)
+            plank(icon, tex, 128 + (k == 1 ? 8.0f : k == 2 ? -6.0f : 0.0f), 196 - k * 46, 96, 30, 14, 10);
         ctx.wrote(icon.savePng(ctx.out / "planks" / ("icon_" + n + ".png")), ctx.out / "planks" / ("icon_" + n));
         ++i;
     }

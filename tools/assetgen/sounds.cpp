@@ -161,8 +161,8 @@ void makeSounds(Context& ctx) {
         body.cutoff1 = 200;
         b.add(body, rng);
         for (int i = 0; i < 7; ++i) {
-            Voice bubble = note(0.25f + i * 0.1f + rng.range(0, 0.05f), rng.range(500, 900), 0.07f, 0.18f, 0.03f,
-                                {{1, 1, 1}});
+            Voice bubble =
+                note(0.25f + i * 0.1f + rng.range(0, 0.05f), rng.range(500, 900), 0.07f, 0.18f, 0.03f, {{1, 1, 1}});
             bubble.f1 = bubble.f0 * 1.8f;
             b.add(bubble);
         }
@@ -274,9 +274,11 @@ void makeSounds(Context& ctx) {
         constexpr int kMusicRate = 22050;
         constexpr float beat = 0.6f;
         SoundBuffer b(16 * beat, true, kMusicRate);
-        const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};             // C3 A2 F2 G2
-        const float chords[4][3] = {{261.63f, 329.63f, 392.0f}, {220.0f, 261.63f, 329.63f},
-                                    {174.61f, 220.0f, 261.63f}, {196.0f, 246.94f, 293.66f}};
+        const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f}; // C3 A2 F2 G2
+        const float chords[4][3] = {{261.63f, 329.63f, 392.0f},
+                                    {220.0f, 261.63f, 329.63f},
+                                    {174.61f, 220.0f, 261.63f},
+                                    {196.0f, 246.94f, 293.66f}};
         const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int bar = 0; bar < 4; ++bar) {
             const float t0 = bar * 4 * beat;

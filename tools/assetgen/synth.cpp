@@ -53,8 +53,7 @@ void SoundBuffer::add(const Voice& v) {
         for (long k = 0; k < count; ++k) {
             float t = static_cast<float>(k) / static_cast<float>(rate_);
             float f = v.f0 * std::pow(v.f1 / v.f0, t / v.length);
-            if (v.vibratoDepth > 0)
-                f *= std::pow(2.0f, v.vibratoDepth / 12 * std::sin(kTwoPi * v.vibratoHz * t));
+            if (v.vibratoDepth > 0) f *= std::pow(2.0f, v.vibratoDepth / 12 * std::sin(kTwoPi * v.vibratoHz * t));
             phase += kTwoPi * f * p.ratio / static_cast<float>(rate_);
             if (phase > kTwoPi * 64) phase -= kTwoPi * 64;
             float env = envelope(t, v.length, v.attack, v.decay * p.decay, v.release);

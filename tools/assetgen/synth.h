@@ -13,21 +13,21 @@ namespace assetgen {
 constexpr int kSampleRate = 44100;
 
 struct Partial {
-    float ratio = 1;   // frequency relative to the voice's
+    float ratio = 1; // frequency relative to the voice's
     float gain = 1;
-    float decay = 1;   // multiplies the voice's decay time (upper partials die sooner when < 1)
+    float decay = 1; // multiplies the voice's decay time (upper partials die sooner when < 1)
 };
 
 struct Voice {
-    float start = 0;      // seconds
-    float length = 0.3f;  // seconds of sound rendered
+    float start = 0;          // seconds
+    float length = 0.3f;      // seconds of sound rendered
     float f0 = 440, f1 = 440; // pitch at start and end (exponential sweep)
     float amp = 0.5f;
     float attack = 0.005f; // seconds
     float decay = 0.15f;   // exponential decay time constant, seconds
     float release = 0.01f; // fade at the end of `length`, so a cut never clicks
     enum class Wave { Sine, Triangle, SoftSquare } wave = Wave::Sine;
-    std::vector<Partial> partials; // empty: the fundamental alone
+    std::vector<Partial> partials;         // empty: the fundamental alone
     float vibratoHz = 0, vibratoDepth = 0; // depth in semitones
 };
 

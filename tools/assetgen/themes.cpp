@@ -72,8 +72,14 @@ Canvas topTexture(const Theme& t, uint64_t seed) {
             col = rng.uniform() < 0.5f ? rgb(0xE0552B) : rgb(0xF08A24);
             r += 1.5f;
             break;
-        case Ground::Snow: col = rgb(0xFFFFFF); r *= 0.6f; break;
-        case Ground::Dunes: col = shade(base, 0.78f); r *= 0.7f; break;
+        case Ground::Snow:
+            col = rgb(0xFFFFFF);
+            r *= 0.6f;
+            break;
+        case Ground::Dunes:
+            col = shade(base, 0.78f);
+            r *= 0.7f;
+            break;
         }
         c.fill([q, r](Vec2 p) { return length({wrapDist(p.x, q.x), wrapDist(p.y, q.y)}) - r; }, col);
     }
@@ -140,7 +146,8 @@ void propShape(Canvas& c, Prop prop, Vec2 base) {
     case Prop::AutumnTree: {
         Color leaf = prop == Prop::Tree ? rgb(0x4DB848) : rgb(0xF0812A);
         c.outlined(box(base + Vec2{0, -10}, {4, 12}, 2), trunk, kInk, 3);
-        c.outlined(unite({circle(base + Vec2{0, -34}, 14), circle(base + Vec2{-10, -24}, 10), circle(base + Vec2{10, -24}, 10)}),
+        c.outlined(unite({circle(base + Vec2{0, -34}, 14), circle(base + Vec2{-10, -24}, 10),
+                          circle(base + Vec2{10, -24}, 10)}),
                    leaf, kInk, 3);
         c.fill(circle(base + Vec2{-4, -40}, 4), shade(leaf, 1.3f));
         break;
@@ -154,10 +161,11 @@ void propShape(Canvas& c, Prop prop, Vec2 base) {
         break;
     }
     case Prop::Cactus: {
-        Sdf cactus = unite({capsule(base, base + Vec2{0, -38}, 7), capsule(base + Vec2{0, -16}, base + Vec2{-13, -16}, 4),
-                            capsule(base + Vec2{-13, -16}, base + Vec2{-13, -28}, 4),
-                            capsule(base + Vec2{0, -22}, base + Vec2{12, -22}, 4),
-                            capsule(base + Vec2{12, -22}, base + Vec2{12, -32}, 4)});
+        Sdf cactus =
+            unite({capsule(base, base + Vec2{0, -38}, 7), capsule(base + Vec2{0, -16}, base + Vec2{-13, -16}, 4),
+                   capsule(base + Vec2{-13, -16}, base + Vec2{-13, -28}, 4),
+                   capsule(base + Vec2{0, -22}, base + Vec2{12, -22}, 4),
+                   capsule(base + Vec2{12, -22}, base + Vec2{12, -32}, 4)});
         c.outlined(cactus, rgb(0x55A84A), kInk, 3);
         break;
     }
@@ -200,16 +208,16 @@ void makeThemes(Context& ctx) {
         const std::string n = std::to_string(i), dir = "themes/";
         uint64_t seed = ctx.stream(0x7E0 + i);
         ctx.wrote(topTexture(t, seed).savePng(ctx.out / (dir + "top_" + n + ".png")), ctx.out / (dir + "top_" + n));
-        ctx.wrote(sideTexture(t, seed ^ 1).savePng(ctx.out / (dir + "side_" + n + ".png")), ctx.out / (dir + "side_" + n));
-        ctx.wrote(waterTexture(t, seed ^ 2).savePng(ctx.out / (dir + "water_" + n + ".png")), ctx.out / (dir + "water_" + n));
-        ctx.wrote(progressPicture(t).savePng(ctx.out / (dir + "progress_" + n + ".png")), ctx.out / (dir + "progress_" + n));
-        std::string json = "{\n  \"name\": \"" + std::string(t.name) + "\",\n" +
-                           "  \"groundTop\": \"themes/top_" + n + "\",\n" +
-                           "  \"groundBot\": \"themes/side_" + n + "\",\n" +
-                           "  \"water\": \"themes/water_" + n + "\",\n" +
-                           "  \"skyTop\": " + color3(t.skyTop) + ",\n" +
-                           "  \"skyHorizon\": " + color3(t.skyHorizon) + ",\n" +
-                           "  \"fog\": " + color3(t.fog) + ",\n" +
+        ctx.wrote(sideTexture(t, seed ^ 1).savePng(ctx.out / (dir + "side_" + n + ".png")),
+                  ctx.out / (dir + "side_" + n));
+        ctx.wrote(waterTexture(t, seed ^ 2).savePng(ctx.out / (dir + "water_" + n + ".png")),
+                  ctx.out / (dir + "water_" + n));
+        ctx.wrote(progressPicture(t).savePng(ctx.out / (dir + "progress_" + n + ".png")),
+                  ctx.out / (dir + "progress_" + n));
+        std::string json = "{\n  \"name\": \"" + std::string(t.name) + "\",\n" + "  \"groundTop\": \"themes/top_" + n +
+                           "\",\n" + "  \"groundBot\": \"themes/side_" + n + "\",\n" + "  \"water\": \"themes/water_" +
+                           n + "\",\n" + "  \"skyTop\": " + color3(t.skyTop) + ",\n" +
+                           "  \"skyHorizon\": " + color3(t.skyHorizon) + ",\n" + "  \"fog\": " + color3(t.fog) + ",\n" +
                            "  \"progress\": \"themes/progress_" + n + "\"\n}\n";
         ctx.writeText(dir + "theme_" + n + ".json", json);
         index += std::string(i ? ", " : "") + "\"themes/theme_" + n + "\"";

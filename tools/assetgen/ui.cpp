@@ -46,9 +46,7 @@ void icon(Context& ctx, const std::string& name, const Sdf& s, Color col = kWhit
     save(ctx, c, "icon_" + name);
 }
 
-Sdf speaker() {
-    return unite(box({34, 64}, {12, 15}, 3), polygon({{38, 50}, {62, 28}, {62, 100}, {38, 78}}));
-}
+Sdf speaker() { return unite(box({34, 64}, {12, 15}, 3), polygon({{38, 50}, {62, 28}, {62, 100}, {38, 78}})); }
 
 Sdf arrowHead(Vec2 tip, Vec2 dir, float size) {
     Vec2 n{-dir.y, dir.x};
@@ -169,20 +167,23 @@ void makeUi(Context& ctx) {
     icon(ctx, "pause", unite(box({46, 64}, {11, 32}, 5), box({82, 64}, {11, 32}, 5)));
     icon(ctx, "sound_on", unite({speaker(), arc({64, 64}, 16, 7, -0.9f, 0.9f), arc({64, 64}, 32, 7, -0.9f, 0.9f)}));
     icon(ctx, "sound_off", unite({speaker(), capsule({76, 50}, {104, 78}, 5), capsule({76, 78}, {104, 50}, 5)}));
-    icon(ctx, "home", subtract(unite(offset(polygon({{64, 20}, {108, 60}, {20, 60}}), 3), box({64, 80}, {30, 28}, 4)),
-                               box({64, 96}, {9, 14}, 3)));
+    icon(ctx, "home",
+         subtract(unite(offset(polygon({{64, 20}, {108, 60}, {20, 60}}), 3), box({64, 80}, {30, 28}, 4)),
+                  box({64, 96}, {9, 14}, 3)));
     icon(ctx, "retry", unite(arc({64, 66}, 30, 12, -1.0f, 4.1f), arrowHead({64, 30}, {-0.84f, -0.54f}, 22)));
     icon(ctx, "next", unite(capsule({28, 64}, {78, 64}, 8), arrowHead({104, 64}, {1, 0}, 30)));
     icon(ctx, "close", unite(capsule({38, 38}, {90, 90}, 10), capsule({38, 90}, {90, 38}, 10)));
     icon(ctx, "video", unite(box({54, 64}, {34, 26}, 8), offset(polygon({{82, 64}, {106, 46}, {106, 82}}), 3)));
-    icon(ctx, "shop", unite(subtract(box({64, 78}, {38, 32}, 8), starShape({64, 80}, 16)),
-                            intersect(ring({64, 46}, 18, 8), [](Vec2 p) { return p.y - 50; })));
+    icon(ctx, "shop",
+         unite(subtract(box({64, 78}, {38, 32}, 8), starShape({64, 80}, 16)),
+               intersect(ring({64, 46}, 18, 8), [](Vec2 p) { return p.y - 50; })));
 
     // ---- item icons (in colour) ---------------------------------------------------------------------
     {
         Canvas c(128, 128);
         Sdf boxS = box({64, 82}, {38, 28}, 5), lid = box({64, 50}, {44, 10}, 5);
-        Sdf bow = unite({polygon({{64, 40}, {36, 22}, {38, 44}}), polygon({{64, 40}, {92, 22}, {90, 44}}), circle({64, 40}, 7)});
+        Sdf bow = unite(
+            {polygon({{64, 40}, {36, 22}, {38, 44}}), polygon({{64, 40}, {92, 22}, {90, 44}}), circle({64, 40}, 7)});
         c.fill(offset(unite({boxS, lid, bow}), 5), kInk);
         c.fill(boxS, shaded(rgb(0xEE4B4B), 54, 110));
         c.fill(lid, rgb(0xFF6B6B));
@@ -202,7 +203,8 @@ void makeUi(Context& ctx) {
         }
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 4; ++k)
-                c.fill(box({37 + k * 18.0f, 62 + r * 15.0f}, {6, 5}, 2), r == 2 && k == 3 ? rgb(0xEE4B4B) : rgb(0xC7CCE0));
+                c.fill(box({37 + k * 18.0f, 62 + r * 15.0f}, {6, 5}, 2),
+                       r == 2 && k == 3 ? rgb(0xEE4B4B) : rgb(0xC7CCE0));
         save(ctx, c, "icon_calendar");
     }
     icon(ctx, "speed", offset(polygon({{74, 12}, {34, 70}, {60, 70}, {50, 116}, {96, 52}, {68, 52}, {82, 12}}), 2),
@@ -246,27 +248,31 @@ void makeUi(Context& ctx) {
     // ---- settings -----------------------------------------------------------------------------------
     {
         std::vector<Sdf> teeth{ring({64, 64}, 29, 16)};
-        for (int i = 0; i < 8; ++i) teeth.push_back(rotatedBox({64 + 40 * std::cos(i * 0.785398f), 64 + 40 * std::sin(i * 0.785398f)},
-                                                              {9, 10}, i * 0.785398f));
+        for (int i = 0; i < 8; ++i)
+            teeth.push_back(rotatedBox({64 + 40 * std::cos(i * 0.785398f), 64 + 40 * std::sin(i * 0.785398f)}, {9, 10},
+                                       i * 0.785398f));
         icon(ctx, "gear", subtract(unite(teeth), circle({64, 64}, 13)));
     }
-    icon(ctx, "music", unite({circle({42, 92}, 15), circle({90, 82}, 15), capsule({54, 92}, {54, 34}, 5),
-                              capsule({102, 82}, {102, 24}, 5), offset(polygon({{54, 30}, {102, 20}, {102, 36}, {54, 46}}), 2)}));
-    icon(ctx, "fullscreen", unite({capsule({24, 24}, {50, 24}, 6), capsule({24, 24}, {24, 50}, 6),
-                                   capsule({104, 24}, {78, 24}, 6), capsule({104, 24}, {104, 50}, 6),
-                                   capsule({24, 104}, {50, 104}, 6), capsule({24, 104}, {24, 78}, 6),
-                                   capsule({104, 104}, {78, 104}, 6), capsule({104, 104}, {104, 78}, 6)}));
-    icon(ctx, "vsync", unite({subtract(box({64, 56}, {44, 32}, 8), box({64, 56}, {34, 22}, 3)),
-                              capsule({64, 90}, {64, 104}, 6), capsule({40, 108}, {88, 108}, 6),
-                              capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
-    icon(ctx, "steer", unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
+    icon(ctx, "music",
+         unite({circle({42, 92}, 15), circle({90, 82}, 15), capsule({54, 92}, {54, 34}, 5),
+                capsule({102, 82}, {102, 24}, 5), offset(polygon({{54, 30}, {102, 20}, {102, 36}, {54, 46}}), 2)}));
+    icon(ctx, "fullscreen",
+         unite({capsule({24, 24}, {50, 24}, 6), capsule({24, 24}, {24, 50}, 6), capsule({104, 24}, {78, 24}, 6),
+                capsule({104, 24}, {104, 50}, 6), capsule({24, 104}, {50, 104}, 6), capsule({24, 104}, {24, 78}, 6),
+                capsule({104, 104}, {78, 104}, 6), capsule({104, 104}, {104, 78}, 6)}));
+    icon(ctx, "vsync",
+         unite({subtract(box({64, 56}, {44, 32}, 8), box({64, 56}, {34, 22}, 3)), capsule({64, 90}, {64, 104}, 6),
+                capsule({40, 108}, {88, 108}, 6), capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
+    icon(ctx, "steer",
+         unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
 
     // ---- the program's icon for the desktop: two islands joined by a plank bridge over the water -----
     {
         Canvas c(256, 256);
         Sdf tile = box({128, 128}, {116, 116}, 44);
         c.fill(offset(tile, 6), kInk);
-        c.fill(tile, [](Vec2 p) { return mix(rgb(0x7FD3FF), rgb(0x2F86E8), std::clamp((p.y - 12) / 232, 0.0f, 1.0f)); });
+        c.fill(tile,
+               [](Vec2 p) { return mix(rgb(0x7FD3FF), rgb(0x2F86E8), std::clamp((p.y - 12) / 232, 0.0f, 1.0f)); });
         Sdf left = intersect(tile, box({44, 176}, {60, 40}, 18));
         Sdf right = intersect(tile, box({212, 176}, {60, 40}, 18));
         c.fill(intersect(tile, offset(unite(left, right), 4)), kInk);

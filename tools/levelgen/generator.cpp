@@ -18,18 +18,18 @@ namespace {
 using namespace pw::level;
 using pw::Vec3;
 
-constexpr float kRowPitch = 0.9f;      // plank rows along z
+constexpr float kRowPitch = 0.9f; // plank rows along z
 // Plank columns along x. A lying plank's trigger and a racer's radius reach 0.9 either side of the plank's
 // middle, so with columns 1.7 apart every line across a row passes within 0.85 of one plank and a racer
 // takes one plank a row, as the row counts assume; and planks 1.15 wide never lie over each other.
 constexpr float kColumnPitch = 1.7f;
 constexpr float kCorridorWidth = 3.2f;
-constexpr float kIslandDepth = 3.0f;   // islands reach from 0 down to -3
+constexpr float kIslandDepth = 3.0f; // islands reach from 0 down to -3
 constexpr float kWaterSurface = -0.5f;
 constexpr float kEdgeThickness = 0.2f;
 constexpr float kEdgeHeight = 1.5f;
-constexpr float kForkX = 8.0f;         // side islands of a fork sit at +-8
-constexpr float kWideWidth = 24.0f;    // islands next to a fork span all its branches
+constexpr float kForkX = 8.0f;      // side islands of a fork sit at +-8
+constexpr float kWideWidth = 24.0f; // islands next to a fork span all its branches
 constexpr float kMinStepDepth = 1.0f;
 constexpr float kWinRunPerPlank = 11.0f / 60.0f; // the win run: speedFast + 2, one plank a frame at 60 fps
 constexpr float kStepRise = 0.35f;
@@ -45,10 +45,13 @@ public:
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
     }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>((next() >> 40) * (1.0 / 16777216.0)); }
-    int range(int lo, int hiInclusive) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hiInclusive - lo + 1)); }
-    template <class T>
-    void shuffle(std::vector<T>& v) {
+    float uniform(float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>((next() >> 40) * (1.0 / 16777216.0));
+    }
+    int range(int lo, int hiInclusive) {
+        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hiInclusive - lo + 1));
+    }
+    template <class T> void shuffle(std::vector<T>& v) {
         for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[next() % i]);
     }
 
@@ -110,7 +113,8 @@ struct Builder {
             rng.shuffle(candidates);
             for (int c : candidates) {
                 if (static_cast<int>(forkAt.size()) == d.forks) break;
-                const bool clear = std::all_of(forkAt.begin(), forkAt.end(), [&](int f) { return std::abs(f - c) >= spacing; });
+                const bool clear =
+                    std::all_of(forkAt.begin(), forkAt.end(), [&](int f) { return std::abs(f - c) >= spacing; });
                 if (clear) forkAt.push_back(c);
             }
         }
@@ -172,9 +176,7 @@ struct Builder {
         incomingOf.assign(L.islands.size(), -1);
     }
 
-    int rowsFor(float gap) const {
-        return static_cast<int>(std::ceil(planksForGap(gap) * d.plankMargin)) + 1;
-    }
+    int rowsFor(float gap) const { return static_cast<int>(std::ceil(planksForGap(gap) * d.plankMargin)) + 1; }
 
     // 3. Hammers go on single middle islands; those islands grow a little to keep their planks.
     void chooseHammers() {
@@ -325,8 +327,7 @@ struct Builder {
                 for (const auto& sp : spans) {
                     if (!merged.empty() && sp.first <= merged.back().second + kColumnPitch)
                         merged.back().second = std::max(merged.back().second, sp.second);
-                    else
-                        merged.push_back(sp);
+                    else merged.push_back(sp);
                 }
                 std::vector<float> rowX; // spans clipped to the island's side can meet: one plank a place
                 for (auto [lo, hi] : merged) {
@@ -340,7 +341,8 @@ struct Builder {
                     for (int k = 0; k < n; ++k) {
                         const Vec3 p(snap(first + k * kColumnPitch), 0, snap(z));
                         if (hammer && glm::distance(p, pivot) < 0.9f) continue; // the post stands here
-                        if (std::any_of(rowX.begin(), rowX.end(), [&](float x) { return std::fabs(x - p.x) < kColumnPitch - 0.01f; }))
+                        if (std::any_of(rowX.begin(), rowX.end(),
+                                        [&](float x) { return std::fabs(x - p.x) < kColumnPitch - 0.01f; }))
                             continue;
                         rowX.push_back(p.x);
                         L.plankSpots.push_back({p, 0});
@@ -459,7 +461,8 @@ struct Builder {
             const Corridor& cor = L.corridors[c];
             const float z = box(cor.to).min().z;
             // Just in front of the island-edge slab, so a racer on its bridge meets this one first.
-            L.bridgeEdges.push_back({cor.to, static_cast<int>(c),
+            L.bridgeEdges.push_back({cor.to,
+                                     static_cast<int>(c),
                                      {Vec3(cor.box.center.x, -0.3f, snap(z - kEdgeThickness - 0.05f)),
                                       Vec3(kCorridorWidth + 1.0f, 0.6f, 0.1f)}});
         }
@@ -522,8 +525,8 @@ struct Builder {
     // straight again into the crossing: the curve turns on the island, not over the water.
     // choice[f] picks the branch taken at fork f: 0 the main side, 1 the other side.
     static constexpr float kLaneOffset = 1.2f;
-    static constexpr float kStraightOn = 2.0f;   // run on after landing before turning
-    static constexpr float kStraightIn = 2.5f;   // run straight into the crossing
+    static constexpr float kStraightOn = 2.0f; // run on after landing before turning
+    static constexpr float kStraightIn = 2.5f; // run straight into the crossing
     std::vector<Vec3> route(const Vec3& from, float off, const std::vector<int>& choice, int& forkWaypoint,
                             int forkOfInterest) {
         std::vector<Vec3> pts{from};
@@ -563,9 +566,8 @@ struct Builder {
             if (L.opponents.roster[i] == OpponentKind::SplinePath) splineSlots.push_back(static_cast<int>(i));
         const int n = static_cast<int>(splineSlots.size());
         std::vector<int> byX = splineSlots;
-        std::sort(byX.begin(), byX.end(), [&](int a, int b) {
-            return L.opponents.slots[a].position.x < L.opponents.slots[b].position.x;
-        });
+        std::sort(byX.begin(), byX.end(),
+                  [&](int a, int b) { return L.opponents.slots[a].position.x < L.opponents.slots[b].position.x; });
         std::vector<float> lane(L.opponents.roster.size(), 0.0f);
         for (int r = 0; r < n; ++r) {
             const int slot = byX[static_cast<std::size_t>(r)];
@@ -578,8 +580,8 @@ struct Builder {
     }
 
     void buildPaths() {
-        const int forks = static_cast<int>(std::count_if(stages.begin(), stages.end(),
-                                                         [](const Stage& s) { return s.kind == StageKind::Fork; }));
+        const int forks = static_cast<int>(
+            std::count_if(stages.begin(), stages.end(), [](const Stage& s) { return s.kind == StageKind::Fork; }));
         const std::vector<float> lane = lanes();
         int k = 0;
         for (std::size_t i = 0; i < L.opponents.roster.size(); ++i) {
@@ -588,7 +590,8 @@ struct Builder {
             std::vector<int> choice(forks);
             for (int f = 0; f < forks; ++f) choice[f] = (k + f) % 2;
             int unused = 0;
-            L.paths.push_back({"spline" + std::to_string(k), route(L.opponents.slots[i].position, off, choice, unused, -1)});
+            L.paths.push_back(
+                {"spline" + std::to_string(k), route(L.opponents.slots[i].position, off, choice, unused, -1)});
             L.opponents.splinePaths.push_back(static_cast<int>(L.paths.size()) - 1);
             auto& switches = L.opponents.switches.emplace_back();
             if (forks > 0 && k % 2 == 0) {

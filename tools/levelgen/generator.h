@@ -16,14 +16,14 @@ inline constexpr std::uint64_t kDefaultSeed = 20261222;
 
 // How hard a level is: everything the ramp decides from the level number.
 struct Difficulty {
-    int opponents = 3;   // 3 at level 1, up to 7
-    int middleStages = 1; // stages between the start and the finish
-    int forks = 0;        // how many of them fork into side-by-side routes
+    int opponents = 3;      // 3 at level 1, up to 7
+    int middleStages = 1;   // stages between the start and the finish
+    int forks = 0;          // how many of them fork into side-by-side routes
     bool shortcuts = false; // forks also get a closed middle island that a path-change box opens
     int hammers = 0;
-    float hammerSpeed = 0; // degrees per second
+    float hammerSpeed = 0;        // degrees per second
     float gapMin = 3, gapMax = 4; // water gap lengths along z
-    float plankMargin = 1.6f; // plank rows before a gap per plank it needs
+    float plankMargin = 1.6f;     // plank rows before a gap per plank it needs
     int pickups = 2;
     int boxingGloves = 0;
 };

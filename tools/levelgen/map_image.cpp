@@ -78,14 +78,17 @@ public:
                 for (int dx = -r; dx <= r; ++dx) put(x + dx, y + dy, c);
         }
     }
-    void line(const Vec3& a, const Vec3& b, Rgb c, float thick) { linePx(px(a.x), py(a.z), px(b.x), py(b.z), c, thick); }
+    void line(const Vec3& a, const Vec3& b, Rgb c, float thick) {
+        linePx(px(a.x), py(a.z), px(b.x), py(b.z), c, thick);
+    }
 
     void disc(const Vec3& p, float radiusPx, Rgb c) {
         const float cx = px(p.x), cy = py(p.z);
         const int r = static_cast<int>(std::ceil(radiusPx));
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
-                if (dx * dx + dy * dy <= radiusPx * radiusPx) put(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy, c);
+                if (dx * dx + dy * dy <= radiusPx * radiusPx)
+                    put(static_cast<int>(cx) + dx, static_cast<int>(cy) + dy, c);
     }
 
     void ring(const Vec3& p, float radius, Rgb c) {
@@ -102,8 +105,8 @@ private:
     std::vector<unsigned char> px_;
 };
 
-const Rgb kPathColours[] = {{230, 60, 200}, {250, 250, 90}, {90, 240, 250}, {250, 150, 40}, {160, 110, 250},
-                            {120, 250, 120}, {250, 110, 110}};
+const Rgb kPathColours[] = {{230, 60, 200},  {250, 250, 90},  {90, 240, 250}, {250, 150, 40},
+                            {160, 110, 250}, {120, 250, 120}, {250, 110, 110}};
 
 } // namespace
 
@@ -129,12 +132,15 @@ bool writeMap(const LevelData& L, const std::filesystem::path& file, int ppu) {
     for (std::size_t i = 0; i < L.corridors.size(); ++i) {
         const bool closed = std::any_of(L.pathChangeBoxes.begin(), L.pathChangeBoxes.end(),
                                         [&](const PathChangeBox& b) { return b.corridor == static_cast<int>(i); });
-        c.box(L.corridors[i].box, closed ? Rgb{150, 40, 40} : Rgb{190, 220, 240}, L.corridors[i].mainRoute ? 0.6f : 0.35f);
+        c.box(L.corridors[i].box, closed ? Rgb{150, 40, 40} : Rgb{190, 220, 240},
+              L.corridors[i].mainRoute ? 0.6f : 0.35f);
     }
     for (const BridgeEdge& e : L.bridgeEdges) c.box(e.box, {240, 220, 60});
-    for (const PlankSpot& s : L.plankSpots) c.rect(s.position.x - 0.2f, s.position.z - 0.45f, s.position.x + 0.2f, s.position.z + 0.45f, {120, 70, 30});
+    for (const PlankSpot& s : L.plankSpots)
+        c.rect(s.position.x - 0.2f, s.position.z - 0.45f, s.position.x + 0.2f, s.position.z + 0.45f, {120, 70, 30});
     for (std::size_t i = 0; i < L.pickups.anchors.size(); ++i)
-        c.disc(L.pickups.anchors[i], ppu * 0.5f, static_cast<int>(i) < L.pickups.boxingGloves ? Rgb{250, 140, 30} : Rgb{250, 240, 60});
+        c.disc(L.pickups.anchors[i], ppu * 0.5f,
+               static_cast<int>(i) < L.pickups.boxingGloves ? Rgb{250, 140, 30} : Rgb{250, 240, 60});
     for (const Hammer& h : L.hammers) {
         c.ring(h.pivot, h.armLength, {60, 60, 60});
         c.ring(h.pivot, h.armLength + h.headSize.x / 2, {60, 60, 60});
@@ -150,7 +156,8 @@ bool writeMap(const LevelData& L, const std::filesystem::path& file, int ppu) {
         const float cell = 0.5f;
         int k = 0;
         for (float x = v.min().x; x < v.max().x; x += cell, ++k)
-            c.rect(x, v.min().z, std::min(x + cell, v.max().x), v.max().z, (k % 2) ? Rgb{250, 250, 250} : Rgb{20, 20, 20});
+            c.rect(x, v.min().z, std::min(x + cell, v.max().x), v.max().z,
+                   (k % 2) ? Rgb{250, 250, 250} : Rgb{20, 20, 20});
     }
     for (const WinStep& s : L.winSteps) {
         const unsigned char g = static_cast<unsigned char>(70 + 12 * s.number);

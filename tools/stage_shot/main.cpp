@@ -3,12 +3,12 @@
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
 //
-// Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with that many planks carried), winrun (on
-// the staircase), result (the result panel after a win), lose (the lose panel after a fall), skinprogress
-// (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
-// while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and shop_planks
-// (the two shop pages, opened through the lobby's buttons), shop_spin (the character page with the
-// previews half-way through a drag).
+// Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with
+// that many planks carried), winrun (on the staircase), result (the result panel after a win), lose (the lose panel
+// after a fall), skinprogress (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift
+// (the gift popup while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and
+// shop_planks (the two shop pages, opened through the lobby's buttons), shop_spin (the character page with the previews
+// half-way through a drag).
 #include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -128,11 +128,13 @@ int main(int argc, char** argv) {
     engine.scenes().loadNow(content::kFirstScene);
 
     Shot s{engine, *window};
-    bool ok = s.until([] {
-        auto* lg = loadingGame::Instance.get();
-        return panelShown() == 0 && PlayerScript::Instance && GameManager::Instance && lg && lg->finishLoadingFirst &&
-               lg->finishLoadingReset;
-    }, 900);
+    bool ok = s.until(
+        [] {
+            auto* lg = loadingGame::Instance.get();
+            return panelShown() == 0 && PlayerScript::Instance && GameManager::Instance && lg &&
+                   lg->finishLoadingFirst && lg->finishLoadingReset;
+        },
+        900);
     auto startRace = [&] {
         playGame::Instance->eventPlayGame();
         return s.until([] { return GameManager::Instance && GameManager::Instance->startGame; }, 600);
@@ -191,17 +193,20 @@ int main(int argc, char** argv) {
         // Straight into the sea beside the start island.
         ok = startRace();
         s.frames(5);
-        PlayerScript::Instance->transform().setPosition(PlayerScript::Instance->transform().position() + Vec3(30, -2.5f, 0));
+        PlayerScript::Instance->transform().setPosition(PlayerScript::Instance->transform().position() +
+                                                        Vec3(30, -2.5f, 0));
         ok = ok && s.until([] { return panelShown() == 3; }, 600);
         s.frames(40);
     } else if (stage == "shop_characters" || stage == "shop_planks" || stage == "shop_spin") {
         Transform* lobby = engine.findRoot("PlayUi")->transform().find("PanelLobby/ShopButtons");
         auto* shopButtons = lobby ? lobby->object().getComponent<eventLoadSceneShop>() : nullptr;
         if (shopButtons) shopButtons->loadShop(stage == "shop_planks" ? 1 : 0);
-        ok = shopButtons && s.until([] {
-            auto* lg = loadingGame::Instance.get();
-            return loadItemShop::Instance && lg && lg->finishLoadingFirst;
-        }, 900);
+        ok = shopButtons && s.until(
+                                [] {
+                                    auto* lg = loadingGame::Instance.get();
+                                    return loadItemShop::Instance && lg && lg->finishLoadingFirst;
+                                },
+                                900);
         s.frames(20);
         if (stage == "shop_spin") {
             // A drag to the right across the stage, stopped part-way.
