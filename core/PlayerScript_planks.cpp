@@ -32,18 +32,9 @@ void PlayerScript::carryWoodPanels() {
     Transform* stack = parentWoodPanel.get();
     auto* shop = allProductShop::Instance.get();
     if (!stack || !shop) return;
-    Object* plank = engine().resources().instantiate(shop->plankTemplate(infoPlayer::idPanelBridge), stack);
-    if (!plank) return;
-    woodPanels = Ref<Object>(plank);
-    auto* box = plank->getComponent<BoxCollider>();
-    if (isGetSizeYWoodPanel && box) {
-        sizeYWoodPanel = 0.6f * box->bounds().size().y;
-        isGetSizeYWoodPanel = false;
-    }
-    if (stack->childCount() > 1) plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
-    if (box) box->setEnabled(false);
-    posPreWoodPanel = plank->transform().localPosition();
-    wearOnBack(plank->transform(), stack->childCount() - 1);
+    if (Object* plank = stackPlank(*stack, shop->plankTemplate(infoPlayer::idPanelBridge), posPreWoodPanel,
+                                   sizeYWoodPanel, isGetSizeYWoodPanel))
+        woodPanels = Ref<Object>(plank);
 }
 
 void PlayerScript::buildBridge() {

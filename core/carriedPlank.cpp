@@ -1,5 +1,8 @@
 #include "core/carriedPlank.h"
 
+#include "platform/core/engine.h"
+#include "platform/core/resources.h"
+#include "platform/physics/collider.h"
 #include "platform/render/components.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -47,4 +50,20 @@ void wearOnBack(Transform& plank, int place) {
 void layFullSize(Transform& plank) {
     plank.setLocalScale(Vec3(1));
     if (auto* mesh = plank.object().getComponent<MeshRenderer>()) mesh->material = twinOf(mesh->material, false);
+}
+
+Object* stackPlank(Transform& stack, const std::string& plankTemplate, Vec3& posPreWoodPanel, float& sizeYWoodPanel,
+                   bool& measureSpacing) {
+    Object* plank = Engine::current().resources().instantiate(plankTemplate, &stack);
+    if (!plank) return nullptr;
+    auto* box = plank->getComponent<BoxCollider>();
+    if (measureSpacing && box) {
+        sizeYWoodPanel = 0.6f * box->bounds().size().y;
+        measureSpacing = false;
+    }
+    if (stack.childCount() > 1) plank->transform().setLocalPosition(posPreWoodPanel + Vec3(0, sizeYWoodPanel, 0));
+    if (box) box->setEnabled(false);
+    posPreWoodPanel = plank->transform().localPosition();
+    wearOnBack(plank->transform(), stack.childCount() - 1);
+    return plank;
 }

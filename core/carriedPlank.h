@@ -7,6 +7,14 @@
 
 #include "platform/core/object.h"
 
+#include <string>
+
+// Puts a new plank from `plankTemplate` on top of a racer's stack, collider off, worn on the back; the
+// racer's own bookkeeping goes in and out: where the last plank sits, the spacing (measured from the first
+// plank once, while `measureSpacing` is set). Null when the template cannot be built.
+pw::Object* stackPlank(pw::Transform& stack, const std::string& plankTemplate, pw::Vec3& posPreWoodPanel,
+                       float& sizeYWoodPanel, bool& measureSpacing);
+
 // `place`: the plank's index in the stack, from the bottom.
 void wearOnBack(pw::Transform& plank, int place);
 void layFullSize(pw::Transform& plank);
