@@ -109,7 +109,10 @@ void registerContent(Engine& e) {
     physics.setLayerCollision(kRacerLayer, kLaidPlankLayer, false);
     physics.setLayerCollision(kRacerLayer, kCarriedPlankLayer, false);
     physics.setLayerCollision(kCarriedPlankLayer, kCarriedPlankLayer, false);
-    for (int layer = 0; layer < 32; ++layer) physics.setLayerCollision(kKnockedOutLayer, layer, false);
+    for (int layer = 0; layer < 32; ++layer) {
+        physics.setLayerCollision(kKnockedOutLayer, layer, false);
+        if (layer != kRacerLayer) physics.setLayerCollision(kPickupLayer, layer, false);
+    }
     e.input().axisScale = tuning().axisScale;
     e.input().keyDragSpeed = tuning().keyDragSpeed;
     e.subsystem<AudioSystem>().setMasterVolume(tuning().masterVolume);

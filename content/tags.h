@@ -26,6 +26,9 @@ namespace content {
 inline constexpr int kRacerLayer = 10;
 inline constexpr int kCarriedPlankLayer = 8;
 inline constexpr int kLaidPlankLayer = 9;
+// Loose planks and pickups are there for racers alone: on a layer of their own, a hammer sweeping over
+// them or a plank tumbling down the win steps does not even form a pair with them.
+inline constexpr int kPickupLayer = 11;
 inline constexpr int kKnockedOutLayer = 13; // the parts of a knocked-out opponent fall through everything
 
 } // namespace content

@@ -61,6 +61,7 @@ MaterialPtr skinMaterial(int i) {
 
 void buildBrick(Object& root) {
     root.setTag(tag::brick);
+    root.setLayer(kPickupLayer);
     auto& box = root.addComponent<BoxCollider>(Vec3(1.2f, 0.8f, 0.7f));
     box.setCenter(Vec3(0, 0.35f, 0));
     box.setTrigger(true);
@@ -111,6 +112,7 @@ void buildSplash(Object& root) {
 // picture moves: the trigger stays put.
 Object& pickupBase(Object& root, const std::string& tag, Vec3 padColour) {
     root.setTag(tag);
+    root.setLayer(kPickupLayer);
     auto& box = root.addComponent<BoxCollider>(Vec3(1.1f, 1.4f, 1.1f));
     box.setCenter(Vec3(0, 0.7f, 0));
     box.setTrigger(true);

@@ -394,7 +394,9 @@ void Object::setTag(std::string t) { tag_ = std::move(t); }
 
 void Object::setLayer(int layer) {
     PW_CHECK(layer >= 0 && layer <= 31);
+    if (layer == layer_) return;
     layer_ = layer;
+    if (TransformWatcher* w = transform_.watcher()) w->layerChanged(transform_);
 }
 
 bool Object::activeInHierarchy() const noexcept {

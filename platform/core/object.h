@@ -90,6 +90,8 @@ class TransformWatcher {
 public:
     virtual ~TransformWatcher() = default;
     virtual void transformMoved(Transform& t) = 0;
+    // The object of a watched transform moved to another layer (physics decides its pairs by layer).
+    virtual void layerChanged(Transform&) {}
 };
 
 class Transform {

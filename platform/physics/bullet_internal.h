@@ -13,10 +13,11 @@
 // they pair, collide and answer rays like any object, but nothing visits them unless they move, and
 // we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
 //
-// Filtering happens in three places: at the broadphase (structural rules only, so a pair exists whatever
-// the layers), in the near callback every step (layers read live, so a layer or matrix change takes
-// effect at the next step without rebuilding pairs), and per child inside a body's compound (each
-// collider by its own object's layer; the shape's user pointer names its ColliderRec).
+// Filtering happens in three places: at the broadphase (structure and layers: a pair the matrix rules
+// out is never formed, and a layer or matrix change sorts the pairs of what changed again before the next
+// step), in the near callback every step (the same rules read live, a guard for a change not yet
+// sorted), and per child inside a body's compound (each collider by its own object's layer; the shape's
+// user pointer names its ColliderRec).
 
 #include "platform/physics/physics_world.h"
 
@@ -56,6 +57,7 @@ struct ColliderRec {
     btTransform localToBody = btTransform::getIdentity();
     Vec3 builtScale{1, 1, 1};
     Vec3 builtSize{0, 0, 0}; // the collider's own size fields as built (radius, height)
+    bool relayered = false;  // its object changed layer: its pairs are sorted again before the next step
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object; // static colliders and triggers on bodies
 };
@@ -141,6 +143,8 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::ColliderRec*> dirtyColliders;
     std::vector<physics_detail::ColliderRec*> roundColliders; // spheres and capsules: fields watched
     std::vector<physics_detail::BodyRec*> dirtyBodies;
+    std::vector<physics_detail::ColliderRec*> relayered; // objects moved to another layer since the last step
+    bool matrixChanged = false;
 
     std::vector<physics_detail::Contact> contacts; // touching after the last step
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
@@ -154,6 +158,8 @@ struct PhysicsWorld::Impl {
 
     // --- Structure (physics_world.cpp)
     void flush();
+    void refilterPairs();
+    void refilter(btCollisionObject& o); // drops the object's pairs and finds the allowed ones again
     void checkRoundSizes();
     void markCollider(physics_detail::ColliderRec& r);
     void markBody(physics_detail::BodyRec& b);

@@ -79,8 +79,10 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
             continue;
         }
         // Racers (rotation frozen) are steered every step by code that reads their velocity back: they stay
-        // awake. A free body (a loose plank, a knocked-off part) may fall asleep once it is at rest.
-        const bool steered = rb.constraints_ != RigidbodyConstraints::None;
+        // awake. A free body (a loose plank, a knocked-off part) may fall asleep once it is at rest, and so
+        // may one frozen on every axis, which cannot move at all (the planks left on an arrived racer's back).
+        const bool steered = rb.constraints_ == RigidbodyConstraints::FreezeRotation ||
+                             rb.constraints_ == RigidbodyConstraints::FreezeRotationAndHeight;
         if (steered && body.getActivationState() != DISABLE_DEACTIVATION) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else if (!steered && body.getActivationState() == DISABLE_DEACTIVATION) {

@@ -22,8 +22,8 @@ constexpr float kFriction = 0.6f;
 struct PairFilter : btOverlapFilterCallback {
     explicit PairFilter(const PhysicsWorld::Impl& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return world.pairStructurallyAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
-                                             static_cast<const btCollisionObject*>(p1->m_clientObject));
+        return world.pairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                 static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
     const PhysicsWorld::Impl& world;
 };
@@ -127,6 +127,7 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
     }
     for (int i = 0; i < impl_->dispatcher.getNumManifolds(); ++i)
         n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+    n.pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
     return n;
 }
 
@@ -136,6 +137,8 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     PW_CHECK(a >= 0 && a <= 31 && b >= 0 && b <= 31);
+    if (layersCollide(a, b) == collide) return;
+    impl_->matrixChanged = true;
     if (collide) {
         matrix_[a] |= 1u << b;
         matrix_[b] |= 1u << a;
@@ -182,6 +185,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         impl_->removeColliderObject(*r);
         impl_->detachFromBody(*r);
         std::erase(impl_->dirtyColliders, r);
+        if (r->relayered) std::erase(impl_->relayered, r);
         if (c.shape() != Collider::Shape::Box) std::erase(impl_->roundColliders, r);
         if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
             std::erase(w->second.colliders, r);
@@ -244,6 +248,16 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
 }
 
 void PhysicsWorld::transformMoved(Transform& t) { impl_->followTransform(t); }
+
+void PhysicsWorld::layerChanged(Transform& t) {
+    auto* w = static_cast<Watched*>(t.watcherData());
+    if (!w) return;
+    for (ColliderRec* r : w->colliders)
+        if (!r->relayered) {
+            r->relayered = true;
+            impl_->relayered.push_back(r);
+        }
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Rebuilding
@@ -378,6 +392,51 @@ void PhysicsWorld::Impl::flush() {
         for (BodyRec* b : bods)
             if (b->dirty) buildBody(*b);
     }
+    refilterPairs();
+}
+
+// The broadphase keeps only the pairs the layer matrix allows. After a layer or matrix change, the pairs
+// of what changed are dropped and found again under the new rules; nothing needs to move for that.
+void PhysicsWorld::Impl::refilterPairs() {
+    if (matrixChanged) {
+        matrixChanged = false;
+        for (auto& [c, r] : colliders) {
+            if (r->object) refilter(*r->object);
+            r->relayered = false;
+        }
+        for (auto& [rb, b] : bodies)
+            if (b->body && b->body->getBroadphaseHandle()) refilter(*b->body);
+        relayered.clear();
+        return;
+    }
+    for (ColliderRec* r : relayered) {
+        r->relayered = false;
+        if (r->object) refilter(*r->object); // a collider of its own (static, or a trigger on a body)
+        else if (r->body && r->body->body && r->body->body->getBroadphaseHandle()) refilter(*r->body->body);
+    }
+    relayered.clear();
+}
+
+namespace {
+struct PairAgain : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self = nullptr;
+    btOverlappingPairCache* cache = nullptr;
+    bool process(const btBroadphaseProxy* p) override {
+        if (p != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(p)); // filtered on the way in
+        return true;
+    }
+};
+} // namespace
+
+void PhysicsWorld::Impl::refilter(btCollisionObject& o) {
+    btBroadphaseProxy* p = o.getBroadphaseHandle();
+    if (!p) return;
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    cache->removeOverlappingPairsContainingProxy(p, &dispatcher);
+    PairAgain again;
+    again.self = p;
+    again.cache = cache;
+    broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, again);
 }
 
 void PhysicsWorld::Impl::buildCollider(ColliderRec& r) {

@@ -10,7 +10,8 @@
 //
 // Contact pairs: two colliders touch only when their layers collide in the matrix and at least one
 // of them is on a dynamic body (solid pairs), or at least one is on any body (pairs with a trigger).
-// Colliders of one body never touch each other.
+// Colliders of one body never touch each other. Pairs the matrix rules out are never formed, so they
+// cost nothing however many of them overlap; a layer or matrix change takes effect by the next step.
 //
 // Events go to every component of the collider's own object and of the object carrying the collider's
 // body (once per component), for both colliders of a pair, also to disabled components. An entry is
@@ -56,10 +57,10 @@ public:
     // Statistics for tests and benchmarks.
     [[nodiscard]] std::size_t colliderCount() const noexcept;
     [[nodiscard]] std::size_t bodyCount() const noexcept;
-    // What the last step had to simulate: dynamic bodies awake and asleep in the world, and touching
-    // pairs (manifolds with points).
+    // What the last step had to simulate: dynamic bodies awake and asleep in the world, touching pairs
+    // (manifolds with points), and the pairs whose bounds overlap (each one visited every step).
     struct StepCounts {
-        int awake = 0, asleep = 0, manifolds = 0;
+        int awake = 0, asleep = 0, manifolds = 0, pairs = 0;
     };
     [[nodiscard]] StepCounts stepCounts() const;
 
@@ -77,6 +78,7 @@ private:
     void removeBody(Rigidbody& rb);
     void bodyChanged(Rigidbody& rb);
     void transformMoved(Transform& t) override;
+    void layerChanged(Transform& t) override;
 
     Engine& engine_;
     std::array<std::uint32_t, 32> matrix_;

@@ -242,6 +242,23 @@ TEST(Physics, RestingBodiesSleepAndWakeForWhatWouldMoveThem) {
     }
 }
 
+// A body frozen on every axis cannot move, whatever pulls it: it sleeps like one at rest (the planks left on an
+// arrived racer's back hang where they are for the rest of the race). A racer, frozen in rotation only, is
+// steered every step and never sleeps.
+TEST(Physics, ABodyFrozenOnEveryAxisSleepsAndARacerNever) {
+    Scene s;
+    Object& plank = s.box("plank", {0, 3, 0}, {1.0f, 0.2f, 0.5f}, true);
+    auto& frozen = plank.addComponent<Rigidbody>();
+    frozen.setConstraints(RigidbodyConstraints::FreezeAll);
+    frozen.addImpulse({0, 0, 5});
+    Rigidbody& racer = s.racer({5, 1, 0});
+    racer.setUseGravity(false);
+    s.w.step(150);
+    EXPECT_EQ(s.physics().stepCounts().asleep, 1);
+    EXPECT_EQ(s.physics().stepCounts().awake, 1);
+    EXPECT_EQ(frozen.position(), Vec3(0, 3, 0));
+}
+
 // A bridge of planks resting on one another sleeps as a whole and still holds a racer who runs onto it.
 TEST(Physics, ASleepingStackHoldsARacerWhoRunsOntoIt) {
     Scene s;
@@ -485,6 +502,38 @@ TEST_F(PhysicsScene, LayerMatrixSwitchesPairsOffAtOnce) {
     water.setLayer(4);
     w.step(10);
     EXPECT_EQ(waterLog.triggerEnters, 1);
+}
+
+// Pairs the matrix rules out are never formed, however long two colliders overlap; a layer change or a
+// matrix change sorts them again by the next step with nothing moving, and the pair begins or ends there.
+TEST_F(PhysicsScene, PairsTheLayersRuleOutAreNeverFormedAndLayerChangesSortThemAgain) {
+    Object& pickup = box("pickup", {0, 0, 0}, {2, 2, 2}, true);
+    auto& pickupLog = pickup.addComponent<ContactLog>();
+    pickup.setLayer(11);
+    for (int layer = 0; layer < 32; ++layer) physics().setLayerCollision(11, layer, layer == 10);
+    Object& hammer = box("hammer", {0, 0.5f, 0}, {1, 1, 1});
+    hammer.addComponent<Rigidbody>().setKinematic(true);
+    w.step(5);
+    EXPECT_EQ(physics().stepCounts().pairs, 0);
+    EXPECT_EQ(pickupLog.triggerEnters, 0);
+
+    hammer.setLayer(10); // a racer's layer now
+    w.step(2);
+    EXPECT_EQ(physics().stepCounts().pairs, 1);
+    EXPECT_EQ(pickupLog.triggerEnters, 1);
+
+    physics().setLayerCollision(11, 10, false);
+    w.step(2);
+    EXPECT_EQ(physics().stepCounts().pairs, 0);
+    EXPECT_EQ(pickupLog.triggerExits, 1);
+
+    physics().setLayerCollision(11, 10, true);
+    w.step(2);
+    EXPECT_EQ(pickupLog.triggerEnters, 2);
+    pickup.setLayer(12); // the pickup's own layer change, onto one that meets everything
+    w.step(2);
+    EXPECT_EQ(physics().stepCounts().pairs, 1);
+    EXPECT_EQ(pickupLog.triggerExits, 1); // one pair all along: nothing ended
 }
 
 TEST_F(PhysicsScene, EachColliderOfABodyFiltersByItsOwnLayer) {
