@@ -1,10 +1,12 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
 #include "platform/render/character.h"
+#include "platform/render/fonts.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/ui_demo.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
@@ -139,6 +141,47 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     EXPECT_NEAR(button.b, kUiDemoPlayColor[2] * 255, 10);
     EXPECT_LT(renderer->drawCalls(), 40);
     EXPECT_GE(renderer->stats().characters, 3);
+}
+
+// A character the atlas lacks rebuilds it between frames: the new glyph shows at once, from its own face
+// (not as the replacement mark), and the texts already on screen keep every glyph they had.
+TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
+    if (!std::filesystem::exists(fonts::kFallback)) GTEST_SKIP() << "fallback font not installed";
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    auto label = [&](const std::string& name, Vec2 at) -> UiText& {
+        Object& o = world.create(name, canvas);
+        o.addComponent<RectTransform>().place(at, {900, 300});
+        UiText& t = o.addComponent<UiText>();
+        t.fontSize = 160;
+        t.color = Vec4(1);
+        return t;
+    };
+    label("latin", {0, -400}).text = "Marta";
+    UiText& added = label("added", {0, 400});
+    auto inkIn = [&](const char* name) {
+        frames(3);
+        Image shot = renderer->readPixels();
+        const Rect r = canvas.transform().find(name)->object().getComponent<RectTransform>()->screenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
+                const Rgb c = pixel(shot, x, y);
+                n += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return n;
+    };
+    const int latin = inkIn("latin");
+    EXPECT_GT(latin, 200);
+    added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"; // three replacement marks: in the base set
+    const int boxes = inkIn("added");
+    added.text = "李小龍";
+    const int cjk = inkIn("added");
+    EXPECT_GT(cjk, 200);
+    EXPECT_GT(std::abs(cjk - boxes), boxes / 10) << "the new characters are drawn from the fallback face";
+    EXPECT_EQ(inkIn("latin"), latin) << "the rebuilt atlas still holds the glyphs drawn before";
 }
 
 // Materials are shared: a change after the first frame shows on every user; a texture by property name
