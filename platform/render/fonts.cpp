@@ -72,12 +72,11 @@ const stbtt_fontinfo* info(Face face) {
 }
 
 Face faceFor(char32_t cp) {
-    const Loaded& main = mainFace();
-    const Loaded& fallback = fallbackFace();
     static std::unordered_map<char32_t, Face> known;
     if (cp > 0xFFFF) return Face::None;
     if (auto it = known.find(cp); it != known.end()) return it->second;
-    const Face f = has(main, cp) ? Face::Main : has(fallback, cp) ? Face::Fallback : Face::None;
+    // The fallback face is read when a character first needs it, not before.
+    const Face f = has(mainFace(), cp) ? Face::Main : has(fallbackFace(), cp) ? Face::Fallback : Face::None;
     return known[cp] = f;
 }
 

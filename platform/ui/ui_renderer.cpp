@@ -132,15 +132,21 @@ void UiRenderer::buildFonts() {
     bold_.clear();
     display_ = nullptr;
     static bool warned = false;
-    // The atlas reads the faces from the bytes the labels use too, and leaves them where they are.
+    // Every size of a face reads the one copy of its file the labels use too. Handed over as the atlas's
+    // own, the bytes are not copied (a copy per size would be megabytes of each face); marked as not its
+    // own once stored, they are never freed by it.
     const std::span<const unsigned char> regularBytes = fonts::fileBytes(kFontRegular);
     const std::span<const unsigned char> boldBytes = fonts::fileBytes(kFontBold);
-    const std::span<const unsigned char> fallbackBytes = fonts::fileBytes(fonts::kFallback);
+    // The fallback face is megabytes: read only once a text needs one of its characters.
+    const std::span<const unsigned char> fallbackBytes =
+        extraFallback_.empty() ? std::span<const unsigned char>() : fonts::fileBytes(fonts::kFallback);
     auto add = [&](std::span<const unsigned char> bytes, float size, const ImFontConfig& cfg, const ImWchar* glyphs) {
         ImFontConfig shared = cfg;
-        shared.FontDataOwnedByAtlas = false;
-        return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()), size,
-                                              &shared, glyphs);
+        shared.FontDataOwnedByAtlas = true;
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()),
+                                                      size, &shared, glyphs);
+        io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+        return font;
     };
     bool haveFiles = !regularBytes.empty() && !boldBytes.empty();
     if (!haveFiles && !warned) {
@@ -148,7 +154,6 @@ void UiRenderer::buildFonts() {
         log_.write(LogLevel::Warning,
                    std::string("ui: font not found (") + kFontBold + "); texts use the built-in font");
     }
-    const bool haveFallback = !fallbackBytes.empty();
     // Each face gets the base set plus what texts asked for; the fallback is merged under the main face.
     auto ranges = [](ImVector<ImWchar>& out, const std::set<char32_t>& extra, bool base) {
         ImFontGlyphRangesBuilder b;
@@ -167,7 +172,7 @@ void UiRenderer::buildFonts() {
         if (haveFiles) {
             ImFontConfig merge = cfg;
             merge.MergeMode = true;
-            const bool fallback = haveFallback && !extraFallback_.empty();
+            const bool fallback = !fallbackBytes.empty();
             regular_.emplace_back(size, add(regularBytes, size, cfg, mainRanges_.Data));
             if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
             bold_.emplace_back(size, add(boldBytes, size, cfg, mainRanges_.Data));
