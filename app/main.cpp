@@ -15,8 +15,11 @@ int main(int argc, char** argv) {
     // freed (a decoded picture, the font atlas's pixels). From then on the software GL driver's buffers of
     // a few hundred kilobytes, made and freed every frame, are cut from the heap between blocks that live
     // longer, and the heap grows through a race by tens of megabytes it never gives back. Held at its
-    // starting value, those buffers keep maps of their own that go back to the system when freed.
+    // starting value, those buffers keep maps of their own that go back to the system when freed. The
+    // heap keeps a few free megabytes at its top, or it would shrink and grow (and fault pages in) every
+    // frame.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
     try {
         return plankway::runApp(argc, argv);
