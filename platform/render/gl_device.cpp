@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -79,6 +80,9 @@ void main() {
 }
 )";
 
+// Each material's choices (texture, emission map, lighting, face normals, alpha test) are compiled into a
+// program of their own instead of branching on uniforms: a software rasterizer runs both sides of a branch
+// for every pixel, so a plain sand box would otherwise pay for two texture samples and the face normal.
 const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -86,30 +90,33 @@ in vec2 vUv;
 flat in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform bool uUnlit;
-uniform bool uFlat;
-uniform bool uHasMain;
-uniform bool uHasEmission;
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
 out vec4 oColor;
 void main() {
     vec4 base = uColor * vTint;
-    if (uHasMain) base *= texture(uMainTex, vUv);
+#ifdef MAIN_TEX
+    base *= texture(uMainTex, vUv);
+#endif
+#ifdef ALPHA_TEST
     if (base.a < 0.004) discard;
+#endif
     vec3 c = base.rgb;
-    if (!uUnlit) {
-        vec3 mul, add;
-        vec3 n = normalize(vNormal);
-        if (uFlat) { // the face's own normal, turned to the camera (only front faces are drawn)
-            n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-            if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-        }
-        lightAt(n, vWorld, 0.12, mul, add);
-        c = c * mul + add;
-    }
+#ifndef UNLIT
+    vec3 mul, add;
+#ifdef FLAT_NORMAL // the face's own normal, turned to the camera (only front faces are drawn)
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
+#else
+    vec3 n = normalize(vNormal);
+#endif
+    lightAt(n, vWorld, 0.12, mul, add);
+    c = c * mul + add;
+#endif
     vec3 e = uEmission;
-    if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
+#ifdef EMISSION_MAP
+    e *= texture(uEmissionMap, vUv).rgb;
+#endif
     oColor = vec4(mix(c + e, uFogColor, fogAt(vWorld)), base.a);
 }
 )";
@@ -303,6 +310,28 @@ struct WaterUniforms {
     }
 };
 
+// What a material asks of the mesh program; each set of choices is a program of its own.
+enum MeshFeature : unsigned { kMainTex = 1, kEmissionMap = 2, kUnlit = 4, kFlatNormal = 8, kAlphaTest = 16 };
+constexpr unsigned kMeshVariants = 32;
+
+struct MeshProgram {
+    GLuint id = 0;
+    bool failed = false; // a variant that would not build is not tried again every frame
+    Uniforms common{};
+    GLint color = -1, emission = -1, first = -1, copies = -1, copyVertices = -1;
+    std::uint64_t setForFrame = 0; // the frame whose camera and light its uniforms hold
+};
+
+std::string meshFragmentSource(unsigned features) {
+    std::string s = "#version 330 core\n";
+    if (features & kMainTex) s += "#define MAIN_TEX\n";
+    if (features & kEmissionMap) s += "#define EMISSION_MAP\n";
+    if (features & kUnlit) s += "#define UNLIT\n";
+    if (features & kFlatNormal) s += "#define FLAT_NORMAL\n";
+    if (features & kAlphaTest) s += "#define ALPHA_TEST\n";
+    return s + kLightingGlsl + kMeshFs;
+}
+
 constexpr int kInstanceFloats = 16; // three matrix rows and the tint: four texels
 constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
 constexpr int kInstanceUnit = 2; // texture unit of the instance buffer (0 and 1 hold the material's)
@@ -313,27 +342,16 @@ public:
         const std::string head = "#version 330 core\n";
         if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
             software_ = std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast");
-        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
+        // The plainest and the fullest mesh programs are built now, so a shader fault shows at start-up;
+        // the others when a material first needs them.
+        if (!meshProgram(0, err) || !meshProgram(kMainTex | kEmissionMap | kFlatNormal | kAlphaTest, err))
+            return false;
         sky_ = link(kSkyVs, kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
-        if (!mesh_ || !sky_ || !water_) return false;
-        meshU_.find(mesh_);
+        if (!sky_ || !water_) return false;
         waterU_.find(water_);
         waterLoc_.find(water_);
         skyLoc_.find(sky_);
-        uColor_ = glGetUniformLocation(mesh_, "uColor");
-        uEmission_ = glGetUniformLocation(mesh_, "uEmission");
-        uUnlit_ = glGetUniformLocation(mesh_, "uUnlit");
-        uHasMain_ = glGetUniformLocation(mesh_, "uHasMain");
-        uHasEmission_ = glGetUniformLocation(mesh_, "uHasEmission");
-        uFlat_ = glGetUniformLocation(mesh_, "uFlat");
-        uFirst_ = glGetUniformLocation(mesh_, "uFirst");
-        uCopies_ = glGetUniformLocation(mesh_, "uCopies");
-        uCopyVertices_ = glGetUniformLocation(mesh_, "uCopyVertices");
-        glUseProgram(mesh_);
-        glUniform1i(glGetUniformLocation(mesh_, "uMainTex"), 0);
-        glUniform1i(glGetUniformLocation(mesh_, "uEmissionMap"), 1);
-        glUniform1i(glGetUniformLocation(mesh_, "uInstances"), kInstanceUnit);
         glUseProgram(sky_);
         glUniform1i(glGetUniformLocation(sky_, "uTex"), 0);
 
@@ -372,7 +390,7 @@ public:
         glDeleteVertexArrays(1, &emptyVao_);
         textures_.clear();
         glDeleteTextures(1, &white_);
-        glDeleteProgram(mesh_);
+        for (auto& p : meshPrograms_) glDeleteProgram(p.id);
         glDeleteProgram(sky_);
         glDeleteProgram(water_);
         if (scaledFbo_) {
@@ -425,20 +443,20 @@ public:
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
 
-        glUseProgram(mesh_);
-        setCommon(meshU_, f);
+        ++frameNo_;
+        current_ = nullptr;
         std::size_t b = 0;
-        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b]);
+        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b], f);
 
         drawWater(f);
         drawSky(f);
 
-        glUseProgram(mesh_);
+        current_ = nullptr; // the water and the sky used programs of their own
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b]);
+        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b], f);
 
         if (scaled) { // stretch it over the window, where the UI then draws at full size
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
@@ -546,34 +564,71 @@ private:
         glUniform3fv(u.camPos, 1, glm::value_ptr(f.camPos));
     }
 
-    void drawBatch(const DrawBatch& b) {
+    // The mesh program of one set of features, built the first time it is asked for; null if it will not build.
+    MeshProgram* meshProgram(unsigned features, std::string* err = nullptr) {
+        MeshProgram& p = meshPrograms_[features % kMeshVariants];
+        if (p.id || p.failed) return p.id ? &p : nullptr;
+        p.id = link(kMeshVs, meshFragmentSource(features), err);
+        if (!p.id) {
+            p.failed = true;
+            return nullptr;
+        }
+        p.common.find(p.id);
+        p.color = glGetUniformLocation(p.id, "uColor");
+        p.emission = glGetUniformLocation(p.id, "uEmission");
+        p.first = glGetUniformLocation(p.id, "uFirst");
+        p.copies = glGetUniformLocation(p.id, "uCopies");
+        p.copyVertices = glGetUniformLocation(p.id, "uCopyVertices");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uMainTex"), 0);
+        glUniform1i(glGetUniformLocation(p.id, "uEmissionMap"), 1);
+        glUniform1i(glGetUniformLocation(p.id, "uInstances"), kInstanceUnit);
+        glUseProgram(0);
+        current_ = nullptr;
+        return &p;
+    }
+
+    void drawBatch(const DrawBatch& b, const GlFrame& f) {
         const Material& m = *b.material;
         const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
         const int count = static_cast<int>(std::min<std::size_t>(std::size_t(b.first) + b.count, maxItems_)) - b.first;
         if (count <= 0) return;
-        glBindVertexArray(g.vao);
-        glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
-        glUniform3fv(uEmission_, 1, glm::value_ptr(Vec3(m.emission)));
-        glUniform1i(uUnlit_, m.unlit ? 1 : 0);
-        glUniform1i(uFlat_, b.mesh == MeshKind::FarPlank ? 1 : 0);
         GLuint main = texture(m.texture("_MainTex"));
         GLuint emis = texture(m.texture("_EmissionMap"));
-        glUniform1i(uHasMain_, main ? 1 : 0);
-        glUniform1i(uHasEmission_, emis ? 1 : 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, emis ? emis : white_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, main ? main : white_);
-        glUniform1i(uCopies_, g.copies);
-        glUniform1i(uCopyVertices_, g.copyVertices);
+        // Only a texture or a blend can bring alpha near zero; a flat normal matters only where light does.
+        unsigned features = (main ? kMainTex : 0) | (emis ? kEmissionMap : 0);
+        if (m.unlit) features |= kUnlit;
+        else if (b.mesh == MeshKind::FarPlank) features |= kFlatNormal;
+        if (main || b.pass != 0) features |= kAlphaTest;
+        MeshProgram* p = meshProgram(features);
+        if (!p) return;
+        if (p != current_) {
+            glUseProgram(p->id);
+            current_ = p;
+        }
+        if (p->setForFrame != frameNo_) {
+            setCommon(p->common, f);
+            p->setForFrame = frameNo_;
+        }
+        glBindVertexArray(g.vao);
+        glUniform4fv(p->color, 1, glm::value_ptr(m.color));
+        glUniform3fv(p->emission, 1, glm::value_ptr(Vec3(m.emission)));
+        if (emis) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, emis);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (main) glBindTexture(GL_TEXTURE_2D, main);
+        glUniform1i(p->copies, g.copies);
+        glUniform1i(p->copyVertices, g.copyVertices);
         // Whole instances of `copies` objects each, then the rest as the first copies of one more.
         const int whole = count / g.copies, rest = count % g.copies;
         if (whole > 0) {
-            glUniform1i(uFirst_, b.first);
+            glUniform1i(p->first, b.first);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount * g.copies, GL_UNSIGNED_INT, nullptr, whole);
         }
         if (rest > 0) {
-            glUniform1i(uFirst_, b.first + whole * g.copies);
+            glUniform1i(p->first, b.first + whole * g.copies);
             glDrawElements(GL_TRIANGLES, g.indexCount * rest, GL_UNSIGNED_INT, nullptr);
         }
     }
@@ -639,15 +694,16 @@ private:
         glEnable(GL_CULL_FACE);
     }
 
-    GLuint mesh_ = 0, sky_ = 0, water_ = 0;
+    std::array<MeshProgram, kMeshVariants> meshPrograms_{};
+    const MeshProgram* current_ = nullptr;
+    std::uint64_t frameNo_ = 0;
+    GLuint sky_ = 0, water_ = 0;
     GLuint scaledFbo_ = 0, scaledRb_[2] = {0, 0};
     int scaledW_ = 0, scaledH_ = 0;
     bool software_ = false;
-    Uniforms meshU_{}, waterU_{};
+    Uniforms waterU_{};
     SkyUniforms skyLoc_{};
     WaterUniforms waterLoc_{};
-    GLint uColor_ = -1, uEmission_ = -1, uUnlit_ = -1, uHasMain_ = -1, uHasEmission_ = -1;
-    GLint uFlat_ = -1, uFirst_ = -1, uCopies_ = -1, uCopyVertices_ = -1;
     std::array<GpuMesh, kMeshKindCount> meshes_{};
     GpuMesh grid_;
     GLuint instances_ = 0, instanceTex_ = 0, emptyVao_ = 0, white_ = 0;
