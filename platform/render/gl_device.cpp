@@ -133,29 +133,28 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+// The gradient and the picture are two programs (SKY_TEXTURE): the gradient's pixels would otherwise pay
+// for the picture's arc tangent, arc cosine and texture sample as well.
+const char* kSkyFs = R"(
 in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform bool uHasTex;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
     vec3 dir = normalize(vDir);
-    vec3 c;
-    if (uHasTex) {
-        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = acos(clamp(dir.y, -1.0, 1.0)) / 3.14159265;
-        c = texture(uTex, vec2(u, v)).rgb;
-    } else {
-        float t = clamp(dir.y, 0.0, 1.0);
-        c = mix(uHorizon, uTop, sqrt(t));
-        float sun = max(dot(dir, -uSunDir), 0.0);
-        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-        c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
-    }
+#ifdef SKY_TEXTURE
+    float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
+    float v = acos(clamp(dir.y, -1.0, 1.0)) / 3.14159265;
+    vec3 c = texture(uTex, vec2(u, v)).rgb;
+#else
+    vec3 c = mix(uHorizon, uTop, sqrt(clamp(dir.y, 0.0, 1.0)));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
+#endif
     oColor = vec4(c, 1.0);
 }
 )";
@@ -168,6 +167,7 @@ uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out float vCrest;
+out vec2 vRipple; // the fine ripples' phases, in turns: linear in x and z, so exact when interpolated
 // three travelling waves; their analytic slope gives the normal
 const vec4 W0 = vec4(0.8, 0.6, 0.55, 0.09);   // direction xy, frequency, amplitude
 const vec4 W1 = vec4(-0.5, 0.85, 0.9, 0.05);
@@ -189,27 +189,37 @@ void main() {
     vWorld = world.xyz;
     vNormal = normalize(vec3(-d.x, 1.0, -d.y));
     vCrest = h;
+    vec2 p = world.xz;
+    vRipple = vec2(p.x * 3.1 + p.y * 1.3 + uTime * 2.3, p.y * 2.7 - p.x * 0.9 + uTime * 2.1) * 0.15915494 +
+              vec2(0.0, 0.25); // the second is a cosine
     gl_Position = uViewProj * world;
 }
 )";
 
+// The water covers most of the screen, so every operation per pixel shows in a software rasterizer's bill:
+// one square root gives both the view direction and the distance (fog, ripple fade), and the ripples'
+// sine is a parabola (a 0.07 tilt of the normal: its few per cent of error cannot be seen).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in float vCrest;
+in vec2 vRipple;
 uniform vec3 uShallow;
 uniform vec3 uDeep;
-uniform float uTime;
 out vec4 oColor;
+// sin(2 pi t) for t in turns, within 0.06
+vec2 sinTurns(vec2 t) {
+    vec2 x = fract(t + 0.5) * 2.0 - 1.0; // the angle as -pi..pi, over pi
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
-    // fine ripples on top of the geometric waves, in the normal only
-    vec2 p = vWorld.xz;
-    float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
-    vec3 n = vNormal;
-    if (near > 0.0)
-        n = normalize(n + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
-                                      0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
-    vec3 V = normalize(uCamPos - vWorld);
+    vec3 toCam = uCamPos - vWorld;
+    float d2 = dot(toCam, toCam), inv = inversesqrt(max(d2, 1e-8)), dist = d2 * inv;
+    vec3 V = toCam * inv;
+    // fine ripples on top of the geometric waves, in the normal only; far ones would only shimmer
+    float near = 1.0 - clamp(dist / 60.0, 0.0, 1.0);
+    vec2 r = sinTurns(vRipple) * (0.07 * near);
+    vec3 n = normalize(vNormal + vec3(r.x, 0.0, r.y));
     float f1 = 1.0 - max(dot(n, V), 0.0);
     float fres = f1 * f1 * f1 * f1;
     // troughs lean to the deep colour, crests to the shallow one: the swell reads even from above
@@ -221,7 +231,8 @@ void main() {
     h *= h; h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
     c += uLightColor * h * 1.2;
     c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
-    oColor = vec4(fog(c, vWorld), 1.0);
+    float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    oColor = vec4(mix(c, uFogColor, f * f * (3.0 - 2.0 * f)), 1.0);
 }
 )";
 
@@ -287,7 +298,7 @@ struct Uniforms {
 };
 
 struct SkyUniforms {
-    GLint rayX, rayY, rayZ, top, horizon, sunDir, sunColor, hasTex;
+    GLint rayX, rayY, rayZ, top, horizon, sunDir, sunColor;
     void find(GLuint p) {
         rayX = glGetUniformLocation(p, "uRayX");
         rayY = glGetUniformLocation(p, "uRayY");
@@ -296,7 +307,6 @@ struct SkyUniforms {
         horizon = glGetUniformLocation(p, "uHorizon");
         sunDir = glGetUniformLocation(p, "uSunDir");
         sunColor = glGetUniformLocation(p, "uSunColor");
-        hasTex = glGetUniformLocation(p, "uHasTex");
     }
 };
 
@@ -346,14 +356,15 @@ public:
         // the others when a material first needs them.
         if (!meshProgram(0, err) || !meshProgram(kMainTex | kEmissionMap | kFlatNormal | kAlphaTest, err))
             return false;
-        sky_ = link(kSkyVs, kSkyFs, err);
+        sky_[0] = link(kSkyVs, head + kSkyFs, err);
+        sky_[1] = link(kSkyVs, head + "#define SKY_TEXTURE\n" + kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
-        if (!sky_ || !water_) return false;
+        if (!sky_[0] || !sky_[1] || !water_) return false;
         waterU_.find(water_);
         waterLoc_.find(water_);
-        skyLoc_.find(sky_);
-        glUseProgram(sky_);
-        glUniform1i(glGetUniformLocation(sky_, "uTex"), 0);
+        for (int i = 0; i < 2; ++i) skyLoc_[i].find(sky_[i]);
+        glUseProgram(sky_[1]);
+        glUniform1i(glGetUniformLocation(sky_[1], "uTex"), 0);
 
         glGenBuffers(1, &instances_);
         glBindBuffer(GL_TEXTURE_BUFFER, instances_);
@@ -391,7 +402,8 @@ public:
         textures_.clear();
         glDeleteTextures(1, &white_);
         for (auto& p : meshPrograms_) glDeleteProgram(p.id);
-        glDeleteProgram(sky_);
+        glDeleteProgram(sky_[0]);
+        glDeleteProgram(sky_[1]);
         glDeleteProgram(water_);
         if (scaledFbo_) {
             glDeleteFramebuffers(1, &scaledFbo_);
@@ -647,19 +659,19 @@ private:
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        glUseProgram(sky_);
+        const SkyUniforms& u = skyLoc_[tex ? 1 : 0];
+        glUseProgram(sky_[tex ? 1 : 0]);
         // The camera's rays from its basis: the view matrix rows are the camera axes in world space.
         const Mat4& v = f.view;
         Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]), fwd(v[0][2], v[1][2], v[2][2]);
         float ty = 1.0f / f.proj[1][1], tx = 1.0f / f.proj[0][0];
-        glUniform3fv(skyLoc_.rayX, 1, glm::value_ptr(right * tx));
-        glUniform3fv(skyLoc_.rayY, 1, glm::value_ptr(up * ty));
-        glUniform3fv(skyLoc_.rayZ, 1, glm::value_ptr(fwd));
-        glUniform3fv(skyLoc_.top, 1, glm::value_ptr(top));
-        glUniform3fv(skyLoc_.horizon, 1, glm::value_ptr(horizon));
-        glUniform3fv(skyLoc_.sunDir, 1, glm::value_ptr(f.lightDir));
-        glUniform3fv(skyLoc_.sunColor, 1, glm::value_ptr(f.lightColor));
-        glUniform1i(skyLoc_.hasTex, tex ? 1 : 0);
+        glUniform3fv(u.rayX, 1, glm::value_ptr(right * tx));
+        glUniform3fv(u.rayY, 1, glm::value_ptr(up * ty));
+        glUniform3fv(u.rayZ, 1, glm::value_ptr(fwd));
+        glUniform3fv(u.top, 1, glm::value_ptr(top));
+        glUniform3fv(u.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(u.sunDir, 1, glm::value_ptr(f.lightDir));
+        glUniform3fv(u.sunColor, 1, glm::value_ptr(f.lightColor));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(emptyVao_);
@@ -697,12 +709,12 @@ private:
     std::array<MeshProgram, kMeshVariants> meshPrograms_{};
     const MeshProgram* current_ = nullptr;
     std::uint64_t frameNo_ = 0;
-    GLuint sky_ = 0, water_ = 0;
+    GLuint sky_[2] = {0, 0}, water_ = 0; // the sky: gradient, picture
     GLuint scaledFbo_ = 0, scaledRb_[2] = {0, 0};
     int scaledW_ = 0, scaledH_ = 0;
     bool software_ = false;
     Uniforms waterU_{};
-    SkyUniforms skyLoc_{};
+    SkyUniforms skyLoc_[2]{};
     WaterUniforms waterLoc_{};
     std::array<GpuMesh, kMeshKindCount> meshes_{};
     GpuMesh grid_;
