@@ -27,12 +27,12 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 add) {
+// V: the unit vector towards the camera
+void lightAt(vec3 n, vec3 V, float highlightAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
     mul = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-    vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
     // a cheap power (x^16 by squaring) instead of pow(): this runs for every vertex of every plank
     float h = max(dot(n, H), 0.0) * step(0.0, ndl);
@@ -40,12 +40,17 @@ void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 a
     float r1 = 1.0 - max(dot(n, V), 0.0);
     add = uLightColor * (h8 * h8 * highlightAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
 }
-float fogAt(vec3 world) {
-    float d = length(uCamPos - world);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    return f * f * (3.0 - 2.0 * f);
+// The unit vector towards the camera and the distance to it, from one square root.
+vec3 towardsCamera(vec3 world, out float dist) {
+    vec3 toCam = uCamPos - world;
+    float d2 = dot(toCam, toCam), inv = inversesqrt(max(d2, 1e-12));
+    dist = d2 * inv;
+    return toCam * inv;
 }
-vec3 fog(vec3 c, vec3 world) { return mix(c, uFogColor, fogAt(world)); }
+vec3 fog(vec3 c, float dist) {
+    float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
 )";
 
 // The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
@@ -102,22 +107,24 @@ void main() {
     if (base.a < 0.004) discard;
 #endif
     vec3 c = base.rgb;
+    float dist;
+    vec3 V = towardsCamera(vWorld, dist);
 #ifndef UNLIT
     vec3 mul, add;
 #ifdef FLAT_NORMAL // the face's own normal, turned to the camera (only front faces are drawn)
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
+    if (dot(n, V) < 0.0) n = -n;
 #else
     vec3 n = normalize(vNormal);
 #endif
-    lightAt(n, vWorld, 0.12, mul, add);
+    lightAt(n, V, 0.12, mul, add);
     c = c * mul + add;
 #endif
     vec3 e = uEmission;
 #ifdef EMISSION_MAP
     e *= texture(uEmissionMap, vUv).rgb;
 #endif
-    oColor = vec4(mix(c + e, uFogColor, fogAt(vWorld)), base.a);
+    oColor = vec4(fog(c + e, dist), base.a);
 }
 )";
 
@@ -197,8 +204,7 @@ void main() {
 )";
 
 // The water covers most of the screen, so every operation per pixel shows in a software rasterizer's bill:
-// one square root gives both the view direction and the distance (fog, ripple fade), and the ripples'
-// sine is a parabola (a 0.07 tilt of the normal: its few per cent of error cannot be seen).
+// the ripples' phases come from the vertices and their sine is a parabola (a 0.07 tilt of the normal: its few per cent of error cannot be seen).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -213,9 +219,8 @@ vec2 sinTurns(vec2 t) {
     return 4.0 * x * (1.0 - abs(x));
 }
 void main() {
-    vec3 toCam = uCamPos - vWorld;
-    float d2 = dot(toCam, toCam), inv = inversesqrt(max(d2, 1e-8)), dist = d2 * inv;
-    vec3 V = toCam * inv;
+    float dist;
+    vec3 V = towardsCamera(vWorld, dist);
     // fine ripples on top of the geometric waves, in the normal only; far ones would only shimmer
     float near = 1.0 - clamp(dist / 60.0, 0.0, 1.0);
     vec2 r = sinTurns(vRipple) * (0.07 * near);
@@ -231,8 +236,7 @@ void main() {
     h *= h; h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
     c += uLightColor * h * 1.2;
     c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
-    float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, f * f * (3.0 - 2.0 * f)), 1.0);
+    oColor = vec4(fog(c, dist), 1.0);
 }
 )";
 
