@@ -428,7 +428,12 @@ public:
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The stencil is cleared with the depth although nothing uses it: depth alone in a depth-stencil
+        // buffer makes a software rasterizer keep the stencil bits of every pixel, a read and a masked
+        // write each, which cost more than the sky.
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_MULTISAMPLE);
 
         // Instance data of the whole frame in one upload; every batch then reads its part of it.
