@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace pw {
@@ -402,9 +404,16 @@ template <class T, class... Args> T& Object::addComponent(Args&&... args) {
     return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), name.c_str(), hooksOf<T>()));
 }
 
+// A component of a final type can only be of that very type: one look at its type replaces the walk of
+// its class tree that a cast does (the UI lays out every shown element this way every frame).
+template <class T> T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+}
+
 template <class T> T* Object::getComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -421,7 +430,7 @@ template <class T> std::vector<T*> Object::getComponentsInChildren(bool includeH
     std::function<void(const Object&)> walk = [&](const Object& o) {
         if (!includeHidden && !o.activeInHierarchy()) return;
         for (auto& c : o.components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (Transform* ch : o.transform_.children()) walk(ch->object());
     };
     walk(*this);

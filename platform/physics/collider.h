@@ -108,7 +108,7 @@ private:
 // 3. Shapes
 // ---------------------------------------------------------------------------------------------------
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(Shape::Box) {}
     explicit BoxCollider(const Vec3& size) : Collider(Shape::Box), size_(size) {}
@@ -121,7 +121,7 @@ private:
 
 // Round shapes keep their sizes as plain fields, as authored scenes set them; the world compares them
 // before every step, so a write takes effect by the next step like a setter call.
-class SphereCollider : public Collider {
+class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(Shape::Sphere) {}
     explicit SphereCollider(float r) : Collider(Shape::Sphere), radius(r) {}
@@ -129,7 +129,7 @@ public:
 };
 
 // A capsule along the object's local y axis; height is the full length, caps included.
-class CapsuleCollider : public Collider {
+class CapsuleCollider final : public Collider {
 public:
     CapsuleCollider() : Collider(Shape::Capsule) {}
     CapsuleCollider(float r, float h) : Collider(Shape::Capsule), radius(r), height(h) {}

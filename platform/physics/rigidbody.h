@@ -35,7 +35,7 @@ enum class RigidbodyConstraints {
     FreezeAll,               // physics never moves it; code still can
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     ~Rigidbody() override;
 

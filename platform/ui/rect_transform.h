@@ -37,7 +37,7 @@ struct Rect {
 
 // The root of a UI tree. It covers the whole window whatever its own RectTransform says. Canvases are drawn
 // in sortOrder order (equal orders: creation order); a later canvas is in front and is hit first.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
     int sortOrder = 0;
@@ -49,7 +49,7 @@ public:
     void onDisable() override;
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchorMin{0.5f}, anchorMax{0.5f};
     Vec2 pivot{0.5f};

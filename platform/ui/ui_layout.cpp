@@ -151,16 +151,18 @@ void UiLayout::collectChildren(const Frame& f, Object& o, int parentIndex, bool 
         RectTransform* rt = nullptr;
         for (auto& comp : co.components()) {
             Component* cp = comp.get();
-            if (!cp->enabled()) {
-                if (!rt) rt = dynamic_cast<RectTransform*>(cp); // a rect lays out even when "disabled"
+            // The widget types are final: their exact type says what they are.
+            const std::type_info& type = typeid(*cp);
+            if (type == typeid(RectTransform)) {
+                if (cp->enabled() || !rt) rt = static_cast<RectTransform*>(cp); // a rect lays out even when "disabled"
                 continue;
             }
-            if (auto* x = dynamic_cast<RectTransform*>(cp)) rt = x;
-            else if (auto* x = dynamic_cast<UiImage*>(cp)) n.image = x;
-            else if (auto* x = dynamic_cast<UiText*>(cp)) n.text = x;
-            else if (auto* x = dynamic_cast<UiButton*>(cp)) n.button = x;
-            else if (auto* x = dynamic_cast<UiInputField*>(cp)) n.input = x;
-            else if (auto* x = dynamic_cast<UiScrollView*>(cp)) n.scroll = x;
+            if (!cp->enabled()) continue;
+            if (type == typeid(UiImage)) n.image = static_cast<UiImage*>(cp);
+            else if (type == typeid(UiText)) n.text = static_cast<UiText*>(cp);
+            else if (type == typeid(UiButton)) n.button = static_cast<UiButton*>(cp);
+            else if (type == typeid(UiInputField)) n.input = static_cast<UiInputField*>(cp);
+            else if (type == typeid(UiScrollView)) n.scroll = static_cast<UiScrollView*>(cp);
         }
         Frame cf = child(f, co, rt, true);
         n.rect = toScreen(cf);

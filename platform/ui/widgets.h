@@ -20,7 +20,7 @@
 namespace pw {
 
 // A sprite or a plain colour. The colour tints the sprite.
-class UiImage : public Component {
+class UiImage final : public Component {
 public:
     ImagePtr sprite;
     Vec4 color{1};
@@ -38,7 +38,7 @@ public:
     bool shadow = false; // a soft drop shadow under the shape
 };
 
-class UiText : public Component {
+class UiText final : public Component {
 public:
     std::string text;    // UTF-8; '\n' breaks lines, long lines wrap inside the rect
     float fontSize = 48; // reference pixels
@@ -56,7 +56,7 @@ public:
 
 // A pressable area. Its look is the UiImage on the same object (if any), tinted while pressed and greyed
 // (with everything inside it) while not interactable.
-class UiButton : public Component {
+class UiButton final : public Component {
 public:
     bool interactable = true;
     std::function<void()> onClick;
@@ -78,7 +78,7 @@ private:
 // A one-line text entry. A press on it focuses it; typing goes into `text` (at most characterLimit
 // characters, counted as Unicode code points); Return, Escape or a press elsewhere ends editing and calls
 // onEndEdit with the text.
-class UiInputField : public Component {
+class UiInputField final : public Component {
 public:
     std::string text;
     int characterLimit = 0; // 0: no limit
@@ -106,7 +106,7 @@ private:
 // A vertical scroll view: `content` (a RectTransform inside this object) slides inside this object's rect,
 // which clips it. verticalNormalizedPosition 1 shows the top of the content, 0 the bottom. Dragging the
 // pointer vertically scrolls it.
-class UiScrollView : public Component {
+class UiScrollView final : public Component {
 public:
     float verticalNormalizedPosition = 1;
     Ref<RectTransform> content;
@@ -115,7 +115,7 @@ public:
 
 // Lays the active children of its object out in rows of `columns` cells, left to right, top to bottom,
 // and sets its own height (sizeDelta.y) to fit them: the content of a scroll view of tiles.
-class UiGridLayout : public Component {
+class UiGridLayout final : public Component {
 public:
     Vec2 cellSize{200, 200};
     Vec2 spacing{20, 20};
