@@ -204,7 +204,8 @@ void main() {
 )";
 
 // The water covers most of the screen, so every operation per pixel shows in a software rasterizer's bill:
-// the ripples' phases come from the vertices and their sine is a parabola (a 0.07 tilt of the normal: its few per cent of error cannot be seen).
+// the ripples' phases come from the vertices and their sine is a parabola (a 0.07 tilt of the normal: its few per cent
+// of error cannot be seen).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -358,8 +359,7 @@ public:
             software_ = std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast");
         // The plainest and the fullest mesh programs are built now, so a shader fault shows at start-up;
         // the others when a material first needs them.
-        if (!meshProgram(0, err) || !meshProgram(kMainTex | kEmissionMap | kFlatNormal | kAlphaTest, err))
-            return false;
+        if (!meshProgram(0, err) || !meshProgram(kMainTex | kEmissionMap | kFlatNormal | kAlphaTest, err)) return false;
         sky_[0] = link(kSkyVs, head + kSkyFs, err);
         sky_[1] = link(kSkyVs, head + "#define SKY_TEXTURE\n" + kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
