@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -26,12 +27,12 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCamPos;
-void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 add) {
+// V: the unit vector towards the camera
+void lightAt(vec3 n, vec3 V, float highlightAmount, out vec3 mul, out vec3 add) {
     vec3 L = -uLightDir;
     float ndl = dot(n, L);
     float diffuse = max(ndl, 0.0) * 0.75 + (ndl * 0.5 + 0.5) * 0.1;
     mul = mix(uAmbient * 0.6, uAmbient * 0.9 + uSkyTop * 0.06, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-    vec3 V = normalize(uCamPos - world);
     vec3 H = normalize(L + V);
     // a cheap power (x^16 by squaring) instead of pow(): this runs for every vertex of every plank
     float h = max(dot(n, H), 0.0) * step(0.0, ndl);
@@ -39,12 +40,17 @@ void lightAt(vec3 n, vec3 world, float highlightAmount, out vec3 mul, out vec3 a
     float r1 = 1.0 - max(dot(n, V), 0.0);
     add = uLightColor * (h8 * h8 * highlightAmount) + uSkyTop * (r1 * r1 * r1 * 0.12);
 }
-float fogAt(vec3 world) {
-    float d = length(uCamPos - world);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    return f * f * (3.0 - 2.0 * f);
+// The unit vector towards the camera and the distance to it, from one square root.
+vec3 towardsCamera(vec3 world, out float dist) {
+    vec3 toCam = uCamPos - world;
+    float d2 = dot(toCam, toCam), inv = inversesqrt(max(d2, 1e-12));
+    dist = d2 * inv;
+    return toCam * inv;
 }
-vec3 fog(vec3 c, vec3 world) { return mix(c, uFogColor, fogAt(world)); }
+vec3 fog(vec3 c, float dist) {
+    float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
 )";
 
 // The vertex stage is kept lean: a software rasterizer shades vertices on one thread but pixels on all of
@@ -79,6 +85,9 @@ void main() {
 }
 )";
 
+// Each material's choices (texture, emission map, lighting, face normals, alpha test) are compiled into a
+// program of their own instead of branching on uniforms: a software rasterizer runs both sides of a branch
+// for every pixel, so a plain sand box would otherwise pay for two texture samples and the face normal.
 const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -86,31 +95,36 @@ in vec2 vUv;
 flat in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform bool uUnlit;
-uniform bool uFlat;
-uniform bool uHasMain;
-uniform bool uHasEmission;
 uniform sampler2D uMainTex;
 uniform sampler2D uEmissionMap;
 out vec4 oColor;
 void main() {
     vec4 base = uColor * vTint;
-    if (uHasMain) base *= texture(uMainTex, vUv);
+#ifdef MAIN_TEX
+    base *= texture(uMainTex, vUv);
+#endif
+#ifdef ALPHA_TEST
     if (base.a < 0.004) discard;
+#endif
     vec3 c = base.rgb;
-    if (!uUnlit) {
-        vec3 mul, add;
-        vec3 n = normalize(vNormal);
-        if (uFlat) { // the face's own normal, turned to the camera (only front faces are drawn)
-            n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-            if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-        }
-        lightAt(n, vWorld, 0.12, mul, add);
-        c = c * mul + add;
-    }
+    float dist;
+    vec3 V = towardsCamera(vWorld, dist);
+#ifndef UNLIT
+    vec3 mul, add;
+#ifdef FLAT_NORMAL // the face's own normal, turned to the camera (only front faces are drawn)
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, V) < 0.0) n = -n;
+#else
+    vec3 n = normalize(vNormal);
+#endif
+    lightAt(n, V, 0.12, mul, add);
+    c = c * mul + add;
+#endif
     vec3 e = uEmission;
-    if (uHasEmission) e *= texture(uEmissionMap, vUv).rgb;
-    oColor = vec4(mix(c + e, uFogColor, fogAt(vWorld)), base.a);
+#ifdef EMISSION_MAP
+    e *= texture(uEmissionMap, vUv).rgb;
+#endif
+    oColor = vec4(fog(c + e, dist), base.a);
 }
 )";
 
@@ -126,29 +140,28 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+// The gradient and the picture are two programs (SKY_TEXTURE): the gradient's pixels would otherwise pay
+// for the picture's arc tangent, arc cosine and texture sample as well.
+const char* kSkyFs = R"(
 in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform bool uHasTex;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
     vec3 dir = normalize(vDir);
-    vec3 c;
-    if (uHasTex) {
-        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = acos(clamp(dir.y, -1.0, 1.0)) / 3.14159265;
-        c = texture(uTex, vec2(u, v)).rgb;
-    } else {
-        float t = clamp(dir.y, 0.0, 1.0);
-        c = mix(uHorizon, uTop, sqrt(t));
-        float sun = max(dot(dir, -uSunDir), 0.0);
-        float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-        c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
-    }
+#ifdef SKY_TEXTURE
+    float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
+    float v = acos(clamp(dir.y, -1.0, 1.0)) / 3.14159265;
+    vec3 c = texture(uTex, vec2(u, v)).rgb;
+#else
+    vec3 c = mix(uHorizon, uTop, sqrt(clamp(dir.y, 0.0, 1.0)));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColor * (s16 * s16 * s16 * 0.35 + s8 * 0.1);
+#endif
     oColor = vec4(c, 1.0);
 }
 )";
@@ -161,6 +174,7 @@ uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out float vCrest;
+out vec2 vRipple; // the fine ripples' phases, in turns: linear in x and z, so exact when interpolated
 // three travelling waves; their analytic slope gives the normal
 const vec4 W0 = vec4(0.8, 0.6, 0.55, 0.09);   // direction xy, frequency, amplitude
 const vec4 W1 = vec4(-0.5, 0.85, 0.9, 0.05);
@@ -182,27 +196,36 @@ void main() {
     vWorld = world.xyz;
     vNormal = normalize(vec3(-d.x, 1.0, -d.y));
     vCrest = h;
+    vec2 p = world.xz;
+    vRipple = vec2(p.x * 3.1 + p.y * 1.3 + uTime * 2.3, p.y * 2.7 - p.x * 0.9 + uTime * 2.1) * 0.15915494 +
+              vec2(0.0, 0.25); // the second is a cosine
     gl_Position = uViewProj * world;
 }
 )";
 
+// The water covers most of the screen, so every operation per pixel shows in a software rasterizer's bill:
+// the ripples' phases come from the vertices and their sine is a parabola (a 0.07 tilt of the normal: its few per cent
+// of error cannot be seen).
 const char* kWaterFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in float vCrest;
+in vec2 vRipple;
 uniform vec3 uShallow;
 uniform vec3 uDeep;
-uniform float uTime;
 out vec4 oColor;
+// sin(2 pi t) for t in turns, within 0.06
+vec2 sinTurns(vec2 t) {
+    vec2 x = fract(t + 0.5) * 2.0 - 1.0; // the angle as -pi..pi, over pi
+    return 4.0 * x * (1.0 - abs(x));
+}
 void main() {
-    // fine ripples on top of the geometric waves, in the normal only
-    vec2 p = vWorld.xz;
-    float near = 1.0 - clamp(length(uCamPos - vWorld) / 60.0, 0.0, 1.0); // far ripples would only shimmer
-    vec3 n = vNormal;
-    if (near > 0.0)
-        n = normalize(n + near * vec3(0.07 * sin(p.x * 3.1 + p.y * 1.3 + uTime * 2.3), 0.0,
-                                      0.07 * cos(p.y * 2.7 - p.x * 0.9 + uTime * 2.1)));
-    vec3 V = normalize(uCamPos - vWorld);
+    float dist;
+    vec3 V = towardsCamera(vWorld, dist);
+    // fine ripples on top of the geometric waves, in the normal only; far ones would only shimmer
+    float near = 1.0 - clamp(dist / 60.0, 0.0, 1.0);
+    vec2 r = sinTurns(vRipple) * (0.07 * near);
+    vec3 n = normalize(vNormal + vec3(r.x, 0.0, r.y));
     float f1 = 1.0 - max(dot(n, V), 0.0);
     float fres = f1 * f1 * f1 * f1;
     // troughs lean to the deep colour, crests to the shallow one: the swell reads even from above
@@ -214,7 +237,7 @@ void main() {
     h *= h; h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
     c += uLightColor * h * 1.2;
     c += vec3(0.08) * smoothstep(0.08, 0.14, vCrest);
-    oColor = vec4(fog(c, vWorld), 1.0);
+    oColor = vec4(fog(c, dist), 1.0);
 }
 )";
 
@@ -280,7 +303,7 @@ struct Uniforms {
 };
 
 struct SkyUniforms {
-    GLint rayX, rayY, rayZ, top, horizon, sunDir, sunColor, hasTex;
+    GLint rayX, rayY, rayZ, top, horizon, sunDir, sunColor;
     void find(GLuint p) {
         rayX = glGetUniformLocation(p, "uRayX");
         rayY = glGetUniformLocation(p, "uRayY");
@@ -289,7 +312,6 @@ struct SkyUniforms {
         horizon = glGetUniformLocation(p, "uHorizon");
         sunDir = glGetUniformLocation(p, "uSunDir");
         sunColor = glGetUniformLocation(p, "uSunColor");
-        hasTex = glGetUniformLocation(p, "uHasTex");
     }
 };
 
@@ -303,6 +325,28 @@ struct WaterUniforms {
     }
 };
 
+// What a material asks of the mesh program; each set of choices is a program of its own.
+enum MeshFeature : unsigned { kMainTex = 1, kEmissionMap = 2, kUnlit = 4, kFlatNormal = 8, kAlphaTest = 16 };
+constexpr unsigned kMeshVariants = 32;
+
+struct MeshProgram {
+    GLuint id = 0;
+    bool failed = false; // a variant that would not build is not tried again every frame
+    Uniforms common{};
+    GLint color = -1, emission = -1, first = -1, copies = -1, copyVertices = -1;
+    std::uint64_t setForFrame = 0; // the frame whose camera and light its uniforms hold
+};
+
+std::string meshFragmentSource(unsigned features) {
+    std::string s = "#version 330 core\n";
+    if (features & kMainTex) s += "#define MAIN_TEX\n";
+    if (features & kEmissionMap) s += "#define EMISSION_MAP\n";
+    if (features & kUnlit) s += "#define UNLIT\n";
+    if (features & kFlatNormal) s += "#define FLAT_NORMAL\n";
+    if (features & kAlphaTest) s += "#define ALPHA_TEST\n";
+    return s + kLightingGlsl + kMeshFs;
+}
+
 constexpr int kInstanceFloats = 16; // three matrix rows and the tint: four texels
 constexpr GLsizei kInstanceStride = sizeof(float) * kInstanceFloats;
 constexpr int kInstanceUnit = 2; // texture unit of the instance buffer (0 and 1 hold the material's)
@@ -313,29 +357,18 @@ public:
         const std::string head = "#version 330 core\n";
         if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
             software_ = std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "swrast");
-        mesh_ = link(kMeshVs, head + kLightingGlsl + kMeshFs, err);
-        sky_ = link(kSkyVs, kSkyFs, err);
+        // The plainest and the fullest mesh programs are built now, so a shader fault shows at start-up;
+        // the others when a material first needs them.
+        if (!meshProgram(0, err) || !meshProgram(kMainTex | kEmissionMap | kFlatNormal | kAlphaTest, err)) return false;
+        sky_[0] = link(kSkyVs, head + kSkyFs, err);
+        sky_[1] = link(kSkyVs, head + "#define SKY_TEXTURE\n" + kSkyFs, err);
         water_ = link(kWaterVs, head + kLightingGlsl + kWaterFs, err);
-        if (!mesh_ || !sky_ || !water_) return false;
-        meshU_.find(mesh_);
+        if (!sky_[0] || !sky_[1] || !water_) return false;
         waterU_.find(water_);
         waterLoc_.find(water_);
-        skyLoc_.find(sky_);
-        uColor_ = glGetUniformLocation(mesh_, "uColor");
-        uEmission_ = glGetUniformLocation(mesh_, "uEmission");
-        uUnlit_ = glGetUniformLocation(mesh_, "uUnlit");
-        uHasMain_ = glGetUniformLocation(mesh_, "uHasMain");
-        uHasEmission_ = glGetUniformLocation(mesh_, "uHasEmission");
-        uFlat_ = glGetUniformLocation(mesh_, "uFlat");
-        uFirst_ = glGetUniformLocation(mesh_, "uFirst");
-        uCopies_ = glGetUniformLocation(mesh_, "uCopies");
-        uCopyVertices_ = glGetUniformLocation(mesh_, "uCopyVertices");
-        glUseProgram(mesh_);
-        glUniform1i(glGetUniformLocation(mesh_, "uMainTex"), 0);
-        glUniform1i(glGetUniformLocation(mesh_, "uEmissionMap"), 1);
-        glUniform1i(glGetUniformLocation(mesh_, "uInstances"), kInstanceUnit);
-        glUseProgram(sky_);
-        glUniform1i(glGetUniformLocation(sky_, "uTex"), 0);
+        for (int i = 0; i < 2; ++i) skyLoc_[i].find(sky_[i]);
+        glUseProgram(sky_[1]);
+        glUniform1i(glGetUniformLocation(sky_[1], "uTex"), 0);
 
         glGenBuffers(1, &instances_);
         glBindBuffer(GL_TEXTURE_BUFFER, instances_);
@@ -372,8 +405,9 @@ public:
         glDeleteVertexArrays(1, &emptyVao_);
         textures_.clear();
         glDeleteTextures(1, &white_);
-        glDeleteProgram(mesh_);
-        glDeleteProgram(sky_);
+        for (auto& p : meshPrograms_) glDeleteProgram(p.id);
+        glDeleteProgram(sky_[0]);
+        glDeleteProgram(sky_[1]);
         glDeleteProgram(water_);
         if (scaledFbo_) {
             glDeleteFramebuffers(1, &scaledFbo_);
@@ -394,7 +428,12 @@ public:
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The stencil is cleared with the depth although nothing uses it: depth alone in a depth-stencil
+        // buffer makes a software rasterizer keep the stencil bits of every pixel, a read and a masked
+        // write each, which cost more than the sky.
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_MULTISAMPLE);
 
         // Instance data of the whole frame in one upload; every batch then reads its part of it.
@@ -425,20 +464,20 @@ public:
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
 
-        glUseProgram(mesh_);
-        setCommon(meshU_, f);
+        ++frameNo_;
+        current_ = nullptr;
         std::size_t b = 0;
-        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b]);
+        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b], f);
 
         drawWater(f);
         drawSky(f);
 
-        glUseProgram(mesh_);
+        current_ = nullptr; // the water and the sky used programs of their own
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b]);
+        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b], f);
 
         if (scaled) { // stretch it over the window, where the UI then draws at full size
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
@@ -546,34 +585,71 @@ private:
         glUniform3fv(u.camPos, 1, glm::value_ptr(f.camPos));
     }
 
-    void drawBatch(const DrawBatch& b) {
+    // The mesh program of one set of features, built the first time it is asked for; null if it will not build.
+    MeshProgram* meshProgram(unsigned features, std::string* err = nullptr) {
+        MeshProgram& p = meshPrograms_[features % kMeshVariants];
+        if (p.id || p.failed) return p.id ? &p : nullptr;
+        p.id = link(kMeshVs, meshFragmentSource(features), err);
+        if (!p.id) {
+            p.failed = true;
+            return nullptr;
+        }
+        p.common.find(p.id);
+        p.color = glGetUniformLocation(p.id, "uColor");
+        p.emission = glGetUniformLocation(p.id, "uEmission");
+        p.first = glGetUniformLocation(p.id, "uFirst");
+        p.copies = glGetUniformLocation(p.id, "uCopies");
+        p.copyVertices = glGetUniformLocation(p.id, "uCopyVertices");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uMainTex"), 0);
+        glUniform1i(glGetUniformLocation(p.id, "uEmissionMap"), 1);
+        glUniform1i(glGetUniformLocation(p.id, "uInstances"), kInstanceUnit);
+        glUseProgram(0);
+        current_ = nullptr;
+        return &p;
+    }
+
+    void drawBatch(const DrawBatch& b, const GlFrame& f) {
         const Material& m = *b.material;
         const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
         const int count = static_cast<int>(std::min<std::size_t>(std::size_t(b.first) + b.count, maxItems_)) - b.first;
         if (count <= 0) return;
-        glBindVertexArray(g.vao);
-        glUniform4fv(uColor_, 1, glm::value_ptr(m.color));
-        glUniform3fv(uEmission_, 1, glm::value_ptr(Vec3(m.emission)));
-        glUniform1i(uUnlit_, m.unlit ? 1 : 0);
-        glUniform1i(uFlat_, b.mesh == MeshKind::FarPlank ? 1 : 0);
         GLuint main = texture(m.texture("_MainTex"));
         GLuint emis = texture(m.texture("_EmissionMap"));
-        glUniform1i(uHasMain_, main ? 1 : 0);
-        glUniform1i(uHasEmission_, emis ? 1 : 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, emis ? emis : white_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, main ? main : white_);
-        glUniform1i(uCopies_, g.copies);
-        glUniform1i(uCopyVertices_, g.copyVertices);
+        // Only a texture or a blend can bring alpha near zero; a flat normal matters only where light does.
+        unsigned features = (main ? kMainTex : 0) | (emis ? kEmissionMap : 0);
+        if (m.unlit) features |= kUnlit;
+        else if (b.mesh == MeshKind::FarPlank) features |= kFlatNormal;
+        if (main || b.pass != 0) features |= kAlphaTest;
+        MeshProgram* p = meshProgram(features);
+        if (!p) return;
+        if (p != current_) {
+            glUseProgram(p->id);
+            current_ = p;
+        }
+        if (p->setForFrame != frameNo_) {
+            setCommon(p->common, f);
+            p->setForFrame = frameNo_;
+        }
+        glBindVertexArray(g.vao);
+        glUniform4fv(p->color, 1, glm::value_ptr(m.color));
+        glUniform3fv(p->emission, 1, glm::value_ptr(Vec3(m.emission)));
+        if (emis) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, emis);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (main) glBindTexture(GL_TEXTURE_2D, main);
+        glUniform1i(p->copies, g.copies);
+        glUniform1i(p->copyVertices, g.copyVertices);
         // Whole instances of `copies` objects each, then the rest as the first copies of one more.
         const int whole = count / g.copies, rest = count % g.copies;
         if (whole > 0) {
-            glUniform1i(uFirst_, b.first);
+            glUniform1i(p->first, b.first);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount * g.copies, GL_UNSIGNED_INT, nullptr, whole);
         }
         if (rest > 0) {
-            glUniform1i(uFirst_, b.first + whole * g.copies);
+            glUniform1i(p->first, b.first + whole * g.copies);
             glDrawElements(GL_TRIANGLES, g.indexCount * rest, GL_UNSIGNED_INT, nullptr);
         }
     }
@@ -592,19 +668,19 @@ private:
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        glUseProgram(sky_);
+        const SkyUniforms& u = skyLoc_[tex ? 1 : 0];
+        glUseProgram(sky_[tex ? 1 : 0]);
         // The camera's rays from its basis: the view matrix rows are the camera axes in world space.
         const Mat4& v = f.view;
         Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]), fwd(v[0][2], v[1][2], v[2][2]);
         float ty = 1.0f / f.proj[1][1], tx = 1.0f / f.proj[0][0];
-        glUniform3fv(skyLoc_.rayX, 1, glm::value_ptr(right * tx));
-        glUniform3fv(skyLoc_.rayY, 1, glm::value_ptr(up * ty));
-        glUniform3fv(skyLoc_.rayZ, 1, glm::value_ptr(fwd));
-        glUniform3fv(skyLoc_.top, 1, glm::value_ptr(top));
-        glUniform3fv(skyLoc_.horizon, 1, glm::value_ptr(horizon));
-        glUniform3fv(skyLoc_.sunDir, 1, glm::value_ptr(f.lightDir));
-        glUniform3fv(skyLoc_.sunColor, 1, glm::value_ptr(f.lightColor));
-        glUniform1i(skyLoc_.hasTex, tex ? 1 : 0);
+        glUniform3fv(u.rayX, 1, glm::value_ptr(right * tx));
+        glUniform3fv(u.rayY, 1, glm::value_ptr(up * ty));
+        glUniform3fv(u.rayZ, 1, glm::value_ptr(fwd));
+        glUniform3fv(u.top, 1, glm::value_ptr(top));
+        glUniform3fv(u.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(u.sunDir, 1, glm::value_ptr(f.lightDir));
+        glUniform3fv(u.sunColor, 1, glm::value_ptr(f.lightColor));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_);
         glBindVertexArray(emptyVao_);
@@ -639,15 +715,16 @@ private:
         glEnable(GL_CULL_FACE);
     }
 
-    GLuint mesh_ = 0, sky_ = 0, water_ = 0;
+    std::array<MeshProgram, kMeshVariants> meshPrograms_{};
+    const MeshProgram* current_ = nullptr;
+    std::uint64_t frameNo_ = 0;
+    GLuint sky_[2] = {0, 0}, water_ = 0; // the sky: gradient, picture
     GLuint scaledFbo_ = 0, scaledRb_[2] = {0, 0};
     int scaledW_ = 0, scaledH_ = 0;
     bool software_ = false;
-    Uniforms meshU_{}, waterU_{};
-    SkyUniforms skyLoc_{};
+    Uniforms waterU_{};
+    SkyUniforms skyLoc_[2]{};
     WaterUniforms waterLoc_{};
-    GLint uColor_ = -1, uEmission_ = -1, uUnlit_ = -1, uHasMain_ = -1, uHasEmission_ = -1;
-    GLint uFlat_ = -1, uFirst_ = -1, uCopies_ = -1, uCopyVertices_ = -1;
     std::array<GpuMesh, kMeshKindCount> meshes_{};
     GpuMesh grid_;
     GLuint instances_ = 0, instanceTex_ = 0, emptyVao_ = 0, white_ = 0;

@@ -57,6 +57,7 @@ Mat4 billboard(const Vec3& pos, const Vec3& right, const Vec3& up, const Vec3& f
 
 constexpr float kShadowDepth = 1e9f, kParticleDepth = -1.0f;
 constexpr float kPlankDetailDistance = 12.0f;
+constexpr float kGroundRadius = 3.0f; // bigger than any plank, racer or prop
 
 float boundingRadius(const Mat4& m) {
     return 0.5f * std::sqrt(glm::dot(Vec3(m[0]), Vec3(m[0])) + glm::dot(Vec3(m[1]), Vec3(m[1])) +
@@ -272,7 +273,8 @@ void Renderer::walk(Object& o, Collector& c) {
                 o.transform().localToWorld() * glm::translate(Mat4(1.0f), mr.offset) * glm::scale(Mat4(1.0f), mr.size);
             const Material* mat = mr.material ? mr.material.get() : defaultMaterial_.get();
             Vec3 centre(model[3]);
-            if (!visible(centre, boundingRadius(model))) {
+            const float radius = boundingRadius(model);
+            if (!visible(centre, radius)) {
                 ++stats_.culled;
                 break;
             }
@@ -286,7 +288,9 @@ void Renderer::walk(Object& o, Collector& c) {
             // fifth of the vertices.
             const MeshKind mesh =
                 (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::FarPlank : mr.mesh;
-            items_.push_back({mat, model, Vec4(1), mesh, std::uint8_t(mat->blended() ? 1 : 0), depth});
+            const bool blended = mat->blended();
+            items_.push_back(
+                {mat, model, Vec4(1), mesh, std::uint8_t(blended ? 1 : 0), depth, !blended && radius > kGroundRadius});
             ++stats_.meshes;
             break;
         }
@@ -377,14 +381,16 @@ void Renderer::addCharacter(CharacterModel& m, Collector&) {
 }
 
 void Renderer::buildBatches() {
-    // Opaque batches in any order (grouped by mesh, then material, to spare state changes); blended
-    // batches far to near so labels and smoke layer over what is behind them.
+    // Opaque batches grouped by mesh, then material, to spare state changes, the ground after the rest;
+    // blended batches far to near so labels and smoke layer over what is behind them.
     // Shared blended materials (shadows, particles) carry a fixed depth so all of them stay one batch:
     // shadows first, flat on the ground; particles last.
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.pass != b.pass) return a.pass < b.pass;
         if (a.pass == 1) {
             if (a.depth != b.depth) return a.depth > b.depth;
+        } else if (a.ground != b.ground) {
+            return b.ground;
         } else if (a.mesh != b.mesh) {
             return a.mesh < b.mesh;
         }
@@ -398,12 +404,12 @@ void Renderer::buildBatches() {
         const DrawItem& it = items_[i];
         if (!batches_.empty()) {
             DrawBatch& b = batches_.back();
-            if (b.material == it.material && b.mesh == it.mesh && b.pass == it.pass) {
+            if (b.material == it.material && b.mesh == it.mesh && b.pass == it.pass && b.ground == it.ground) {
                 ++b.count;
                 continue;
             }
         }
-        batches_.push_back({it.material, it.mesh, it.pass, i, 1, it.depth});
+        batches_.push_back({it.material, it.mesh, it.pass, i, 1, it.depth, it.ground});
     }
     stats_.drawCalls = 1 /* sky */ + static_cast<int>(waters_.size());
     for (const DrawBatch& b : batches_) stats_.drawCalls += drawCallsFor(b.mesh, b.count);

@@ -49,6 +49,9 @@ struct DrawItem {
     MeshKind mesh;
     std::uint8_t pass; // 0 opaque, 1 blended
     float depth;       // distance from the camera, to order blended batches
+    // Opaque and big enough to be what others stand on (an island): drawn after the rest of the opaque
+    // pass, so the pixels that planks and racers hide are not shaded first.
+    bool ground = false;
 };
 
 // A run of items that share mesh and material: one instanced draw call.
@@ -58,6 +61,7 @@ struct DrawBatch {
     std::uint8_t pass;
     int first, count;
     float depth;
+    bool ground = false;
 };
 
 // A water surface to draw this frame.

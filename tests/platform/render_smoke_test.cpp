@@ -264,6 +264,78 @@ TEST_F(RenderSmoke, SharedMaterialTexturesAndSkyShowInThePicture) {
     EXPECT_LT(top.g, 60);
 }
 
+// What a material chooses (lighting, a texture, an emission map) and the sky's picture show, also when
+// they change after the first frames (a skin change); the ground, drawn after what stands before it, does
+// not cover it.
+TEST_F(RenderSmoke, MaterialChoicesAndTheirChangesShowAndTheGroundCoversNothingInFront) {
+    cameraAt(Vec3(0, 0, -6));
+    auto image = [](unsigned char r, unsigned char g, unsigned char b) {
+        auto img = std::make_shared<Image>();
+        img->width = img->height = 2;
+        for (int i = 0; i < 4; ++i) img->rgba.insert(img->rgba.end(), {r, g, b, 255});
+        return img;
+    };
+    auto lit = makeMaterial(Vec3(1, 1, 1));
+    auto unlitGreen = makeMaterial(Vec3(1, 1, 1));
+    unlitGreen->unlit = true;
+    unlitGreen->setTexture("_MainTex", image(0, 255, 0));
+    auto glowing = makeMaterial(Vec3(0, 0, 0)); // black, lit only by its emission map
+    glowing->unlit = true;
+    glowing->emission = Vec4(1, 1, 1, 0);
+    glowing->setTexture("_EmissionMap", image(0, 0, 255));
+    auto yellow = makeMaterial(Vec3(1, 1, 0));
+    yellow->unlit = true;
+    auto blue = makeMaterial(Vec3(0, 0, 1));
+    blue->unlit = true;
+    const Vec3 boxes[] = {{-1.2f, -1.5f, 0}, {0, -1.5f, 0}, {1.2f, -1.5f, 0}, {0, 1.2f, 0}};
+    const MaterialPtr materials[] = {lit, unlitGreen, glowing, yellow};
+    for (int i = 0; i < 4; ++i) {
+        Object& b = world.create("box");
+        b.transform().setPosition(boxes[i]);
+        b.addComponent<MeshRenderer>(MeshKind::Box, materials[i], Vec3(0.6f));
+    }
+    Object& wall = world.create("wall"); // bigger than any plank: drawn with the ground, after the boxes
+    wall.transform().setPosition(Vec3(0, 1.2f, 3));
+    wall.addComponent<MeshRenderer>(MeshKind::Box, blue, Vec3(7, 1.6f, 0.2f));
+    plainRedSky();
+    frames(2);
+    Image shot = renderer->readPixels();
+    Rgb grey = at(shot, boxes[0]);
+    EXPECT_GT(grey.r, 80);
+    EXPECT_LT(std::abs(grey.r - grey.g), 40);
+    Rgb green = at(shot, boxes[1]);
+    EXPECT_GT(green.g, 200);
+    EXPECT_LT(green.r + green.b, 40);
+    Rgb glow = at(shot, boxes[2]);
+    EXPECT_GT(glow.b, 200);
+    EXPECT_LT(glow.r + glow.g, 40);
+    Rgb front = at(shot, boxes[3]);
+    EXPECT_GT(front.r, 200);
+    EXPECT_GT(front.g, 200);
+    EXPECT_LT(front.b, 40);
+    Rgb behind = at(shot, Vec3(-1.0f, 1.2f, 2.8f));
+    EXPECT_GT(behind.b, 200);
+    EXPECT_LT(behind.r + behind.g, 40);
+
+    // A skin change: the lit material takes a texture, the glowing one loses its map; the sky a picture.
+    lit->setTexture("_MainTex", image(0, 255, 0));
+    glowing->setTexture("_EmissionMap", nullptr);
+    renderer->settings().sky->setTexture("_MainTex", image(255, 0, 255));
+    frames(2);
+    shot = renderer->readPixels();
+    Rgb skinned = at(shot, boxes[0]);
+    EXPECT_GT(skinned.g, skinned.r + 40);
+    EXPECT_GT(skinned.g, skinned.b + 40);
+    Rgb white = at(shot, boxes[2]); // the emission alone, white
+    EXPECT_GT(white.r, 200);
+    EXPECT_GT(white.g, 200);
+    EXPECT_GT(white.b, 200);
+    Rgb top = pixel(shot, shot.width / 2, 2);
+    EXPECT_GT(top.r, 200);
+    EXPECT_GT(top.b, 200);
+    EXPECT_LT(top.g, 40);
+}
+
 // Many objects of one mesh share GL instances: every plank must still be drawn where it stands, the
 // distant ones (drawn as the far stand-in, more than one instance's worth) and the near ones (fewer).
 TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
