@@ -41,7 +41,8 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     std::vector<Glyph> glyphs;
     const float mainScale = stbtt_ScaleForPixelHeight(f, float(pixelHeight));
     for (char32_t cp : fonts::decode(fonts::drawable(utf8))) {
-        const stbtt_fontinfo* fb = fonts::faceFor(cp) == fonts::Face::Fallback ? fonts::info(fonts::Face::Fallback) : nullptr;
+        const stbtt_fontinfo* fb =
+            fonts::faceFor(cp) == fonts::Face::Fallback ? fonts::info(fonts::Face::Fallback) : nullptr;
         if (fb) glyphs.push_back({fb, stbtt_ScaleForPixelHeight(fb, float(pixelHeight)), int(cp)});
         else glyphs.push_back({f, mainScale, int(cp)});
     }

@@ -143,8 +143,8 @@ void UiRenderer::buildFonts() {
     auto add = [&](std::span<const unsigned char> bytes, float size, const ImFontConfig& cfg, const ImWchar* glyphs) {
         ImFontConfig shared = cfg;
         shared.FontDataOwnedByAtlas = true;
-        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()),
-                                                      size, &shared, glyphs);
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()), size,
+                                                      &shared, glyphs);
         io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
         return font;
     };
