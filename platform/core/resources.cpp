@@ -23,12 +23,17 @@ std::filesystem::path findAssetDir(const std::string& envDir, const std::filesys
     return sourceDir;
 }
 
+namespace {
+void warn(const std::string& line) {
+    if (auto* e = Engine::currentOrNull()) e->log().write(LogLevel::Warning, line);
+}
+} // namespace
+
 ImagePtr loadPng(const std::filesystem::path& file) {
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
     if (!px) {
-        if (auto* e = Engine::currentOrNull())
-            e->log().write(LogLevel::Warning, "image " + file.string() + " cannot be read: " + stbi_failure_reason());
+        warn("image " + file.string() + " cannot be read: " + stbi_failure_reason());
         return nullptr;
     }
     auto img = std::make_shared<Image>();
@@ -36,8 +41,21 @@ ImagePtr loadPng(const std::filesystem::path& file) {
     img->width = w;
     img->height = h;
     img->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
+    img->source = file;
     stbi_image_free(px);
     return img;
+}
+
+const std::vector<unsigned char>& Image::pixels() const {
+    if (!rgba.empty() || source.empty() || empty()) return rgba;
+    ImagePtr again = loadPng(source);
+    if (again && again->width == width && again->height == height) rgba.swap(again->rgba);
+    else if (again) warn("image " + source.string() + " changed size since it was first read; it is left out");
+    return rgba;
+}
+
+void Image::releasePixels() const {
+    if (!source.empty()) std::vector<unsigned char>().swap(rgba);
 }
 
 bool savePng(const std::filesystem::path& file, const Image& img) {

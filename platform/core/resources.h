@@ -17,12 +17,20 @@
 
 namespace pw {
 
-// An RGBA8 picture, top row first.
+// An RGBA8 picture, top row first. A picture read from a file lets its pixels go once they are on the GPU
+// (nothing else reads them) and reads them again from the file should they be wanted later; `rgba` is
+// mutable for that alone.
 struct Image {
     std::string name;
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
+    mutable std::vector<unsigned char> rgba;
+    std::filesystem::path source; // the PNG it was read from; empty for a picture made in memory
     [[nodiscard]] bool empty() const noexcept { return width <= 0 || height <= 0; }
+    // The pixels, read again from `source` if they were let go; empty (with a warning in the log) when the
+    // file no longer holds a picture of this size.
+    [[nodiscard]] const std::vector<unsigned char>& pixels() const;
+    // Lets the pixels of a picture read from a file go; a picture made in memory keeps them.
+    void releasePixels() const;
 };
 using ImagePtr = std::shared_ptr<const Image>;
 

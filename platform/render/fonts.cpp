@@ -4,40 +4,79 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace pw::fonts {
 namespace {
 
+// The whole file in a vector of exactly its size (a font is megabytes: no growing buffer on the way).
+std::vector<unsigned char> readWhole(const char* path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
+    return data;
+}
+
 struct Loaded {
-    std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     bool ok = false;
 };
 
 Loaded load(const char* path, bool warn) {
     Loaded r;
-    std::ifstream in(path, std::ios::binary);
-    r.data.assign(std::istreambuf_iterator<char>(in), {});
-    r.ok = !r.data.empty() && stbtt_InitFont(&r.info, r.data.data(), stbtt_GetFontOffsetForIndex(r.data.data(), 0));
+    const std::span<const unsigned char> data = fileBytes(path);
+    if (!data.empty()) {
+        const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+        r.ok = offset >= 0 && stbtt_InitFont(&r.info, data.data(), offset);
+    }
     if (!r.ok && warn)
         std::fprintf(stderr, "warning: font %s could not be read; its characters show as %s\n", path, "\xEF\xBF\xBD");
     return r;
+}
+
+const Loaded& mainFace() {
+    static const Loaded f = load(kBold, false); // the label and UI code report a missing main font
+    return f;
+}
+
+const Loaded& fallbackFace() {
+    static const Loaded f = load(kFallback, true);
+    return f;
 }
 
 bool has(const Loaded& f, char32_t cp) { return f.ok && stbtt_FindGlyphIndex(&f.info, static_cast<int>(cp)) != 0; }
 
 } // namespace
 
+std::span<const unsigned char> fileBytes(const char* path) {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<const std::vector<unsigned char>>> files;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& file = files[path];
+    if (!file) file = std::make_unique<const std::vector<unsigned char>>(readWhole(path));
+    return *file;
+}
+
+const stbtt_fontinfo* info(Face face) {
+    const Loaded* f = face == Face::Main ? &mainFace() : face == Face::Fallback ? &fallbackFace() : nullptr;
+    return f && f->ok ? &f->info : nullptr;
+}
+
 Face faceFor(char32_t cp) {
-    static const Loaded main = load(kBold, false); // the label and UI code report a missing main font
-    static const Loaded fallback = load(kFallback, true);
     static std::unordered_map<char32_t, Face> known;
     if (cp > 0xFFFF) return Face::None;
     if (auto it = known.find(cp); it != known.end()) return it->second;
-    const Face f = has(main, cp) ? Face::Main : has(fallback, cp) ? Face::Fallback : Face::None;
+    // The fallback face is read when a character first needs it, not before.
+    const Face f = has(mainFace(), cp) ? Face::Main : has(fallbackFace(), cp) ? Face::Fallback : Face::None;
     return known[cp] = f;
 }
 

@@ -5,7 +5,10 @@
 // which the UI's font atlas cannot hold, is drawn as U+FFFD, so a name looks the same in the name field
 // and on the racer's label.
 
+#include <span>
 #include <string>
+
+struct stbtt_fontinfo;
 
 namespace pw::fonts {
 
@@ -15,6 +18,14 @@ inline constexpr const char* kFallback = "/usr/share/fonts/truetype/wqy/wqy-micr
 inline constexpr char32_t kReplacement = 0xFFFD;
 
 enum class Face { Main, Fallback, None };
+
+// The bytes of a font file, read once on first use and kept for the program's life, so the UI atlas and the
+// label rasterizer share one copy of each face; empty when the file is missing or cannot be read.
+[[nodiscard]] std::span<const unsigned char> fileBytes(const char* path);
+
+// The face that draws `face`'s characters, ready for stb_truetype; null when its file cannot be read.
+// Main is the bold face the labels use; None has no face.
+[[nodiscard]] const stbtt_fontinfo* info(Face face);
 
 // Which face draws `cp` (the main face wins where both do). Fonts are read once, on first use.
 [[nodiscard]] Face faceFor(char32_t cp);

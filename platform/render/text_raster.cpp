@@ -7,44 +7,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace pw {
 namespace {
 
-struct Font {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    bool ok = false;
-};
-
-Font readFont(const char* path) {
-    Font r;
-    std::ifstream in(path, std::ios::binary);
-    r.data.assign(std::istreambuf_iterator<char>(in), {});
-    r.ok = !r.data.empty() && stbtt_InitFont(&r.info, r.data.data(), stbtt_GetFontOffsetForIndex(r.data.data(), 0));
-    return r;
-}
-
-const Font& mainFont() {
-    static Font f = [] {
-        Font r = readFont(fonts::kBold);
-        if (!r.ok) std::fprintf(stderr, "warning: label font %s could not be read\n", fonts::kBold);
+// The label font, or null (with one warning) when it cannot be read.
+const stbtt_fontinfo* mainFont() {
+    static const stbtt_fontinfo* f = [] {
+        const stbtt_fontinfo* r = fonts::info(fonts::Face::Main);
+        if (!r) std::fprintf(stderr, "warning: label font %s could not be read\n", fonts::kBold);
         return r;
     }();
     return f;
 }
 
-const Font& fallbackFont() {
-    static Font f = readFont(fonts::kFallback);
-    return f;
-}
-
 // One character placed: the face that has it, at that face's own scale for the label's height.
 struct Glyph {
-    const Font* font;
+    const stbtt_fontinfo* font;
     float scale;
     int cp;
 };
@@ -54,20 +34,20 @@ struct Glyph {
 constexpr float kMaxRasterWidth = 8192;
 
 ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
-    const Font& f = mainFont();
-    if (!f.ok || utf8.empty()) return nullptr;
+    const stbtt_fontinfo* f = mainFont();
+    if (!f || utf8.empty()) return nullptr;
     pixelHeight = std::clamp(pixelHeight, 1, 1024);
     // The same text the UI draws: characters no face has are U+FFFD, from the main face.
     std::vector<Glyph> glyphs;
-    const float mainScale = stbtt_ScaleForPixelHeight(&f.info, float(pixelHeight));
-    const Font& fb = fallbackFont();
-    const float fallbackScale = fb.ok ? stbtt_ScaleForPixelHeight(&fb.info, float(pixelHeight)) : 0;
+    const float mainScale = stbtt_ScaleForPixelHeight(f, float(pixelHeight));
     for (char32_t cp : fonts::decode(fonts::drawable(utf8))) {
-        if (fonts::faceFor(cp) == fonts::Face::Fallback && fb.ok) glyphs.push_back({&fb, fallbackScale, int(cp)});
-        else glyphs.push_back({&f, mainScale, int(cp)});
+        const stbtt_fontinfo* fb =
+            fonts::faceFor(cp) == fonts::Face::Fallback ? fonts::info(fonts::Face::Fallback) : nullptr;
+        if (fb) glyphs.push_back({fb, stbtt_ScaleForPixelHeight(fb, float(pixelHeight)), int(cp)});
+        else glyphs.push_back({f, mainScale, int(cp)});
     }
     int ascent, descent, gap;
-    stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(f, &ascent, &descent, &gap);
     const int pad = outline ? std::max(2, pixelHeight / 12) : 1;
     const int baseline = pad + int(std::ceil(ascent * mainScale));
     const int height = baseline + int(std::ceil(-descent * mainScale)) + pad;
@@ -75,10 +55,10 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     auto advance = [&](std::size_t i) {
         const Glyph& g = glyphs[i];
         int adv, lsb;
-        stbtt_GetCodepointHMetrics(&g.font->info, g.cp, &adv, &lsb);
+        stbtt_GetCodepointHMetrics(g.font, g.cp, &adv, &lsb);
         float a = adv * g.scale;
         if (i + 1 < glyphs.size() && glyphs[i + 1].font == g.font)
-            a += g.scale * stbtt_GetCodepointKernAdvance(&g.font->info, g.cp, glyphs[i + 1].cp);
+            a += g.scale * stbtt_GetCodepointKernAdvance(g.font, g.cp, glyphs[i + 1].cp);
         return a;
     };
     float penX = float(pad);
@@ -98,11 +78,11 @@ ImagePtr rasterizeText(const std::string& utf8, int pixelHeight, bool outline) {
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
         int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBox(&g.font->info, g.cp, g.scale, g.scale, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBox(g.font, g.cp, g.scale, g.scale, &x0, &y0, &x1, &y1);
         int gw = x1 - x0, gh = y1 - y0;
         if (gw > 0 && gh > 0) {
             std::vector<unsigned char> glyph(std::size_t(gw) * gh);
-            stbtt_MakeCodepointBitmap(&g.font->info, glyph.data(), gw, gh, gw, g.scale, g.scale, g.cp);
+            stbtt_MakeCodepointBitmap(g.font, glyph.data(), gw, gh, gw, g.scale, g.scale, g.cp);
             int ox = int(std::lround(penX)) + x0, oy = baseline + y0;
             for (int y = 0; y < gh; ++y)
                 for (int x = 0; x < gw; ++x) {

@@ -8,6 +8,8 @@ unsigned TextureCache::get(const ImagePtr& img) {
     if (!img || img->empty()) return 0;
     auto it = textures_.find(img.get());
     if (it != textures_.end() && it->second.image.lock() == img) return it->second.id;
+    const std::vector<unsigned char>& pixels = img->pixels();
+    if (pixels.size() != std::size_t(img->width) * std::size_t(img->height) * 4) return 0;
     // A new image may have taken a dead one's address: its texture is reused for the new pixels.
     GLuint id = it != textures_.end() ? it->second.id : 0;
     GLint prevTex = 0, prevAlign = 4;
@@ -16,7 +18,7 @@ unsigned TextureCache::get(const ImagePtr& img) {
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -25,6 +27,8 @@ unsigned TextureCache::get(const ImagePtr& img) {
     glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
     glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
     textures_[img.get()] = {img, id};
+    // The GPU holds the picture now; one read from a file is read again should another cache want it.
+    img->releasePixels();
     return id;
 }
 

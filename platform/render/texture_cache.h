@@ -16,7 +16,8 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The texture of an image (mipmapped, clamped), uploaded on first use; 0 for no image. The caller's
+    // The texture of an image (mipmapped, clamped), uploaded on first use; 0 for no image or one whose
+    // pixels cannot be had. A picture read from a file gives its pixels up once uploaded. The caller's
     // texture binding and unpack alignment are left as they were.
     unsigned get(const ImagePtr& img);
     // Frees the textures whose image is gone; does the walk only every `period` calls.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
+#include <span>
 
 #include "platform/render/fonts.h"
 
@@ -70,6 +70,7 @@ UiRenderer::~UiRenderer() {
     // Without a current context (the window already closed) GL objects died with it.
     if (SDL_GL_GetCurrentContext()) {
         textures_.clear();
+        if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
         if (ready_) ImGui_ImplOpenGL3_Shutdown();
     }
     ImGui::DestroyContext(ctx_);
@@ -83,13 +84,45 @@ bool UiRenderer::init() {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.Fonts->TexDesiredWidth = 2048;
-    buildFonts();
+    // The atlas is as tall as its glyphs need: texels are addressed the same either way.
+    io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         log_.write(LogLevel::Warning, "ui: the OpenGL 3 drawing backend failed to start; the UI is not drawn");
         return false;
     }
+    // The backend makes its shaders with a texture of its own for whatever the atlas holds: with the atlas
+    // still empty that is its tiny built-in font, which gives way to the game's atlas at once.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    buildFonts();
+    uploadAtlas();
     ready_ = true;
     return true;
+}
+
+// The atlas goes to the GPU as one byte of coverage per texel, read back as white with that alpha (what
+// the backend's own upload would store in four bytes); the CPU copy is dropped once it is there. A new
+// glyph rebuilds the atlas from the fonts, not from this copy.
+void UiRenderer::uploadAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint prevTex = 0, prevAlign = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
+    if (!atlasTexture_) glGenTextures(1, &atlasTexture_);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(atlasTexture_)));
+    io.Fonts->ClearTexData();
 }
 
 void UiRenderer::buildFonts() {
@@ -99,13 +132,28 @@ void UiRenderer::buildFonts() {
     bold_.clear();
     display_ = nullptr;
     static bool warned = false;
-    bool haveFiles = std::filesystem::exists(kFontRegular) && std::filesystem::exists(kFontBold);
+    // Every size of a face reads the one copy of its file the labels use too. Handed over as the atlas's
+    // own, the bytes are not copied (a copy per size would be megabytes of each face); marked as not its
+    // own once stored, they are never freed by it.
+    const std::span<const unsigned char> regularBytes = fonts::fileBytes(kFontRegular);
+    const std::span<const unsigned char> boldBytes = fonts::fileBytes(kFontBold);
+    // The fallback face is megabytes: read only once a text needs one of its characters.
+    const std::span<const unsigned char> fallbackBytes =
+        extraFallback_.empty() ? std::span<const unsigned char>() : fonts::fileBytes(fonts::kFallback);
+    auto add = [&](std::span<const unsigned char> bytes, float size, const ImFontConfig& cfg, const ImWchar* glyphs) {
+        ImFontConfig shared = cfg;
+        shared.FontDataOwnedByAtlas = true;
+        ImFont* font = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()), int(bytes.size()), size,
+                                                      &shared, glyphs);
+        io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+        return font;
+    };
+    bool haveFiles = !regularBytes.empty() && !boldBytes.empty();
     if (!haveFiles && !warned) {
         warned = true;
         log_.write(LogLevel::Warning,
                    std::string("ui: font not found (") + kFontBold + "); texts use the built-in font");
     }
-    const bool haveFallback = std::filesystem::exists(fonts::kFallback);
     // Each face gets the base set plus what texts asked for; the fallback is merged under the main face.
     auto ranges = [](ImVector<ImWchar>& out, const std::set<char32_t>& extra, bool base) {
         ImFontGlyphRangesBuilder b;
@@ -124,11 +172,11 @@ void UiRenderer::buildFonts() {
         if (haveFiles) {
             ImFontConfig merge = cfg;
             merge.MergeMode = true;
-            const bool fallback = haveFallback && !extraFallback_.empty();
-            regular_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontRegular, size, &cfg, mainRanges_.Data));
-            if (fallback) io.Fonts->AddFontFromFileTTF(fonts::kFallback, size, &merge, fallbackRanges_.Data);
-            bold_.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontBold, size, &cfg, mainRanges_.Data));
-            if (fallback) io.Fonts->AddFontFromFileTTF(fonts::kFallback, size, &merge, fallbackRanges_.Data);
+            const bool fallback = !fallbackBytes.empty();
+            regular_.emplace_back(size, add(regularBytes, size, cfg, mainRanges_.Data));
+            if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
+            bold_.emplace_back(size, add(boldBytes, size, cfg, mainRanges_.Data));
+            if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
         } else {
             cfg.SizePixels = size;
             ImFont* f = io.Fonts->AddFontDefault(&cfg);
@@ -140,7 +188,7 @@ void UiRenderer::buildFonts() {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.OversampleV = 1;
-        display_ = io.Fonts->AddFontFromFileTTF(kFontBold, kDisplaySize, &cfg, kDisplayGlyphs);
+        display_ = add(boldBytes, kDisplaySize, cfg, kDisplayGlyphs);
     }
 }
 
@@ -164,10 +212,7 @@ void UiRenderer::bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes) {
     }
     if (!added) return;
     buildFonts();
-    // Before the first frame the backend uploads the atlas itself.
-    if (!fontsUploaded_) return;
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    uploadAtlas();
 }
 
 ImFont* UiRenderer::pickFont(bool bold, float px) const {
@@ -194,7 +239,6 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60;
     bakeNewGlyphs(nodes);
     ImGui_ImplOpenGL3_NewFrame();
-    fontsUploaded_ = true;
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
 

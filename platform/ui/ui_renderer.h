@@ -35,6 +35,7 @@ public:
 private:
     bool init();
     void buildFonts();
+    void uploadAtlas();
     void bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes);
     unsigned textureOf(const ImagePtr& img);
     void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
@@ -45,7 +46,8 @@ private:
 
     LogSink& log_;
     ImGuiContext* ctx_ = nullptr;
-    bool ready_ = false, failed_ = false, fontsUploaded_ = false;
+    bool ready_ = false, failed_ = false;
+    unsigned atlasTexture_ = 0;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
     std::set<char32_t> extraMain_, extraFallback_;         // characters baked in on demand, by face

@@ -1,12 +1,15 @@
 // Renders real frames in a window (Xvfb or SDL's offscreen driver) and checks the picture.
 
 #include "platform/render/character.h"
+#include "platform/render/fonts.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture_cache.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_demo.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
 #include "platform/window/window.h"
 #include "tests/support/render_scene.h"
 #include "tests/support/world_fixture.h"
@@ -19,6 +22,7 @@
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 namespace pw {
 namespace {
@@ -139,6 +143,89 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     EXPECT_NEAR(button.b, kUiDemoPlayColor[2] * 255, 10);
     EXPECT_LT(renderer->drawCalls(), 40);
     EXPECT_GE(renderer->stats().characters, 3);
+}
+
+// A character the atlas lacks rebuilds it between frames: the new glyph shows at once, from its own face
+// (not as the replacement mark), and the texts already on screen keep every glyph they had.
+TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
+    if (!std::filesystem::exists(fonts::kFallback)) GTEST_SKIP() << "fallback font not installed";
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    auto label = [&](const std::string& name, Vec2 at) -> UiText& {
+        Object& o = world.create(name, canvas);
+        o.addComponent<RectTransform>().place(at, {900, 300});
+        UiText& t = o.addComponent<UiText>();
+        t.fontSize = 160;
+        t.color = Vec4(1);
+        return t;
+    };
+    label("latin", {0, -400}).text = "Marta";
+    UiText& added = label("added", {0, 400});
+    auto inkIn = [&](const char* name) {
+        frames(3);
+        Image shot = renderer->readPixels();
+        const Rect r = canvas.transform().find(name)->object().getComponent<RectTransform>()->screenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
+                const Rgb c = pixel(shot, x, y);
+                n += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return n;
+    };
+    const int latin = inkIn("latin");
+    EXPECT_GT(latin, 200);
+    added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"; // three replacement marks: in the base set
+    const int boxes = inkIn("added");
+    added.text = "李小龍";
+    const int cjk = inkIn("added");
+    EXPECT_GT(cjk, 200);
+    EXPECT_GT(std::abs(cjk - boxes), boxes / 10) << "the new characters are drawn from the fallback face";
+    EXPECT_EQ(inkIn("latin"), latin) << "the rebuilt atlas still holds the glyphs drawn before";
+    ASSERT_TRUE(renderer->screenshot(shotDir() / "render_atlas_cjk.png"));
+}
+
+// A picture read from a file lets its pixels go once uploaded and is read again for a second upload; one
+// made in memory keeps them; a file that no longer holds the same picture gives no texture.
+TEST_F(RenderSmoke, PicturesFromFilesGiveUpTheirPixelsOnceUploadedAndAreReadAgainWhenWanted) {
+    frames(1); // the window's GL context is current from here on
+    const auto dir = std::filesystem::temp_directory_path() / ("pw_texcache_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Image pattern;
+    pattern.width = 4;
+    pattern.height = 2;
+    for (int i = 0; i < pattern.width * pattern.height * 4; ++i) pattern.rgba.push_back((unsigned char)(i * 29));
+    ASSERT_TRUE(savePng(dir / "p.png", pattern));
+    ImagePtr fromFile = loadPng(dir / "p.png");
+    ASSERT_TRUE(fromFile);
+    auto inMemory = std::make_shared<Image>(pattern);
+
+    TextureCache first, second;
+    EXPECT_NE(first.get(fromFile), 0u);
+    EXPECT_TRUE(fromFile->rgba.empty());
+    EXPECT_NE(first.get(inMemory), 0u);
+    EXPECT_EQ(inMemory->rgba, pattern.rgba);
+    const unsigned again = second.get(fromFile);
+    ASSERT_NE(again, 0u);
+    std::vector<unsigned char> uploaded(pattern.rgba.size());
+    glBindTexture(GL_TEXTURE_2D, again);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(uploaded, pattern.rgba) << "the second upload has the file's pixels";
+
+    Image other = pattern;
+    other.width = 2;
+    other.height = 4;
+    ASSERT_TRUE(savePng(dir / "p.png", other));
+    TextureCache third;
+    EXPECT_EQ(third.get(fromFile), 0u) << "a file that changed since is not taken for the picture";
+    first.clear();
+    second.clear();
+    third.clear();
+    std::filesystem::remove_all(dir);
 }
 
 // Materials are shared: a change after the first frame shows on every user; a texture by property name
