@@ -159,7 +159,10 @@ void Renderer::frameTimed(float seconds) {
 
 void Renderer::render() {
     ++frame_;
-    frameTimed(engine_.time().unscaledDeltaTime);
+    const auto now = std::chrono::steady_clock::now();
+    if (lastRender_ != std::chrono::steady_clock::time_point{})
+        frameTimed(std::chrono::duration<float>(now - lastRender_).count());
+    lastRender_ = now;
     collect();
     buildBatches();
     if (gl_ && window_) {

@@ -21,6 +21,7 @@
 #include "platform/render/components.h"
 #include "platform/render/material.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -124,8 +125,9 @@ public:
     void setResolutionScale(float s);
     void setAdaptiveScale(bool on) noexcept { adaptive_ = on; }
     [[nodiscard]] float resolutionScale() const noexcept { return scale_; }
-    // Feeds one measured frame time to the adaptive choice (the renderer does it itself every frame from
-    // the engine's unscaled frame time).
+    // Feeds one measured frame time to the adaptive choice. The renderer does it itself every frame from
+    // the wall clock between two frames: not from the engine's frame time, which a run on fixed frames
+    // (the autopilot in a window) holds at 1/60 s however long the frame really took.
     void frameTimed(float seconds);
     // The camera placement of the last frame (for tests and billboards).
     [[nodiscard]] const Mat4& viewProjection() const noexcept { return viewProj_; }
@@ -151,6 +153,7 @@ private:
     bool adaptive_ = false;
     std::vector<float> frameMs_; // since the last adaptive decision
     int framesSeen_ = 0;
+    std::chrono::steady_clock::time_point lastRender_{};
 
     // Per frame, reused so the draw loop does not allocate once warmed up.
     std::vector<DrawItem> items_;

@@ -22,6 +22,7 @@
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace pw {
@@ -417,6 +418,21 @@ TEST_F(RenderSmoke, AScaledSceneCoversTheWindowAndTheScaleFollowsTheFrameTime) {
     EXPECT_NEAR(renderer->resolutionScale(), software ? 0.5f : 1.0f, 1e-4f);
     run(30, 0.005f);
     EXPECT_NEAR(renderer->resolutionScale(), software ? 0.6f : 1.0f, 1e-4f);
+}
+
+// The choice reads the wall clock between frames, not the engine's frame time: the autopilot in a window
+// steps fixed 1/60 s frames however long each one really takes, and its slow frames must lower the scale too.
+TEST_F(RenderSmoke, TheScaleFollowsTheWallClockWhenTheEngineStepsFixedFrames) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name || !(std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast")))
+        GTEST_SKIP() << "a GPU always draws at full size";
+    ASSERT_FLOAT_EQ(world.frameTime, 1.0f / 60);
+    renderer->setAdaptiveScale(true);
+    for (int i = 0; i < 95; ++i) { // past the warm-up and one window of frames, each at least 25 ms long
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        frames(1);
+    }
+    EXPECT_LT(renderer->resolutionScale(), 1.0f);
 }
 
 // A splash over the water shows as bright drops where it plays, and confetti in its colours.
