@@ -400,11 +400,17 @@ void PhysicsWorld::Impl::flush() {
 void PhysicsWorld::Impl::refilterPairs() {
     if (matrixChanged) {
         matrixChanged = false;
+        // In registration order, not the maps' order of addresses: the order pairs are found in is the
+        // order contacts are solved in, and a race must play the same every run.
+        std::vector<ColliderRec*> all;
+        all.reserve(colliders.size());
         for (auto& [c, r] : colliders) {
-            if (r->object) refilter(*r->object);
             r->relayered = false;
+            if (r->object) all.push_back(r.get());
         }
-        for (auto& [rb, b] : bodies)
+        std::sort(all.begin(), all.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+        for (ColliderRec* r : all) refilter(*r->object);
+        for (BodyRec* b : bodyList)
             if (b->body && b->body->getBroadphaseHandle()) refilter(*b->body);
         relayered.clear();
         return;
