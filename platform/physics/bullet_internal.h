@@ -13,11 +13,10 @@
 // they pair, collide and answer rays like any object, but nothing visits them unless they move, and
 // we refresh their bounds by hand when they do. Kinematic velocities are derived by hand likewise.
 //
-// Filtering happens in three places: at the broadphase (structure and layers: a pair the matrix rules
-// out is never formed, and a layer or matrix change sorts the pairs of what changed again before the next
-// step), in the near callback every step (the same rules read live, a guard for a change not yet
-// sorted), and per child inside a body's compound (each collider by its own object's layer; the shape's
-// user pointer names its ColliderRec).
+// Filtering happens in two places: at the broadphase (structure and layers: a pair the matrix rules out is
+// never formed; a structural change rebuilds the object, and a layer or matrix change sorts the pairs of
+// what changed again, both before the next step), and per child inside a body's compound (each collider
+// by its own object's layer; the shape's user pointer names its ColliderRec).
 
 #include "platform/physics/physics_world.h"
 
@@ -40,12 +39,6 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 enum ObjectKind : int { KindCollider = 1, KindBody = 2 };
 
 struct BodyRec;
-
-// Our dispatcher knows its world so the near callback can filter live.
-struct Dispatcher : btCollisionDispatcher {
-    using btCollisionDispatcher::btCollisionDispatcher;
-    PhysicsWorld::Impl* owner = nullptr;
-};
 
 struct ColliderRec {
     Collider* collider = nullptr;
@@ -129,7 +122,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& world;
     btDefaultCollisionConfiguration config;
-    physics_detail::Dispatcher dispatcher{&config};
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};

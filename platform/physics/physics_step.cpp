@@ -152,7 +152,6 @@ void PhysicsWorld::Impl::collectAndDeliver() {
         if (m->getNumContacts() == 0) continue;
         const btCollisionObject* oa = m->getBody0();
         const btCollisionObject* ob = m->getBody1();
-        if (!pairAllowed(oa, ob)) continue;
         const bool trigger = isTriggerObject(oa) || isTriggerObject(ob);
         // Triggers do not resolve penetration, so their distances are exact: overlap means below zero.
         const float limit = trigger ? 0.0f : kContactSlop;

@@ -60,22 +60,6 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c) {
     return nullptr;
 }
 
-void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-    auto& world = *static_cast<Dispatcher&>(d).owner;
-    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (!world.pairAllowed(a, b)) {
-        // A layer or matrix change switched the pair off: drop its contacts so nothing stale is solved.
-        if (pair.m_algorithm) {
-            pair.m_algorithm->~btCollisionAlgorithm();
-            d.freeCollisionAlgorithm(pair.m_algorithm);
-            pair.m_algorithm = nullptr;
-        }
-        return;
-    }
-    btCollisionDispatcher::defaultNearCallback(pair, d, info);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -103,8 +87,6 @@ PhysicsWorld::Impl::~Impl() {
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     matrix_.fill(~0u);
     impl_ = std::make_unique<Impl>(*this);
-    impl_->dispatcher.owner = impl_.get();
-    impl_->dispatcher.setNearCallback(nearCallback);
     gCompoundChildShapePairCallback = Impl::childPairAllowed;
     gCompoundCompoundChildShapePairCallback = Impl::childPairAllowed;
     impl_->dynamics.setForceUpdateAllAabbs(false);
