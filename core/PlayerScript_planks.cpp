@@ -24,8 +24,6 @@ namespace {
 // The camera steps back one notch per plank only inside this band of stack heights.
 bool inCameraBand(int count) { return count > 10 && count < 150; }
 
-Transform* topPlank(Transform& stack) { return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr; }
-
 } // namespace
 
 void PlayerScript::carryWoodPanels() {
@@ -61,17 +59,8 @@ void PlayerScript::buildBridge() {
     if (inCameraBand(count))
         if (auto* cam = eventCamera::Instance.get()) cam->moveToTaget(false);
     if (auto* a = playerAnim.get()) a->setFloat("LastDropDelay", 0);
-    Transform* plank = topPlank(*stack);
-    // The game refreshes the top-of-stack slot from a stack of two as well, so the next plank collected
-    // sits on the remaining one without a gap.
-    if (count >= 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
     waitBuiding = false;
-    if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
-    plank->object().setLayer(content::kLaidPlankLayer);
-    if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
-    if (auto* pg = playGame::Instance.get())
-        if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
-    layFullSize(*plank);
+    layPlank(*stack, posBuildBridge.get(), posPreWoodPanel);
     ++countPanelBuild;
 }
 

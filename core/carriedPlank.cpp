@@ -1,5 +1,7 @@
 #include "core/carriedPlank.h"
 
+#include "content/tags.h"
+#include "core/playGame.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/physics/collider.h"
@@ -66,4 +68,19 @@ Object* stackPlank(Transform& stack, const std::string& plankTemplate, Vec3& pos
     posPreWoodPanel = plank->transform().localPosition();
     wearOnBack(plank->transform(), stack.childCount() - 1);
     return plank;
+}
+
+Transform* topPlank(Transform& stack) { return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr; }
+
+void layPlank(Transform& stack, const Transform* at, Vec3& posPreWoodPanel) {
+    const int count = stack.childCount();
+    Transform* plank = topPlank(stack);
+    if (!plank) return;
+    if (count >= 2) posPreWoodPanel = stack.child(count - 2)->localPosition();
+    if (at) plank->setPosition(at->position());
+    plank->object().setLayer(content::kLaidPlankLayer);
+    if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
+    if (auto* pg = playGame::Instance.get())
+        if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
+    layFullSize(*plank);
 }

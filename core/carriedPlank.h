@@ -15,6 +15,15 @@
 pw::Object* stackPlank(pw::Transform& stack, const std::string& plankTemplate, pw::Vec3& posPreWoodPanel,
                        float& sizeYWoodPanel, bool& measureSpacing);
 
+// Lays the top plank of a racer's stack (there is one) as a bridge step at `at`, the racer's build point:
+// full size, solid, on the laid planks' layer, under the course's laid planks. `posPreWoodPanel` follows
+// the new top of the stack, from a stack of two as well, so the next plank collected sits on the one left
+// without a gap.
+void layPlank(pw::Transform& stack, const pw::Transform* at, pw::Vec3& posPreWoodPanel);
+
+// The plank a racer lays next; null for an empty stack.
+pw::Transform* topPlank(pw::Transform& stack);
+
 // `place`: the plank's index in the stack, from the bottom.
 void wearOnBack(pw::Transform& plank, int place);
 void layFullSize(pw::Transform& plank);

@@ -22,8 +22,6 @@ using namespace pw;
 
 namespace {
 constexpr float kProbeLength = 0.35f;
-
-Transform* topPlank(Transform& stack) { return stack.childCount() > 0 ? stack.child(stack.childCount() - 1) : nullptr; }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -169,16 +167,8 @@ void aiScript2::buildBridge() {
         return;
     }
     if (auto* a = playerAnim.get()) a->setFloat("LastDropDelay", 0);
-    Transform* plank = topPlank(*stack);
-    // From a stack of two as well, so the next plank collected sits on the one left without a gap.
-    if (count >= 2) posPreWoodPanel = stack->child(count - 2)->localPosition();
     waitBuiding = false;
-    if (Transform* at = posBuildBridge.get()) plank->setPosition(at->position());
-    plank->object().setLayer(content::kLaidPlankLayer);
-    layFullSize(*plank);
-    if (auto* box = plank->object().getComponent<BoxCollider>()) box->setEnabled(true);
-    if (auto* pg = playGame::Instance.get())
-        if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
+    layPlank(*stack, posBuildBridge.get(), posPreWoodPanel);
     ++countPanelBuild;
 }
 
