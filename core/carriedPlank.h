@@ -3,7 +3,7 @@
 // thinner and a little askew, so a stack reads as planks and the racer shows past it; the planks above the
 // shoulders are see-through, as they stand between the racer and the chase camera. Laid, it is full size.
 //
-// Talks to: no other component and no profile field.
+// Talks to: playGame (the laid planks' parent); no profile field.
 
 #include "platform/core/object.h"
 
