@@ -33,19 +33,11 @@ Routine PlayerScript::hideParticle(Ref<Object> objParticle, float timeHide) {
 void PlayerScript::fallIntoWater() {
     isDie = true;
     // When the pool has nothing to give, the fall still happens in full, only without a splash.
-    if (auto* pool = poolPaticalWater::Instance.get()) {
-        if (Object* splash = pool->getPoolObjects()) {
-            fallWater = Ref<ParticleSystem>(splash->getComponentInChildren<ParticleSystem>(true));
-            splash->setActive(true);
-            splash->transform().setPosition(transform().position());
-            float lifetime = 1.0f;
-            if (auto* fx = fallWater.get()) {
-                fx->play();
-                lifetime = fx->startLifetime;
-            }
-            startRoutine(hideParticle(Ref<Object>(splash), lifetime));
+    if (auto* pool = poolPaticalWater::Instance.get())
+        if (const auto splash = pool->splashAt(transform().position()); splash.object) {
+            fallWater = Ref<ParticleSystem>(splash.effect);
+            startRoutine(hideParticle(Ref<Object>(splash.object), splash.lifetime));
         }
-    }
     speed = 0;
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioFailWater);
     if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(3);

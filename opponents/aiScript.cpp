@@ -191,16 +191,9 @@ void aiScript::fallIntoWater() {
     setStopped(true);
     // With no splash to hand out the opponent is out all the same, only without the effect.
     if (auto* pool = poolPaticalWater::Instance.get())
-        if (Object* splash = pool->getPoolObjects()) {
-            fallWater = Ref<ParticleSystem>(splash->getComponentInChildren<ParticleSystem>(true));
-            splash->setActive(true);
-            splash->transform().setPosition(transform().position());
-            float lifetime = 1.0f;
-            if (auto* fx = fallWater.get()) {
-                fx->play();
-                lifetime = fx->startLifetime;
-            }
-            startRoutine(hideParticle(Ref<Object>(splash), lifetime));
+        if (const auto splash = pool->splashAt(transform().position()); splash.object) {
+            fallWater = Ref<ParticleSystem>(splash.effect);
+            startRoutine(hideParticle(Ref<Object>(splash.object), splash.lifetime));
         }
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 0);
 }

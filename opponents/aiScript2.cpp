@@ -197,18 +197,11 @@ void aiScript2::fallIntoWater() {
     isDie = true;
     isFailWater = true;
     // With no splash to hand out the opponent is out all the same, only without the effect.
-    auto* pool = poolPaticalWater::Instance.get();
-    Object* splash = pool ? pool->getPoolObjects() : nullptr;
-    if (!splash) return;
-    fallWater = Ref<ParticleSystem>(splash->getComponentInChildren<ParticleSystem>(true));
-    splash->setActive(true);
-    splash->transform().setPosition(transform().position());
-    float lifetime = 1.0f;
-    if (auto* fx = fallWater.get()) {
-        fx->play();
-        lifetime = fx->startLifetime;
-    }
-    startRoutine(hideParticle(Ref<Object>(splash), lifetime));
+    if (auto* pool = poolPaticalWater::Instance.get())
+        if (const auto splash = pool->splashAt(transform().position()); splash.object) {
+            fallWater = Ref<ParticleSystem>(splash.effect);
+            startRoutine(hideParticle(Ref<Object>(splash.object), splash.lifetime));
+        }
 }
 
 Routine aiScript2::hideParticle(Ref<Object> objParticle, float timeHide) {

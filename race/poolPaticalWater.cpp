@@ -1,6 +1,7 @@
 #include "race/poolPaticalWater.h"
 
 #include "platform/core/resources.h"
+#include "platform/render/particles.h"
 
 using namespace pw;
 
@@ -20,4 +21,18 @@ Object* poolPaticalWater::getPoolObjects() {
         return o;
     }
     return nullptr;
+}
+
+poolPaticalWater::Splash poolPaticalWater::splashAt(Vec3 at) {
+    Splash s;
+    s.object = getPoolObjects();
+    if (!s.object) return s;
+    s.effect = s.object->getComponentInChildren<ParticleSystem>(true);
+    s.object->setActive(true);
+    s.object->transform().setPosition(at);
+    if (s.effect) {
+        s.effect->play();
+        s.lifetime = s.effect->startLifetime;
+    }
+    return s;
 }

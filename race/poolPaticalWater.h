@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace pw {
+class ParticleSystem;
+}
+
 class poolPaticalWater : public pw::Component {
 public:
     static inline pw::Ref<poolPaticalWater> Instance;
@@ -21,4 +25,13 @@ public:
     void start() override;
     // A hidden splash object, or nothing when every one is in use and the pool may not grow.
     pw::Object* getPoolObjects();
+
+    // A splash from the pool, shown and playing at `at` (its object is null when the pool has none to
+    // give). `lifetime` is how long it plays: the racer that fell hides it after that.
+    struct Splash {
+        pw::Object* object = nullptr;
+        pw::ParticleSystem* effect = nullptr;
+        float lifetime = 1.0f;
+    };
+    Splash splashAt(pw::Vec3 at);
 };
