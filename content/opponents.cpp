@@ -95,20 +95,24 @@ void buildOpponent(Object& root, int lookIndex) {
     Transform& buildAt = child(root, "PosBuildBridge", Vec3(0, -0.04f, 0.52f)).transform();
     Transform& stack = child(root, "Stack", Vec3(0, 0.62f, -0.34f)).transform();
 
+    // Both kinds drive the same body, look and stack; the game switches one of them on per race.
+    auto wire = [&](auto& kind) {
+        kind.rb = ref(body);
+        kind.coliderAi = ref(sphere);
+        kind.playerAnim = ref(anim);
+        kind.parentWoodPanel = Ref<Transform>(stack);
+        kind.speedNormal = tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)];
+        kind.speedFast = tune.opponentSpeedFast[static_cast<std::size_t>(lookIndex)];
+        kind.rayPos = Ref<Transform>(rayPos);
+        kind.posBuildBridge = Ref<Transform>(buildAt);
+        kind.jump = ref(jumpFx);
+        kind.runfast = ref(trail);
+        kind.crown = Ref<Object>(crown);
+        kind.txtName = ref(name);
+        kind.meshAi = Ref<Object>(look);
+    };
     auto& ai = root.addComponent<aiScript>();
-    ai.rb = ref(body);
-    ai.coliderAi = ref(sphere);
-    ai.playerAnim = ref(anim);
-    ai.parentWoodPanel = Ref<Transform>(stack);
-    ai.speedNormal = tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)];
-    ai.speedFast = tune.opponentSpeedFast[static_cast<std::size_t>(lookIndex)];
-    ai.rayPos = Ref<Transform>(rayPos);
-    ai.posBuildBridge = Ref<Transform>(buildAt);
-    ai.jump = ref(jumpFx);
-    ai.runfast = ref(trail);
-    ai.crown = Ref<Object>(crown);
-    ai.txtName = ref(name);
-    ai.meshAi = Ref<Object>(look);
+    wire(ai);
     ai.setSpeed(static_cast<float>(ai.speedNormal));
     ai.angularSpeed = 540;
     ai.setStopped(true); // opponents wait for "GO!"
@@ -118,20 +122,8 @@ void buildOpponent(Object& root, int lookIndex) {
     mover.setSpeed(static_cast<float>(tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)]));
     mover.setEnabled(false);
     auto& ai2 = root.addComponent<aiScript2>();
-    ai2.rb = ref(body);
-    ai2.coliderAi = ref(sphere);
+    wire(ai2);
     ai2.pathMover = ref(mover);
-    ai2.playerAnim = ref(anim);
-    ai2.parentWoodPanel = Ref<Transform>(stack);
-    ai2.speedNormal = tune.opponentSpeedNormal[static_cast<std::size_t>(lookIndex)];
-    ai2.speedFast = tune.opponentSpeedFast[static_cast<std::size_t>(lookIndex)];
-    ai2.rayPos = Ref<Transform>(rayPos);
-    ai2.posBuildBridge = Ref<Transform>(buildAt);
-    ai2.jump = ref(jumpFx);
-    ai2.runfast = ref(trail);
-    ai2.crown = Ref<Object>(crown);
-    ai2.txtName = ref(name);
-    ai2.meshAi = Ref<Object>(look);
     ai2.setEnabled(false);
 }
 

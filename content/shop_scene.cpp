@@ -69,15 +69,20 @@ TileParts buildTile(Object& root) {
     return {&bg, &b, &lock.object(), &spot.transform()};
 }
 
-void buildCharacterTile(Object& root) {
-    TileParts t = buildTile(root);
-    auto& item = root.addComponent<itemProductCharacter>();
+// A character tile and a skin tile show their state with the same parts.
+template <class Item> void wireTile(Item& item, const TileParts& t) {
     item.bgLock = Ref<Object>(t.lock);
     item.bgSelect = sprite("ui/tile_selected");
     item.bgUnSelect = sprite("ui/tile");
     item.imgBg = ref(*t.bg);
     item.btnPanel = ref(*t.button);
     item.posTick = Ref<Transform>(t.posTick);
+}
+
+void buildCharacterTile(Object& root) {
+    TileParts t = buildTile(root);
+    auto& item = root.addComponent<itemProductCharacter>();
+    wireTile(item, t);
     Ref<itemProductCharacter> self(&item);
     t.button->onClick = [self] {
         if (auto* tile = self.get()) tile->eventSelectCharacter();
@@ -87,12 +92,7 @@ void buildCharacterTile(Object& root) {
 void buildPanelTile(Object& root) {
     TileParts t = buildTile(root);
     auto& item = root.addComponent<itemProductPanel>();
-    item.bgLock = Ref<Object>(t.lock);
-    item.bgSelect = sprite("ui/tile_selected");
-    item.bgUnSelect = sprite("ui/tile");
-    item.imgBg = ref(*t.bg);
-    item.btnPanel = ref(*t.button);
-    item.posTick = Ref<Transform>(t.posTick);
+    wireTile(item, t);
     // Inside the lock: the level shows while the skin is out of reach.
     item.txtLevel = ref(text(*t.lock, "Level", Anchor::bottom(), {0, 14}, {240, 70}, "", 50, kWhite));
     Ref<itemProductPanel> self(&item);
