@@ -2,6 +2,7 @@
 #include "core/PlayerScript.h"
 
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "core/playGame.h"
 #include "platform/core/tween.h"
 #include "platform/services/analytics.h"
@@ -209,20 +210,8 @@ void PlayerScript::loser() { scatterStack(false); }
 
 // The carried planks fly off forwards; on a win step they are freed entirely and thrown up as well.
 void PlayerScript::scatterStack(bool fromWinStep) {
-    const Vec3 fwd = transform().forward();
-    const Vec3 up = transform().up();
-    Transform* stack = parentWoodPanel.get();
-    if (!stack) return;
-    for (Transform* plank : stack->children()) {
-        auto* prb = plank->object().getComponent<Rigidbody>();
-        if (!prb) continue;
-        prb->setKinematic(false);
-        prb->setUseGravity(true);
-        if (fromWinStep) prb->setConstraints(RigidbodyConstraints::None);
-        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
-        prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
-        if (fromWinStep) prb->addImpulse(up * 10.0f);
-    }
+    if (Transform* stack = parentWoodPanel.get())
+        throwStack(*stack, transform().forward(), fromWinStep ? std::optional<Vec3>(transform().up()) : std::nullopt);
 }
 
 void PlayerScript::winPluscoint(bool isWinStep, int step) {

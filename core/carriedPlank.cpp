@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -83,4 +84,17 @@ void layPlank(Transform& stack, const Transform* at, Vec3& posPreWoodPanel) {
     if (auto* pg = playGame::Instance.get())
         if (Transform* laid = pg->parentPanelWoodsBuild.get()) plank->setParent(laid, true);
     layFullSize(*plank);
+}
+
+void throwStack(Transform& stack, Vec3 forward, std::optional<Vec3> up) {
+    for (Transform* plank : stack.children()) {
+        auto* body = plank->object().getComponent<Rigidbody>();
+        if (!body) continue;
+        body->setKinematic(false);
+        body->setUseGravity(true);
+        if (up) body->setConstraints(RigidbodyConstraints::None);
+        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
+        body->addImpulse(forward * static_cast<float>(Random::range(15, 20)));
+        if (up) body->addImpulse(*up * 10.0f);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/object.h"
 
+#include <optional>
 #include <string>
 
 // Puts a new plank from `plankTemplate` on top of a racer's stack, collider off, worn on the back; the
@@ -20,6 +21,11 @@ pw::Object* stackPlank(pw::Transform& stack, const std::string& plankTemplate, p
 // the new top of the stack, from a stack of two as well, so the next plank collected sits on the one left
 // without a gap.
 void layPlank(pw::Transform& stack, const pw::Transform* at, pw::Vec3& posPreWoodPanel);
+
+// The planks on a racer's back fly off along `forward` and stay children of the stack: each is let go
+// (gravity on, a trigger, so it passes through what it meets) and pushed by 15 to 20. With `up` (a win step)
+// each is freed on every axis and pushed up along it by 10 as well.
+void throwStack(pw::Transform& stack, pw::Vec3 forward, std::optional<pw::Vec3> up = std::nullopt);
 
 // The plank a racer lays next; null for an empty stack.
 pw::Transform* topPlank(pw::Transform& stack);

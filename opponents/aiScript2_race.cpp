@@ -5,6 +5,7 @@
 
 #include "content/tags.h"
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "opponents/aiScript.h"
 #include "platform/core/tween.h"
 #include "race/loadLevel.h"
@@ -158,15 +159,5 @@ void aiScript2::setRank() {
 
 // The carried planks fly off forwards and stay children of the stack.
 void aiScript2::loser() {
-    Transform* stack = parentWoodPanel.get();
-    if (!stack) return;
-    const Vec3 fwd = transform().forward();
-    for (Transform* plank : stack->children()) {
-        auto* prb = plank->object().getComponent<Rigidbody>();
-        if (!prb) continue;
-        prb->setKinematic(false);
-        prb->setUseGravity(true);
-        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
-        prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
-    }
+    if (Transform* stack = parentWoodPanel.get()) throwStack(*stack, transform().forward());
 }

@@ -3,6 +3,7 @@
 
 #include "content/tags.h"
 #include "core/GameManager.h"
+#include "core/carriedPlank.h"
 #include "opponents/aiScript2.h"
 #include "opponents/knockOut.h"
 #include "platform/core/tween.h"
@@ -163,15 +164,5 @@ void aiScript::setRank() {
 
 // The carried planks fly off forwards and stay children of the stack.
 void aiScript::loser() {
-    Transform* stack = parentWoodPanel.get();
-    if (!stack) return;
-    const Vec3 fwd = transform().forward();
-    for (Transform* plank : stack->children()) {
-        auto* prb = plank->object().getComponent<Rigidbody>();
-        if (!prb) continue;
-        prb->setKinematic(false);
-        prb->setUseGravity(true);
-        if (auto* box = plank->object().getComponent<BoxCollider>()) box->setTrigger(true);
-        prb->addImpulse(fwd * static_cast<float>(Random::range(15, 20)));
-    }
+    if (Transform* stack = parentWoodPanel.get()) throwStack(*stack, transform().forward());
 }
