@@ -23,12 +23,6 @@ namespace content {
 
 namespace {
 
-const Vec4 kWhite(1);
-const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
-const Vec4 kPanel(1, 1, 1, 0.94f);
-const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
-const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
-
 template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
 
 // A full-screen dim that takes every press, holding a card in the middle.

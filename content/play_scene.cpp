@@ -43,11 +43,6 @@ namespace content {
 
 namespace {
 
-const Vec4 kWhite(1);
-const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
-const Vec4 kPanel(1, 1, 1, 0.94f);
-const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
-const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
 const Vec4 kCard(1, 0.99f, 0.96f, 1);
 const Vec4 kSea(0.2f, 0.55f, 0.95f, 1);
 

@@ -23,11 +23,8 @@ namespace content {
 
 namespace {
 
-const Vec4 kWhite(1);
-const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
-const Vec4 kPanel(1, 1, 1, 0.96f);
-const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
-const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
+// The shop's cards are a touch more solid than the lobby's panels.
+const Vec4 kShopPanel(1, 1, 1, 0.96f);
 
 // Tile art: the nine-slice borders of tile.png and tile_selected.png.
 const Vec4 kTileBorder(40, 40, 40, 48);
@@ -204,7 +201,7 @@ UiText& coinCounter(Object& parent) {
 Object& page(Object& root, const std::string& name, const std::string& title, float listHeight, UiScrollView*& view,
              Transform*& tiles) {
     // Clear of the advert banner along the bottom of the screen.
-    Object& card = panel(root, name, Anchor::bottom(), {0, 170}, {1040, 1010}, kPanel, 56).object();
+    Object& card = panel(root, name, Anchor::bottom(), {0, 170}, {1040, 1010}, kShopPanel, 56).object();
     text(card, "Title", Anchor::top(), {0, -20}, {900, 100}, title, 70, kInk, false);
     Object& list = rect(card, "List", Anchor::top(), {0, -124}, {980, listHeight});
     auto& sv = list.addComponent<UiScrollView>();

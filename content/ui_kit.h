@@ -14,6 +14,13 @@ namespace content {
 using pw::Vec2;
 using pw::Vec4;
 
+// The UI's palette: texts in white or ink, cards on a near-white panel over a shade that dims the scene.
+inline const Vec4 kWhite(1);
+inline const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
+inline const Vec4 kPanel(1, 1, 1, 0.94f);
+inline const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
+inline const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
+
 // Anchors by name: where on the parent the element sticks.
 struct Anchor {
     Vec2 min, max, pivot;
