@@ -14,16 +14,9 @@
 #include "race/loadLevel.h"
 #include "race/soundManager.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 using namespace pw;
 
 namespace {
-Quat lookRotation(Vec3 dir) {
-    dir.y = 0;
-    if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
-    return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0));
-}
 
 void advanceLevelNumber() { infoPlayer::advanceLevel(); }
 
@@ -47,12 +40,12 @@ void PlayerScript::movePosEndWin() {
     startGame = false;
     Transform& t = body ? body->transform() : transform();
     if (Transform* mark = posEndWin.get()) {
-        tween::rotateQuat(*this, t, lookRotation(mark->position() - t.position()), 0.6f);
+        tween::rotateQuat(*this, t, groundLookRotation(mark->position() - t.position()), 0.6f);
         tween::move(*this, t, mark->position(), 0.8f).ease(Ease::OutSine).onComplete([this] {
             Rigidbody* b = rb.get();
             Transform& tt = b ? b->transform() : transform();
             Vec3 towards = vectorStep ? vectorStep->position() - tt.position() : tt.forward();
-            tween::rotateQuat(*this, tt, lookRotation(towards), 0.5f).onComplete([this] {
+            tween::rotateQuat(*this, tt, groundLookRotation(towards), 0.5f).onComplete([this] {
                 endGameWin = true;
                 speed = static_cast<float>(speedFast + 2);
                 if (auto* a = playerAnim.get()) a->setBool("HasPlanks", false);
@@ -159,7 +152,7 @@ void PlayerScript::setStatePlayerWin() {
     }
     if (Object* c = character.get())
         if (Transform* face = posRotatePlayerToCam.get())
-            c->transform().setRotation(lookRotation(face->position() - c->transform().position()));
+            c->transform().setRotation(groundLookRotation(face->position() - c->transform().position()));
     Transform* rig = rotateCameraWin.get();
     if (auto* gm = GameManager::Instance.get())
         if (Transform* holder = gm->cameraPlayer.get(); holder && rig) holder->setParent(rig, true);
@@ -182,7 +175,7 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
     speed = 0;
     startGame = false;
     Transform& t = body ? body->transform() : transform();
-    t.setRotation(lookRotation(posEnd - t.position()));
+    t.setRotation(groundLookRotation(posEnd - t.position()));
     if (body) {
         body->setVelocity(Vec3(0));
         body->setKinematic(true);
@@ -197,7 +190,7 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         if (plankCount() > 0) loser();
         Rigidbody* b = rb.get();
         Transform& tt = b ? b->transform() : transform();
-        tween::rotateQuat(*this, tt, lookRotation(peopleWin - tt.position()), 2.0f);
+        tween::rotateQuat(*this, tt, groundLookRotation(peopleWin - tt.position()), 2.0f);
     });
     advanceLevelNumber();
     showResultProgress();

@@ -10,17 +10,7 @@
 #include "platform/core/tween.h"
 #include "race/loadLevel.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 using namespace pw;
-
-namespace {
-Quat lookRotation(Vec3 dir) {
-    dir.y = 0;
-    if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
-    return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0));
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Pickups
@@ -118,13 +108,13 @@ void aiScript2::moveposEndWin(Vec3 posEnd, Vec3 tagetCamera) {
     setMoverSpeed(0);
     Rigidbody* body = rb.get();
     Transform& t = body ? body->transform() : transform();
-    t.setRotation(lookRotation(posEnd - t.position()));
+    t.setRotation(groundLookRotation(posEnd - t.position()));
     tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, tagetCamera] {
         if (auto* a = playerAnim.get()) a->setTrigger("Win");
         loser();
         Rigidbody* b = rb.get();
         Transform& tt = b ? b->transform() : transform();
-        tt.setRotation(lookRotation(tagetCamera - tt.position()));
+        tt.setRotation(groundLookRotation(tagetCamera - tt.position()));
         if (auto* c = coliderAi.get()) c->setTrigger(true);
         if (b) b->setConstraints(RigidbodyConstraints::FreezeAll);
     });
@@ -137,7 +127,7 @@ void aiScript2::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
     setMoverSpeed(0);
     Rigidbody* body = rb.get();
     Transform& t = body ? body->transform() : transform();
-    t.setRotation(lookRotation(posEnd - t.position()));
+    t.setRotation(groundLookRotation(posEnd - t.position()));
     if (body) body->setKinematic(true);
     tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, peopleWin] {
         if (auto* a = playerAnim.get()) {
@@ -147,7 +137,7 @@ void aiScript2::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         if (plankCount() > 0) loser();
         Rigidbody* b = rb.get();
         Transform& tt = b ? b->transform() : transform();
-        tween::rotateQuat(*this, tt, lookRotation(peopleWin - tt.position()), 2.0f);
+        tween::rotateQuat(*this, tt, groundLookRotation(peopleWin - tt.position()), 2.0f);
         if (auto* c = coliderAi.get()) c->setTrigger(true);
         if (b) b->setConstraints(RigidbodyConstraints::FreezeAll);
     });

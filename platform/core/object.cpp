@@ -212,6 +212,12 @@ void Transform::translate(const Vec3& delta, Space space) {
     setPosition(position() + (space == Space::World ? delta : rotation() * delta));
 }
 
+Quat groundLookRotation(Vec3 dir) {
+    dir.y = 0;
+    if (glm::length(dir) < 1e-5f) return Quat(1, 0, 0, 0);
+    return glm::quatLookAtLH(glm::normalize(dir), Vec3(0, 1, 0)); // forward is +z, which is our forward
+}
+
 void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     Vec3 dir = target - position();
     if (glm::length(dir) < 1e-6f) return;

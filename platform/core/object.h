@@ -88,6 +88,10 @@ private:
 
 // Something that wants to hear when a transform's world placement changes because code moved it (the
 // physics layer keeps bodies in step this way). Called for the moved transform and its descendants.
+// The rotation that faces `dir` across the ground (its height left out); no turn for no direction. A racer
+// turning to a place or a camera stays upright this way.
+Quat groundLookRotation(Vec3 dir);
+
 class TransformWatcher {
 public:
     virtual ~TransformWatcher() = default;
