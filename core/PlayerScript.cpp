@@ -59,13 +59,8 @@ void PlayerScript::update() {
     MoveCharacter();
     rayMethod();
     // The speed trail shows exactly while the racer is armed, so the player can see it.
-    if (speed == static_cast<float>(speedFast)) {
-        if (auto* fx = runfast.get(); fx && !fx->isEmitting()) fx->play();
-        isItemBoxing = true;
-    } else {
-        if (auto* fx = runfast.get(); fx && fx->isEmitting()) fx->stop();
-        isItemBoxing = false;
-    }
+    isItemBoxing = speed == static_cast<float>(speedFast);
+    if (auto* fx = runfast.get()) fx->setEmitting(isItemBoxing);
     if (isBulding && !waitBuiding) {
         waitBuiding = true;
         buildBridge();

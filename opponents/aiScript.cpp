@@ -66,13 +66,8 @@ void aiScript::update() {
     if (auto* a = playerAnim.get()) a->setFloat("RunningSpeed", 10);
     rayMethod();
     // Armed exactly while running at the fast speed, whatever set it.
-    if (speed() == static_cast<float>(speedFast)) {
-        if (auto* fx = runfast.get(); fx && !fx->isEmitting()) fx->play();
-        isItemBoxing = true;
-    } else {
-        if (auto* fx = runfast.get(); fx && fx->isEmitting()) fx->stop();
-        isItemBoxing = false;
-    }
+    isItemBoxing = speed() == static_cast<float>(speedFast);
+    if (auto* fx = runfast.get()) fx->setEmitting(isItemBoxing);
     if (isBulding && !waitBuiding) {
         waitBuiding = true;
         buildBridge();

@@ -65,13 +65,8 @@ void aiScript2::update() {
     rayMethod();
     showPoint();
     // Armed exactly while running at the fast speed, whatever set it.
-    if (moverSpeed() == static_cast<float>(speedFast)) {
-        if (auto* fx = runfast.get(); fx && !fx->isEmitting()) fx->play();
-        isItemBoxing = true;
-    } else {
-        if (auto* fx = runfast.get(); fx && fx->isEmitting()) fx->stop();
-        isItemBoxing = false;
-    }
+    isItemBoxing = moverSpeed() == static_cast<float>(speedFast);
+    if (auto* fx = runfast.get()) fx->setEmitting(isItemBoxing);
     if (isBulding && !waitBuiding) {
         waitBuiding = true;
         buildBridge();

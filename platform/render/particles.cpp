@@ -63,6 +63,11 @@ void ParticleSystem::play() {
 
 void ParticleSystem::stop() { emitting_ = false; }
 
+void ParticleSystem::setEmitting(bool on) {
+    if (on && !emitting_) play();
+    else if (!on && emitting_) stop();
+}
+
 void ParticleSystem::update() { simulate(engine().time().deltaTime); }
 
 void ParticleSystem::emit(int count) {

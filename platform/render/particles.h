@@ -39,6 +39,9 @@ public:
 
     void play();
     void stop();
+    // Plays it when it is not emitting and `on`, stops it when it is and not `on`: an effect that follows a
+    // state every frame (a speed trail) without starting over while the state holds.
+    void setEmitting(bool on);
     [[nodiscard]] bool isPlaying() const noexcept { return emitting_ || !particles_.empty(); }
     [[nodiscard]] bool isEmitting() const noexcept { return emitting_; }
     // Resets lifetime and colour to the preset's tuned values.
