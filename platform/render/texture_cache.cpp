@@ -4,6 +4,19 @@
 
 namespace pw {
 
+TextureUpload::TextureUpload(unsigned& id) {
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTexture_);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlignment_);
+    if (!id) glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+TextureUpload::~TextureUpload() {
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTexture_));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlignment_);
+}
+
 unsigned TextureCache::get(const ImagePtr& img) {
     if (!img || img->empty()) return 0;
     auto it = textures_.find(img.get());
@@ -11,21 +24,16 @@ unsigned TextureCache::get(const ImagePtr& img) {
     const std::vector<unsigned char>& pixels = img->pixels();
     if (pixels.size() != std::size_t(img->width) * std::size_t(img->height) * 4) return 0;
     // A new image may have taken a dead one's address: its texture is reused for the new pixels.
-    GLuint id = it != textures_.end() ? it->second.id : 0;
-    GLint prevTex = 0, prevAlign = 4;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTex);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &prevAlign);
-    if (!id) glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, GLuint(prevTex));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlign);
+    unsigned id = it != textures_.end() ? it->second.id : 0;
+    {
+        const TextureUpload upload(id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     textures_[img.get()] = {img, id};
     // The GPU holds the picture now; one read from a file is read again should another cache want it.
     img->releasePixels();

@@ -10,6 +10,19 @@
 
 namespace pw {
 
+// Binds `id` (made first when it is 0) for an upload of tightly packed rows, and puts the caller's texture
+// binding and unpack alignment back when it goes.
+class TextureUpload {
+public:
+    explicit TextureUpload(unsigned& id);
+    ~TextureUpload();
+    TextureUpload(const TextureUpload&) = delete;
+    TextureUpload& operator=(const TextureUpload&) = delete;
+
+private:
+    int prevTexture_ = 0, prevAlignment_ = 4;
+};
+
 class TextureCache {
 public:
     TextureCache() = default;
