@@ -96,7 +96,7 @@ void buildOpponent(Object& root, int lookIndex) {
     Transform& stack = child(root, "Stack", Vec3(0, 0.62f, -0.34f)).transform();
 
     // Both kinds drive the same body, look and stack; the game switches one of them on per race.
-    auto wire = [&](auto& kind) {
+    auto wire = [&](opponentParts& kind) {
         kind.rb = ref(body);
         kind.coliderAi = ref(sphere);
         kind.playerAnim = ref(anim);

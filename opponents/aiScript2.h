@@ -15,82 +15,30 @@
 // Talks to: GameManager, PlayerScript, allProductShop, eventLoadAi, flag, loadLevel, loadingGame, playGame,
 //   poolPaticalWater, soundManager.
 
-#include "content/tuning.h"
-#include "opponents/aiScript.h"
-#include "platform/core/animator.h"
-#include "platform/core/engine.h"
+#include "opponents/opponentParts.h"
 #include "platform/core/routine.h"
 #include "platform/nav/spline_mover.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
-#include "platform/render/components.h"
-#include "platform/render/particles.h"
 
 #include <string>
 
-class aiScript2 : public pw::Component {
+class aiScript2 : public pw::Component, public opponentParts {
 public:
     static inline pw::Ref<aiScript2> Instance;
 
     // Wiring: set by content/ when the opponent template is built.
-    pw::Ref<pw::Rigidbody> rb;
-    pw::Ref<pw::SphereCollider> coliderAi;
     pw::Ref<pw::SplineMover> pathMover;
-    pw::Ref<pw::Animator> playerAnim;
-    pw::Ref<pw::Transform> parentWoodPanel;
-    pw::Ref<pw::Transform> rayPos;
-    pw::Ref<pw::Transform> posBuildBridge;
-    pw::Ref<pw::ParticleSystem> jump;
-    pw::Ref<pw::ParticleSystem> runfast;
-    pw::Ref<pw::Object> crown;
-    pw::Ref<pw::TextLabel3D> txtName;
-    pw::Ref<pw::Object> meshAi;
-    // Not wired by the game's templates.
-    selectTypeAi typeAi = selectTypeAi::Normal;
-    std::string prbWoodPanels;
 
     // Wiring taken from others: the spline index (eventLoadAi), the player's racer and the finish target
-    // at start, the plank skin, the name (selectNameAi) and flag (flag), the splash (the water pool).
+    // at start.
     int idAi2 = 0;
     pw::Ref<pw::Transform> gamePlayer;
     pw::Ref<pw::Transform> pointEndFinish;
-    int idPanel = 0;
-    int idFlag = 0;
-    std::string nameCharacter;
-    pw::Ref<pw::ParticleSystem> fallWater;
 
-    // Tuning: content::Tuning, replaced per look by the opponent templates.
-    int speedNormal = content::tuning().speedNormal;
-    int speedFast = content::tuning().speedFast;
-
-    // Race state: one race per opponent (a level build makes new ones).
-    bool startGame = false;
-    bool isStartGame = false;
+    // Race state of this kind.
     bool isAiScipt2 = false;
     bool isSetPath = false;
-    bool isBulding = false;
-    bool waitBuiding = false;
-    int countPanelBuild = 0;
-    bool inGround = false;
-    bool inBridge = false;
-    bool isJump = false;
-    bool isRunningFast = false;
-    pw::Ref<pw::Object> woodPanels; // the last plank taken
-    bool isGetSizeYWoodPanel = false;
-    float sizeYWoodPanel = 0;
-    pw::Vec3 posPreWoodPanel{0};
-    bool isFinish = false;
-    bool isDie = false;
-    bool isFailWater = false;
-    bool isItemSpeed = false;
-    bool isItemBoxing = false;
-    float countDowntTimeSpeed = 0;
-    float countDowntTimeBoxing = 0;
     float distancePlayerToEnd = 0;
     float distanceAiToEnd = 0;
-    int cointCharacter = 0;
-    // The racer that knocked it out, for the race log; the game never reads it.
-    pw::Ref<pw::Transform> knockedBy;
 
     // Engine callbacks.
     void start() override;
