@@ -117,11 +117,21 @@ struct Event {
 namespace pw {
 
 struct PhysicsWorld::Impl {
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, about 4 MB, for
+    // scenes that meet a few hundred pairs at most; a full pool falls back to the heap, so it is a size
+    // hint and never a limit.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+
     explicit Impl(PhysicsWorld& w);
     ~Impl();
 
     PhysicsWorld& world;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
