@@ -46,6 +46,20 @@ ImagePtr loadPng(const std::filesystem::path& file) {
     return img;
 }
 
+ImagePtr openPng(const std::filesystem::path& file) {
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(file.string().c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
+        warn("image " + file.string() + " cannot be read: " + stbi_failure_reason());
+        return nullptr;
+    }
+    auto img = std::make_shared<Image>();
+    img->name = file.stem().string();
+    img->width = w;
+    img->height = h;
+    img->source = file;
+    return img;
+}
+
 const std::vector<unsigned char>& Image::pixels() const {
     if (!rgba.empty() || source.empty() || empty()) return rgba;
     ImagePtr again = loadPng(source);
@@ -118,7 +132,7 @@ ImagePtr Resources::image(const std::string& path) {
         images_[path] = nullptr;
         return nullptr;
     }
-    auto img = loadPng(file);
+    auto img = openPng(file);
     images_[path] = img;
     return img;
 }

@@ -17,16 +17,16 @@
 
 namespace pw {
 
-// An RGBA8 picture, top row first. A picture read from a file lets its pixels go once they are on the GPU
-// (nothing else reads them) and reads them again from the file should they be wanted later; `rgba` is
-// mutable for that alone.
+// An RGBA8 picture, top row first. A picture from a file reads its pixels when they are first wanted, lets
+// them go once they are on the GPU (nothing else reads them) and reads them again from the file should
+// they be wanted later; `rgba` is mutable for that alone.
 struct Image {
     std::string name;
     int width = 0, height = 0;
     mutable std::vector<unsigned char> rgba;
     std::filesystem::path source; // the PNG it was read from; empty for a picture made in memory
     [[nodiscard]] bool empty() const noexcept { return width <= 0 || height <= 0; }
-    // The pixels, read again from `source` if they were let go; empty (with a warning in the log) when the
+    // The pixels, read from `source` if they are not in memory; empty (with a warning in the log) when the
     // file no longer holds a picture of this size.
     [[nodiscard]] const std::vector<unsigned char>& pixels() const;
     // Lets the pixels of a picture read from a file go; a picture made in memory keeps them.
@@ -36,6 +36,9 @@ using ImagePtr = std::shared_ptr<const Image>;
 
 // Loads a PNG file; null (and a warning in the log) when it cannot be read.
 ImagePtr loadPng(const std::filesystem::path& file);
+// Reads a PNG file's size now and its pixels when they are first wanted (`Image::pixels`), so a picture
+// that is never shown costs no memory; null (and a warning) when the file does not start as a picture.
+ImagePtr openPng(const std::filesystem::path& file);
 bool savePng(const std::filesystem::path& file, const Image& img);
 
 // A template builder fills `root`, which is already created (named after the template's last path part)

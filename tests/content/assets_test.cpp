@@ -201,8 +201,9 @@ TEST_F(Assets, EveryPictureLoadsAtItsSize) {
         ASSERT_TRUE(img);
         EXPECT_EQ(img->width, width);
         EXPECT_EQ(img->height, height);
+        const auto& px = img->pixels();
         int opaque = 0;
-        for (size_t i = 3; i < img->rgba.size(); i += 4) opaque += img->rgba[i] > 200;
+        for (size_t i = 3; i < px.size(); i += 4) opaque += px[i] > 200;
         EXPECT_GT(opaque, width * height / 10) << "the picture is (nearly) empty";
     }
 }
@@ -212,7 +213,7 @@ TEST_F(Assets, EveryPictureLoadsAtItsSize) {
 double lineDifference(const pw::Image& img, bool alongX, int i0, int i1) {
     auto px = [&](int i, int j, int c) {
         int x = alongX ? i : j, y = alongX ? j : i;
-        return static_cast<double>(img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + c]);
+        return static_cast<double>(img.pixels()[(static_cast<size_t>(y) * img.width + x) * 4 + c]);
     };
     const int run = 8;
     int across = alongX ? img.height : img.width;
