@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <string>
 #include <thread>
 
@@ -152,3 +154,23 @@ TEST(WebSettings, TheGameWaitsFiveSecondsForAtMost64KB) {
 }
 
 } // namespace
+
+// The web library is opened by the first request and not at start, so a run that never asks the web pays
+// nothing for it. Checked in a process of its own, where no earlier test has made a request.
+TEST(WebRequestDeathTest, TheWebLibraryIsOpenedByTheFirstRequestNotAtStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto loaded = [] {
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if (dlopen(name, RTLD_NOW | RTLD_NOLOAD)) return true;
+        return false;
+    };
+    EXPECT_EXIT(
+        {
+            const bool atStart = loaded();
+            WebSettings quick;
+            quick.timeoutSeconds = 0.2f;
+            (void)WebRequest::perform("http://127.0.0.1:9/", quick, [] { return false; });
+            std::exit(!atStart && loaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
