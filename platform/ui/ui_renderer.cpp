@@ -18,9 +18,10 @@ namespace {
 
 constexpr const char* kFontRegular = fonts::kRegular;
 constexpr const char* kFontBold = fonts::kBold;
-// Latin with Latin-1 and Latin Extended-A (player and country names), dashes, quotes, ellipsis, euro, and
-// the replacement mark. Any other character a text uses is baked in when it first appears.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0xFFFD, 0xFFFD, 0};
+// Latin with Latin-1 (what the game's own texts and country names use), dashes, quotes, ellipsis, euro,
+// and the replacement mark. Any other character a text uses, a player's name in Latin Extended-A say, is
+// baked in when it first appears: three sizes of two faces make every base glyph cost a dozen KB of atlas.
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x20AC, 0x20AC, 0xFFFD, 0xFFFD, 0};
 // Characters baked in on demand, at most: a text past that shows the rest as the replacement mark.
 constexpr std::size_t kMaxExtraGlyphs = 1024;
 
