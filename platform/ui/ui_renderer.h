@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,7 @@ private:
     bool init();
     void buildFonts();
     void uploadAtlas();
+    void addReplacementGlyph(ImFont* font, std::span<const unsigned char> bytes, float size);
     void bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes);
     unsigned textureOf(const ImagePtr& img);
     void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
@@ -50,8 +52,14 @@ private:
     unsigned atlasTexture_ = 0;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
-    std::set<char32_t> extraMain_, extraFallback_;         // characters baked in on demand, by face
-    bool regularWanted_ = false;                           // a text has asked for the regular face
+    std::set<char32_t> extraMain_, extraFallback_; // characters baked in on demand, by face
+    bool regularWanted_ = false;                   // a text has asked for the regular face
+    struct ReplacementGlyph {
+        int rect;                             // the atlas's custom rect
+        std::span<const unsigned char> bytes; // the face it is drawn from
+        float scale;
+    };
+    std::vector<ReplacementGlyph> replacementGlyphs_;
     ImVector<unsigned short> mainRanges_, fallbackRanges_; // the atlas reads them until it is built
     TextureCache textures_;                                // sprites
     double time_ = 0;

@@ -214,6 +214,12 @@ TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
     EXPECT_GT(latin, 200);
     added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"; // three replacement marks: in the base set
     const int boxes = inkIn("added");
+    EXPECT_GT(boxes, 200) << "the replacement marks are drawn";
+    ASSERT_TRUE(renderer->screenshot(shotDir() / "render_atlas_marks.png"));
+    added.text = "???";
+    EXPECT_GT(std::abs(inkIn("added") - boxes), boxes / 10) << "a replacement mark is a glyph of its own";
+    added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    EXPECT_EQ(inkIn("added"), boxes);
     added.text = "李小龍";
     const int cjk = inkIn("added");
     EXPECT_GT(cjk, 200);
