@@ -18,9 +18,10 @@ namespace {
 
 constexpr const char* kFontRegular = fonts::kRegular;
 constexpr const char* kFontBold = fonts::kBold;
-// Latin with Latin-1 and Latin Extended-A (player and country names), dashes, quotes, ellipsis, euro, and
-// the replacement mark. Any other character a text uses is baked in when it first appears.
-const ImWchar kGlyphs[] = {0x0020, 0x017F, 0x2013, 0x2026, 0x20AC, 0x20AC, 0xFFFD, 0xFFFD, 0};
+// Latin with Latin-1 (what the game's own texts and country names use), dashes, quotes, ellipsis, euro,
+// and the replacement mark. Any other character a text uses, a player's name in Latin Extended-A say, is
+// baked in when it first appears: three sizes of two faces make every base glyph cost a dozen KB of atlas.
+const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x20AC, 0x20AC, 0xFFFD, 0xFFFD, 0};
 // Characters baked in on demand, at most: a text past that shows the rest as the replacement mark.
 constexpr std::size_t kMaxExtraGlyphs = 1024;
 
@@ -130,7 +131,9 @@ void UiRenderer::buildFonts() {
     // Every size of a face reads the one copy of its file the labels use too. Handed over as the atlas's
     // own, the bytes are not copied (a copy per size would be megabytes of each face); marked as not its
     // own once stored, they are never freed by it.
-    const std::span<const unsigned char> regularBytes = fonts::fileBytes(kFontRegular);
+    // The game's texts are bold: the regular face is read and baked once a text asks for it.
+    const std::span<const unsigned char> regularBytes =
+        regularWanted_ ? fonts::fileBytes(kFontRegular) : std::span<const unsigned char>();
     const std::span<const unsigned char> boldBytes = fonts::fileBytes(kFontBold);
     // The fallback face is megabytes: read only once a text needs one of its characters.
     const std::span<const unsigned char> fallbackBytes =
@@ -143,7 +146,7 @@ void UiRenderer::buildFonts() {
         io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
         return font;
     };
-    bool haveFiles = !regularBytes.empty() && !boldBytes.empty();
+    bool haveFiles = !boldBytes.empty() && (!regularWanted_ || !regularBytes.empty());
     if (!haveFiles && !warned) {
         warned = true;
         log_.write(LogLevel::Warning,
@@ -168,8 +171,10 @@ void UiRenderer::buildFonts() {
             ImFontConfig merge = cfg;
             merge.MergeMode = true;
             const bool fallback = !fallbackBytes.empty();
-            regular_.emplace_back(size, add(regularBytes, size, cfg, mainRanges_.Data));
-            if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
+            if (regularWanted_) {
+                regular_.emplace_back(size, add(regularBytes, size, cfg, mainRanges_.Data));
+                if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
+            }
             bold_.emplace_back(size, add(boldBytes, size, cfg, mainRanges_.Data));
             if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
         } else {
@@ -187,12 +192,13 @@ void UiRenderer::buildFonts() {
     }
 }
 
-// New characters in this frame's texts go into the atlas before the frame is drawn, so no text ever
-// shows a character as missing for a frame.
+// New characters in this frame's texts, and the regular face once a text first wants it, go into the
+// atlas before the frame is drawn, so no text ever shows a character as missing or in the other face.
 void UiRenderer::bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes) {
     bool added = false;
     for (const auto& n : nodes) {
         if (!n.text) continue;
+        if (!regularWanted_ && !n.text->bold && !n.text->text.empty()) regularWanted_ = added = true;
         const std::string& s = n.text->text;
         if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) continue;
         for (char32_t cp : fonts::decode(s)) {
@@ -211,7 +217,7 @@ void UiRenderer::bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes) {
 }
 
 ImFont* UiRenderer::pickFont(bool bold, float px) const {
-    const auto& list = bold ? bold_ : regular_;
+    const auto& list = bold || regular_.empty() ? bold_ : regular_;
     for (auto& [size, f] : list)
         if (size >= px * 0.95f) return f;
     return list.back().second;

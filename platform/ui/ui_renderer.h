@@ -51,6 +51,7 @@ private:
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* display_ = nullptr;
     std::set<char32_t> extraMain_, extraFallback_;         // characters baked in on demand, by face
+    bool regularWanted_ = false;                           // a text has asked for the regular face
     ImVector<unsigned short> mainRanges_, fallbackRanges_; // the atlas reads them until it is built
     TextureCache textures_;                                // sprites
     double time_ = 0;

@@ -146,6 +146,40 @@ TEST_F(RenderSmoke, CourseSceneRendersAndIsWrittenAsPng) {
     EXPECT_GE(renderer->stats().characters, 3);
 }
 
+// The regular face is baked only once a text asks for it, and that text is drawn in it from its first
+// frame: thinner strokes than the same text in bold.
+TEST_F(RenderSmoke, ARegularTextShowsInTheRegularFaceFromItsFirstFrame) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    Object& o = world.create("label", canvas);
+    o.addComponent<RectTransform>().place({0, 0}, {900, 300});
+    UiText& t = o.addComponent<UiText>();
+    t.fontSize = 120;
+    t.color = Vec4(1);
+    t.text = "Wood";
+    auto ink = [&](int frameCount) {
+        frames(frameCount);
+        Image shot = renderer->readPixels();
+        const Rect r = o.getComponent<RectTransform>()->screenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
+                const Rgb c = pixel(shot, x, y);
+                n += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        return n;
+    };
+    t.bold = true;
+    const int bold = ink(3);
+    ASSERT_GT(bold, 200);
+    t.bold = false;
+    const int regular = ink(1);
+    EXPECT_GT(regular, 100);
+    EXPECT_LT(regular, bold * 9 / 10) << "the regular text is drawn in the regular face at once";
+}
+
 // A character the atlas lacks rebuilds it between frames: the new glyph shows at once, from its own face
 // (not as the replacement mark), and the texts already on screen keep every glyph they had.
 TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
