@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PLANKWAY_BUILD_DIR:-$ROOT/build}"
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev libglvnd-dev
+PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libglvnd-dev
   libepoxy-dev libimgui-dev libstb-dev libfreetype-dev libbullet-dev librecast-dev libglm-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev libgmock-dev
   libbenchmark-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth fonts-dejavu-core fonts-noto-core fonts-wqy-microhei

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
 struct SDL_Thread;
 
 namespace pw {
@@ -47,14 +46,16 @@ public:
     [[nodiscard]] static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<short> samples,
                                                                 int frequency);
 
-    ~AudioClip();
-    // Internal: the clip in the mixer's format, converted on first use.
-    [[nodiscard]] Mix_Chunk* chunk() const;
+    // Internal: the clip as signed 16-bit interleaved samples at the device's rate and channel count,
+    // converted on first use and kept for the next voice. Null when it cannot be converted or is empty.
+    // The samples are shared so a voice still sounding outlives the clip.
+    [[nodiscard]] std::shared_ptr<const std::vector<short>> samplesFor(int frequency, int channels) const;
 
 private:
     std::vector<unsigned char> pcm_; // signed 16-bit native-endian, interleaved
-    mutable std::vector<unsigned char> converted_;
-    mutable Mix_Chunk* chunk_ = nullptr;
+    mutable std::shared_ptr<const std::vector<short>> converted_;
+    mutable int convertedFrequency_ = 0;
+    mutable int convertedChannels_ = 0;
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
@@ -160,13 +161,14 @@ private:
     float groupVolume_[2] = {1, 1};
     bool warned_ = false;
     std::size_t keepEvents_ = 4096;
-    // The background open: the worker's answer (an error text, empty when the device is open). The worker
-    // is an SDL thread, not a std::thread: SDL frees the per-thread state (its error text) of its own
-    // threads when they end, and of no others.
+    // The background open: the worker's answer (the open device's backend, or why there is none). The
+    // worker is an SDL thread, not a std::thread: SDL frees the per-thread state (its error text) of its
+    // own threads when they end, and of no others.
     SDL_Thread* opener_ = nullptr;
     std::atomic<bool> openerDone_{false};
+    std::unique_ptr<AudioBackend> openerBackend_;
     std::string openerError_;
-    bool adoptOpened(bool opened, const std::string& why);
+    bool adoptOpened(std::unique_ptr<AudioBackend> device, const std::string& why);
     void finishBackgroundOpen(); // waits for the worker and takes its answer
 };
 

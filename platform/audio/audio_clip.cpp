@@ -1,7 +1,6 @@
 #include "platform/audio/audio.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,30 +74,32 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
     return clip;
 }
 
-AudioClip::~AudioClip() {
-    if (chunk_) Mix_FreeChunk(chunk_); // a quick-loaded chunk does not own its samples
-}
-
-Mix_Chunk* AudioClip::chunk() const {
-    if (chunk_) return chunk_;
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || pcm_.empty()) return nullptr;
+std::shared_ptr<const std::vector<short>> AudioClip::samplesFor(int frequency, int channels) const {
+    if (converted_ && convertedFrequency_ == frequency && convertedChannels_ == channels) return converted_;
+    if (pcm_.empty() || this->channels <= 0 || this->frequency <= 0) return nullptr;
     SDL_AudioCVT cvt;
-    int rc = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(this->channels), frequency, format, Uint8(channels), freq);
+    int rc = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(this->channels), this->frequency, AUDIO_S16SYS,
+                               Uint8(channels), frequency);
     if (rc < 0) return nullptr;
-    converted_.assign(pcm_.size() * std::size_t(std::max(1, cvt.len_mult)), 0);
-    std::memcpy(converted_.data(), pcm_.data(), pcm_.size());
+    const std::size_t room = pcm_.size() * std::size_t(std::max(1, cvt.len_mult));
+    auto out = std::make_shared<std::vector<short>>((room + 1) / 2, short(0));
+    std::memcpy(out->data(), pcm_.data(), pcm_.size());
+    std::size_t bytes = pcm_.size();
     if (rc > 0) {
-        cvt.buf = converted_.data();
+        cvt.buf = reinterpret_cast<Uint8*>(out->data());
         cvt.len = int(pcm_.size());
-        SDL_ConvertAudio(&cvt);
-        converted_.resize(std::size_t(cvt.len_cvt));
-    } else {
-        converted_.resize(pcm_.size());
+        if (SDL_ConvertAudio(&cvt) < 0) return nullptr;
+        bytes = std::size_t(cvt.len_cvt);
     }
-    chunk_ = Mix_QuickLoad_RAW(converted_.data(), Uint32(converted_.size()));
-    return chunk_;
+    // Whole frames only: the mixer wraps a loop at the end, and half a frame would swap the channels.
+    const std::size_t frame = std::size_t(std::max(1, channels));
+    out->resize(bytes / 2 / frame * frame);
+    out->shrink_to_fit();
+    if (out->empty()) return nullptr;
+    converted_ = std::move(out);
+    convertedFrequency_ = frequency;
+    convertedChannels_ = channels;
+    return converted_;
 }
 
 } // namespace pw

@@ -1,7 +1,7 @@
 #include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -45,71 +45,109 @@ private:
     int next_ = 1;
 };
 
-// SDL2_mixer: one channel per voice. A voice id packs the channel and a serial, so a stale id never
-// touches the channel after it was reused.
+// Runs f with the callback held off; unlocks on the way out, whatever f returns.
+template <class F> auto locked(SDL_AudioDeviceID device, F&& f) {
+    struct Unlock {
+        SDL_AudioDeviceID d;
+        ~Unlock() { SDL_UnlockAudioDevice(d); }
+    };
+    SDL_LockAudioDevice(device);
+    Unlock unlock{device};
+    return f();
+}
+
+// The sound device, fed by our mixer from SDL's audio callback. Every change from the main thread holds the
+// device lock, briefly: the callback waits for it. Samples are never freed under the lock, so the callback
+// is never held up by the allocator.
 class MixerBackend final : public AudioBackend {
 public:
+    static constexpr int kFrequency = 44100;
+    static constexpr int kChannels = 2;
+
+    MixerBackend(SDL_AudioDeviceID device, std::unique_ptr<Mixer> mixer) : device_(device), mixer_(std::move(mixer)) {
+        ended_.reserve(mixer_->voiceCount());
+        SDL_PauseAudioDevice(device_, 0);
+    }
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        SDL_CloseAudioDevice(device_); // waits for a callback under way
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // The callback SDL runs on its audio thread, with the device lock held.
+    static void fill(void* mixer, Uint8* stream, int len) {
+        static_cast<Mixer*>(mixer)->mix(reinterpret_cast<short*>(stream), std::size_t(len) / sizeof(short));
+    }
+
     int play(const AudioClip& clip, bool loop, float volume) override {
-        Mix_Chunk* chunk = clip.chunk();
-        if (!chunk) return -1;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (ch < 0) { // every channel busy: grow the pool
-            Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-            ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-            if (ch < 0) return -1;
+        Mixer::Samples samples = clip.samplesFor(kFrequency, kChannels);
+        if (!samples) return -1;
+        int v = locked(device_, [&] { return mixer_->start(samples, loop, volume); });
+        if (v < 0 && mixer_->voiceCount() < Mixer::kMaxVoices) { // every voice busy: double the table
+            std::vector<Mixer::Voice> table(std::min(mixer_->voiceCount() * 2, Mixer::kMaxVoices));
+            v = locked(device_, [&] {
+                mixer_->grow(table);
+                return mixer_->start(samples, loop, volume);
+            });
+            ended_.reserve(mixer_->voiceCount());
         }
-        if (ch >= int(serial_.size())) serial_.resize(std::size_t(ch) + 1, 0);
-        int s = ++serial_[std::size_t(ch)] & 0xFFFF;
-        serial_[std::size_t(ch)] = s;
-        Mix_Volume(ch, toMixer(volume));
-        return (s << 12) | ch;
+        return v; // `samples` and `table` now hold what the mixer let go: freed here, unlocked
     }
     void stop(int v) override {
-        if (int ch = channelOf(v); ch >= 0) Mix_HaltChannel(ch);
+        locked(device_, [&] { mixer_->stop(v); });
     }
     void pause(int v) override {
-        if (int ch = channelOf(v); ch >= 0) Mix_Pause(ch);
+        locked(device_, [&] { mixer_->pause(v); });
     }
     void resume(int v) override {
-        if (int ch = channelOf(v); ch >= 0) Mix_Resume(ch);
+        locked(device_, [&] { mixer_->resume(v); });
     }
     void setVolume(int v, float volume) override {
-        if (int ch = channelOf(v); ch >= 0) Mix_Volume(ch, toMixer(volume));
+        locked(device_, [&] { mixer_->setVolume(v, volume); });
     }
-    // Mix_Playing is also 1 for a paused channel, which is what "active" means here.
     bool active(int v) const override {
-        int ch = channelOf(v);
-        return ch >= 0 && Mix_Playing(ch);
+        return locked(device_, [&] { return mixer_->active(v); });
+    }
+    // Once a frame: the samples of voices that ended or were stopped are let go.
+    void advance(float) override {
+        locked(device_, [&] { mixer_->releaseEnded(ended_); });
+        ended_.clear();
     }
     bool real() const override { return true; }
 
 private:
-    static int toMixer(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
-    int channelOf(int v) const {
-        if (v < 0) return -1;
-        int ch = v & 0xFFF, s = v >> 12;
-        return ch < int(serial_.size()) && serial_[std::size_t(ch)] == s ? ch : -1;
-    }
-    std::vector<int> serial_;
+    SDL_AudioDeviceID device_;
+    std::unique_ptr<Mixer> mixer_; // its address is the callback's: it outlives the open device
+    std::vector<Mixer::Samples> ended_;
 };
+
+// The open device, or null with why not.
+std::unique_ptr<AudioBackend> openMixer(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        auto mixer = std::make_unique<Mixer>(32);
+        SDL_AudioSpec want{};
+        want.freq = MixerBackend::kFrequency;
+        want.format = AUDIO_S16SYS;
+        want.channels = MixerBackend::kChannels;
+        want.samples = 1024;
+        want.callback = &MixerBackend::fill;
+        want.userdata = mixer.get();
+        // No changes allowed: when the hardware wants another format SDL converts, and the mixer's
+        // format stays the one the clips were converted to.
+        if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0))
+            return std::make_unique<MixerBackend>(device, std::move(mixer));
+    }
+    why = SDL_GetError();
+    if (why.empty()) why = "unknown error";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+}
 
 } // namespace
 
 AudioSystem::AudioSystem(Engine& e) : engine_(e), backend_(std::make_unique<RecordingBackend>()) {}
 
 AudioSystem::~AudioSystem() {
-    if (opener_) {
-        SDL_WaitThread(opener_, nullptr);
-        if (openerError_.empty()) { // opened after the last frame: nobody played on it
-            Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-    }
+    if (opener_) SDL_WaitThread(opener_, nullptr); // a device opened after the last frame closes unused
+    openerBackend_.reset();
     for (auto& r : sounding_)
         if (auto* s = r.get()) {
             s->voice_ = -1;
@@ -117,28 +155,15 @@ AudioSystem::~AudioSystem() {
         }
 }
 
-namespace {
-// Empty when the device is open, else why not.
-std::string openMixer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
-        Mix_AllocateChannels(32);
-        return {};
-    }
-    std::string why = SDL_GetError();
-    if (why.empty()) why = "unknown error";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return why;
-}
-} // namespace
-
 bool AudioSystem::openDevice() {
     if (backend_->real()) return true;
     if (opener_) {
         finishBackgroundOpen();
         return backend_->real();
     }
-    const std::string why = openMixer();
-    return adoptOpened(why.empty(), why);
+    std::string why;
+    auto device = openMixer(why);
+    return adoptOpened(std::move(device), why);
 }
 
 void AudioSystem::openDeviceInBackground() {
@@ -147,23 +172,22 @@ void AudioSystem::openDeviceInBackground() {
     opener_ = SDL_CreateThread(
         [](void* self) {
             auto* audio = static_cast<AudioSystem*>(self);
-            audio->openerError_ = openMixer();
+            audio->openerBackend_ = openMixer(audio->openerError_);
             audio->openerDone_ = true;
             return 0;
         },
         "audio-open", this);
-    if (!opener_) adoptOpened(false, SDL_GetError()); // no thread: the game goes on silently
+    if (!opener_) adoptOpened(nullptr, SDL_GetError()); // no thread: the game goes on silently
 }
 
 void AudioSystem::finishBackgroundOpen() {
     SDL_WaitThread(opener_, nullptr);
     opener_ = nullptr;
-    adoptOpened(openerError_.empty(), openerError_);
+    adoptOpened(std::move(openerBackend_), openerError_);
 }
 
-bool AudioSystem::adoptOpened(bool opened, const std::string& why) {
-    if (opened) {
-        auto mixer = std::make_unique<MixerBackend>();
+bool AudioSystem::adoptOpened(std::unique_ptr<AudioBackend> mixer, const std::string& why) {
+    if (mixer) {
         // Loops carry on on the device; one-shots of the silent backend are as good as over.
         for (auto& r : sounding_) {
             AudioSource* s = r.get();

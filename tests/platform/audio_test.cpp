@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -261,4 +262,62 @@ TEST(AudioClip, EveryShippedSoundLoadsAndPlaysOnTheMixer) {
         }
         EXPECT_GT(files, 0);
     }
+}
+
+// More voices than the mixer starts with, and a clip let go while it sounds: the device plays on without
+// reading freed samples (the sanitizer build watches the callback).
+TEST(AudioSystem, ManyVoicesAndAClipLetGoMidSoundPlayOnOnTheDevice) {
+    ScopedAudioDriver driver("dummy");
+    {
+        AudioWorld a;
+        ASSERT_TRUE(a.audio.openDevice());
+        auto& crowd = a.source("crowd", nullptr);
+        for (int i = 0; i < 40; ++i) crowd.playOneShot(tone("cheer" + std::to_string(i), 2.0f, 44100));
+        EXPECT_EQ(a.audio.activeVoices(), 40) << "the voice table grows when every voice is busy";
+        auto& music = a.source("music", tone("music", 0.5f, 44100), true);
+        music.play();
+        std::weak_ptr<AudioClip> gone = music.clip;
+        music.clip.reset();
+        EXPECT_TRUE(gone.expired());
+        for (int i = 0; i < 6; ++i) {
+            a.w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_EQ(a.audio.activeVoices(), 41);
+        crowd.stop();
+        music.stop();
+        EXPECT_EQ(a.audio.activeVoices(), 0);
+    }
+}
+
+// What reaches the device is the mix: the disk driver writes it to a file (44.1 kHz, 16-bit, stereo).
+TEST(AudioSystem, TheDeviceReceivesTheMixAtTheSourcesVolume) {
+    auto file = std::filesystem::temp_directory_path() / ("pw_mix_" + std::to_string(::getpid()) + ".raw");
+    ScopedAudioDriver driver("disk");
+    setenv("SDL_DISKAUDIOFILE", file.string().c_str(), 1);
+    {
+        AudioWorld a;
+        ASSERT_TRUE(a.audio.openDevice());
+        auto& s = a.source("music", tone("music", 0.1f, 44100), true);
+        s.volume = 0.5f;
+        s.play();
+        for (int i = 0; i < 200 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 40000); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream f(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<short> pcm(bytes.size() / 2);
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    std::filesystem::remove(file);
+    ASSERT_GE(pcm.size(), 20000u);
+    int peak = 0;
+    bool channelsAlike = true;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        peak = std::max(peak, std::abs(int(pcm[i])));
+        channelsAlike = channelsAlike && pcm[i] == pcm[i + 1];
+    }
+    EXPECT_NEAR(peak, 1500, 15) << "a tone of 3000 at half volume";
+    EXPECT_TRUE(channelsAlike) << "a mono clip sounds alike on both sides";
 }
