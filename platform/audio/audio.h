@@ -46,13 +46,14 @@ public:
     [[nodiscard]] static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<short> samples,
                                                                 int frequency);
 
-    // Internal: the clip as signed 16-bit interleaved samples at the device's rate and channel count,
-    // converted on first use and kept for the next voice. Null when it cannot be converted or is empty.
-    // The samples are shared so a voice still sounding outlives the clip.
+    // Internal: the clip as signed 16-bit interleaved samples at the device's rate, in `channels` channels,
+    // except that a mono clip stays mono (the mixer spreads it over the channels); converted on first use
+    // and kept for the next voice, and the clip's own samples when nothing needs converting. Null when it
+    // cannot be converted or is empty. The samples are shared so a voice still sounding outlives the clip.
     [[nodiscard]] std::shared_ptr<const std::vector<short>> samplesFor(int frequency, int channels) const;
 
 private:
-    std::vector<unsigned char> pcm_; // signed 16-bit native-endian, interleaved
+    std::shared_ptr<const std::vector<short>> pcm_; // signed 16-bit native-endian, interleaved
     mutable std::shared_ptr<const std::vector<short>> converted_;
     mutable int convertedFrequency_ = 0;
     mutable int convertedChannels_ = 0;

@@ -80,12 +80,13 @@ public:
     int play(const AudioClip& clip, bool loop, float volume) override {
         Mixer::Samples samples = clip.samplesFor(kFrequency, kChannels);
         if (!samples) return -1;
-        int v = locked(device_, [&] { return mixer_->start(samples, loop, volume); });
+        const bool mono = clip.channels == 1;
+        int v = locked(device_, [&] { return mixer_->start(samples, loop, volume, mono); });
         if (v < 0 && mixer_->voiceCount() < Mixer::kMaxVoices) { // every voice busy: double the table
             std::vector<Mixer::Voice> table(std::min(mixer_->voiceCount() * 2, Mixer::kMaxVoices));
             v = locked(device_, [&] {
                 mixer_->grow(table);
-                return mixer_->start(samples, loop, volume);
+                return mixer_->start(samples, loop, volume, mono);
             });
             ended_.reserve(mixer_->voiceCount());
         }
@@ -122,7 +123,7 @@ private:
 // The open device, or null with why not.
 std::unique_ptr<AudioBackend> openMixer(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        auto mixer = std::make_unique<Mixer>(32);
+        auto mixer = std::make_unique<Mixer>(32, MixerBackend::kChannels);
         SDL_AudioSpec want{};
         want.freq = MixerBackend::kFrequency;
         want.format = AUDIO_S16SYS;

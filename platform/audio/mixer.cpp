@@ -9,14 +9,20 @@ namespace pw {
 namespace {
 int gainOf(float volume) { return int(std::clamp(volume, 0.0f, 1.0f) * 32768.0f + 0.5f); }
 
-// Adds one voice into `acc`, wrapping a loop to its start; false once a voice that does not loop has ended.
-bool addVoice(Mixer::Voice& v, std::int32_t* acc, std::size_t count) noexcept {
+// Adds one voice into `acc` (`count` samples of `channels` interleaved), wrapping a loop to its start; false
+// once a voice that does not loop has ended. A mono voice steps a frame per sample and fills every channel.
+bool addVoice(Mixer::Voice& v, std::int32_t* acc, std::size_t count, int channels) noexcept {
     const std::vector<short>& s = *v.samples;
+    const std::size_t spread = v.mono ? std::size_t(channels) : 1;
+    const std::size_t steps = count / spread;
     std::size_t i = 0;
-    while (i < count) {
-        const std::size_t n = std::min(count - i, s.size() - v.pos);
+    while (i < steps) {
+        const std::size_t n = std::min(steps - i, s.size() - v.pos);
         const short* from = s.data() + v.pos;
-        for (std::size_t j = 0; j < n; ++j) acc[i + j] += (std::int32_t(from[j]) * v.gain) >> 15;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::int32_t x = (std::int32_t(from[j]) * v.gain) >> 15;
+            for (std::size_t c = 0; c < spread; ++c) acc[(i + j) * spread + c] += x;
+        }
         i += n;
         v.pos += n;
         if (v.pos < s.size()) continue;
@@ -27,7 +33,7 @@ bool addVoice(Mixer::Voice& v, std::int32_t* acc, std::size_t count) noexcept {
 }
 } // namespace
 
-int Mixer::start(Samples& samples, bool loop, float volume) {
+int Mixer::start(Samples& samples, bool loop, float volume, bool mono) {
     if (!samples || samples->empty()) return -1;
     auto it = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.busy; });
     if (it == voices_.end()) return -1;
@@ -36,6 +42,7 @@ int Mixer::start(Samples& samples, bool loop, float volume) {
     v.pos = 0;
     v.gain = gainOf(volume);
     v.loop = loop;
+    v.mono = mono && outputChannels_ > 1;
     v.paused = false;
     v.busy = true;
     v.serial = (v.serial + 1) & 0xFFFF;
@@ -85,11 +92,12 @@ void Mixer::mix(short* out, std::size_t count) noexcept {
     // In blocks, so the accumulator lives on the stack whatever the device asks for.
     constexpr std::size_t kBlock = 1024;
     std::int32_t acc[kBlock];
+    const std::size_t block = kBlock / std::size_t(outputChannels_) * std::size_t(outputChannels_); // whole frames
     while (count > 0) {
-        const std::size_t n = std::min(count, kBlock);
+        const std::size_t n = std::min(count, block);
         std::fill_n(acc, n, 0);
         for (Voice& v : voices_)
-            if (v.busy && !v.paused && !addVoice(v, acc, n)) v.busy = false;
+            if (v.busy && !v.paused && !addVoice(v, acc, n, outputChannels_)) v.busy = false;
         for (std::size_t i = 0; i < n; ++i)
             out[i] = short(std::clamp(acc[i], std::int32_t(-32768), std::int32_t(32767)));
         out += n;

@@ -32,15 +32,19 @@ public:
         bool loop = false;
         bool paused = false;
         bool busy = false; // sounding or paused
+        bool mono = false; // one channel, sounding alike on every channel of the output
     };
 
     static constexpr std::size_t kMaxVoices = 0x1000; // the slot's share of a voice id
 
-    explicit Mixer(std::size_t voices = 32) : voices_(voices) {}
+    explicit Mixer(std::size_t voices = 32, int outputChannels = 2)
+        : voices_(voices), outputChannels_(outputChannels < 1 ? 1 : outputChannels) {}
 
     // A voice id, or -1 when every voice is busy (grow() and ask again) or there is nothing to play.
+    // `samples` are interleaved as the output is, or one channel when `mono`: a mono clip is mixed into
+    // every channel rather than copied into a stereo one, which would double what it holds in memory.
     // Takes `samples`; what the slot held before is handed back in it, to be let go outside the lock.
-    int start(Samples& samples, bool loop, float volume);
+    int start(Samples& samples, bool loop, float volume, bool mono = false);
     void stop(int voice);
     void pause(int voice);
     void resume(int voice);
@@ -64,6 +68,7 @@ private:
     [[nodiscard]] Voice* find(int voice);
     [[nodiscard]] const Voice* find(int voice) const;
     std::vector<Voice> voices_;
+    int outputChannels_;
 };
 
 } // namespace pw

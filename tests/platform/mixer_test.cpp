@@ -126,28 +126,29 @@ TEST(Mixer, GrowingTheTableKeepsEveryVoiceAndItsPlace) {
     EXPECT_EQ(mix(m, 2), (std::vector<short>{1, 2}));
 }
 
-// The voice shares the clip's converted samples: the clip can go while it sounds, and once the voice has
-// ended the mixer lets the samples go (on the main thread, never in the device's callback).
+// A mono clip plays from its own samples, spread over both channels rather than copied into a stereo one;
+// the voice shares them, so the clip can go while it sounds, and once the voice has ended the mixer lets
+// the samples go (on the main thread, never in the device's callback).
 TEST(Mixer, AVoiceOutlivesItsClipAndLetsTheSamplesGoOnceItEnds) {
     std::vector<short> mono(300);
     std::iota(mono.begin(), mono.end(), short(-150));
     auto clip = AudioClip::fromSamples("blip", mono, 44100);
-    Mixer::Samples stereo = clip->samplesFor(44100, 2);
-    ASSERT_TRUE(stereo);
-    ASSERT_EQ(stereo->size(), 600u);
-    EXPECT_EQ(clip->samplesFor(44100, 2), stereo) << "converted once";
-    std::weak_ptr<const std::vector<short>> watch = stereo;
+    Mixer::Samples own = clip->samplesFor(44100, 2);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(*own, mono) << "nothing to convert: the clip's own samples, still one channel";
+    EXPECT_EQ(clip->samplesFor(44100, 2), own) << "not copied again";
+    std::weak_ptr<const std::vector<short>> watch = own;
 
     Mixer m;
-    int v = m.start(stereo, false, 1);
+    int v = m.start(own, false, 1, /*mono=*/true);
     clip.reset();
-    stereo.reset();
+    own.reset();
     ASSERT_FALSE(watch.expired()) << "the voice holds the samples";
     std::vector<Mixer::Samples> ended;
     m.releaseEnded(ended);
     EXPECT_TRUE(ended.empty()) << "a sounding voice keeps its samples";
     auto out = mix(m, 700);
-    for (std::size_t i = 0; i < 600; ++i) ASSERT_EQ(out[i], mono[i / 2]) << "at " << i;
+    for (std::size_t i = 0; i < 600; ++i) ASSERT_EQ(out[i], mono[i / 2]) << "at " << i << ": alike on both sides";
     EXPECT_EQ(out[650], 0);
     EXPECT_FALSE(m.active(v));
     EXPECT_FALSE(watch.expired()) << "the callback frees nothing";
@@ -158,6 +159,6 @@ TEST(Mixer, AVoiceOutlivesItsClipAndLetsTheSamplesGoOnceItEnds) {
     auto other = AudioClip::fromSamples("hum", std::vector<short>(22050, 1000), 22050);
     auto doubled = other->samplesFor(44100, 2);
     ASSERT_TRUE(doubled);
-    EXPECT_NEAR(double(doubled->size()), 4.0 * 22050, 64.0) << "twice the rate, two channels";
-    EXPECT_EQ(doubled->size() % 2, 0u) << "whole frames, or a loop would swap the channels";
+    EXPECT_NEAR(double(doubled->size()), 2.0 * 22050, 32.0) << "twice the rate, still one channel";
+    EXPECT_EQ(other->samplesFor(44100, 2), doubled) << "converted once";
 }
