@@ -29,10 +29,10 @@ void warn(const std::string& line) {
 }
 } // namespace
 
-ImagePtr loadPng(const std::filesystem::path& file) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-    if (!px) {
+namespace {
+// A picture of `file` with its size and no pixels yet; null, with a warning, when the file says none.
+std::shared_ptr<Image> pictureOf(const std::filesystem::path& file, bool read, int w, int h) {
+    if (!read || w <= 0 || h <= 0) {
         warn("image " + file.string() + " cannot be read: " + stbi_failure_reason());
         return nullptr;
     }
@@ -40,24 +40,24 @@ ImagePtr loadPng(const std::filesystem::path& file) {
     img->name = file.stem().string();
     img->width = w;
     img->height = h;
-    img->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
     img->source = file;
+    return img;
+}
+} // namespace
+
+ImagePtr loadPng(const std::filesystem::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    auto img = pictureOf(file, px != nullptr, w, h);
+    if (img) img->rgba.assign(px, px + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(px);
     return img;
 }
 
 ImagePtr openPng(const std::filesystem::path& file) {
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(file.string().c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
-        warn("image " + file.string() + " cannot be read: " + stbi_failure_reason());
-        return nullptr;
-    }
-    auto img = std::make_shared<Image>();
-    img->name = file.stem().string();
-    img->width = w;
-    img->height = h;
-    img->source = file;
-    return img;
+    const bool read = stbi_info(file.string().c_str(), &w, &h, &n) != 0;
+    return pictureOf(file, read, w, h);
 }
 
 const std::vector<unsigned char>& Image::pixels() const {

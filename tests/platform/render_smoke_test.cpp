@@ -42,6 +42,17 @@ Rgb pixel(const Image& img, int x, int y) {
     return {p[0], p[1], p[2]};
 }
 
+// The white pixels of `shot` inside `r`: the ink of a white text drawn there.
+int whiteInkIn(const Image& shot, const Rect& r) {
+    int n = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
+        for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
+            const Rgb c = pixel(shot, x, y);
+            n += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    return n;
+}
+
 class RenderSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,15 +172,7 @@ TEST_F(RenderSmoke, ARegularTextShowsInTheRegularFaceFromItsFirstFrame) {
     t.text = "Wood";
     auto ink = [&](int frameCount) {
         frames(frameCount);
-        Image shot = renderer->readPixels();
-        const Rect r = o.getComponent<RectTransform>()->screenRect();
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
-                const Rgb c = pixel(shot, x, y);
-                n += c.r > 200 && c.g > 200 && c.b > 200;
-            }
-        return n;
+        return whiteInkIn(renderer->readPixels(), o.getComponent<RectTransform>()->screenRect());
     };
     t.bold = true;
     const int bold = ink(3);
@@ -200,19 +203,12 @@ TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
     UiText& added = label("added", {0, 400});
     auto inkIn = [&](const char* name) {
         frames(3);
-        Image shot = renderer->readPixels();
-        const Rect r = canvas.transform().find(name)->object().getComponent<RectTransform>()->screenRect();
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(shot.height, int(r.y + r.height)); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(shot.width, int(r.x + r.width)); ++x) {
-                const Rgb c = pixel(shot, x, y);
-                n += c.r > 200 && c.g > 200 && c.b > 200;
-            }
-        return n;
+        return whiteInkIn(renderer->readPixels(),
+                          canvas.transform().find(name)->object().getComponent<RectTransform>()->screenRect());
     };
     const int latin = inkIn("latin");
     EXPECT_GT(latin, 200);
-    added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"; // three replacement marks: in the base set
+    added.text = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"; // three replacement marks: always baked
     const int boxes = inkIn("added");
     EXPECT_GT(boxes, 200) << "the replacement marks are drawn";
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_atlas_marks.png"));
