@@ -19,9 +19,27 @@ float peakOf(const std::vector<short>& pcm) {
     return float(peak) / 32768.0f;
 }
 
-std::shared_ptr<const std::vector<short>> samplesOf(const unsigned char* bytes, std::size_t size) {
-    auto out = std::make_shared<std::vector<short>>(size / 2);
-    std::memcpy(out->data(), bytes, out->size() * 2);
+// `size` bytes of audio in `format` converted to signed 16-bit samples with `toChannels` channels at
+// `toRate`, cut to whole frames (the mixer wraps a loop at the end, and half a frame would swap the
+// channels); null when SDL has no conversion for it.
+std::shared_ptr<std::vector<short>> toSamples(const void* bytes, std::size_t size, SDL_AudioFormat format, int channels,
+                                              int rate, int toChannels, int toRate) {
+    SDL_AudioCVT cvt;
+    const int rc = SDL_BuildAudioCVT(&cvt, format, Uint8(channels), rate, AUDIO_S16SYS, Uint8(toChannels), toRate);
+    if (rc < 0) return nullptr;
+    const std::size_t room = size * std::size_t(std::max(1, cvt.len_mult));
+    auto out = std::make_shared<std::vector<short>>((room + 1) / 2, short(0));
+    std::memcpy(out->data(), bytes, size);
+    std::size_t converted = size;
+    if (rc > 0) {
+        cvt.buf = reinterpret_cast<Uint8*>(out->data());
+        cvt.len = int(size);
+        if (SDL_ConvertAudio(&cvt) < 0) return nullptr;
+        converted = std::size_t(cvt.len_cvt);
+    }
+    const std::size_t frame = std::size_t(std::max(1, toChannels));
+    out->resize(converted / 2 / frame * frame);
+    out->shrink_to_fit();
     return out;
 }
 } // namespace
@@ -39,26 +57,14 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& file) {
     clip->frequency = wavFormat.freq;
     clip->channels = wavFormat.channels;
     // Everything is kept as signed 16-bit so the mixer conversion has one source format.
-    SDL_AudioCVT cvt;
-    int rc = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
-                               wavFormat.channels, wavFormat.freq);
-    if (rc < 0) {
+    auto samples =
+        toSamples(buf, len, wavFormat.format, wavFormat.channels, wavFormat.freq, wavFormat.channels, wavFormat.freq);
+    SDL_FreeWAV(buf);
+    if (!samples) {
         warn("audio: unsupported WAV format in " + file.string());
-        SDL_FreeWAV(buf);
         return nullptr;
     }
-    std::vector<unsigned char> data(std::size_t(len) * std::max(1, cvt.len_mult));
-    std::memcpy(data.data(), buf, len);
-    SDL_FreeWAV(buf);
-    if (rc > 0) {
-        cvt.buf = data.data();
-        cvt.len = int(len);
-        SDL_ConvertAudio(&cvt);
-        data.resize(std::size_t(cvt.len_cvt));
-    } else {
-        data.resize(len);
-    }
-    clip->pcm_ = samplesOf(data.data(), data.size());
+    clip->pcm_ = std::move(samples);
     clip->peak = peakOf(*clip->pcm_);
     clip->length =
         float(clip->pcm_->size() / std::size_t(std::max(1, clip->channels))) / float(std::max(1, clip->frequency));
@@ -81,26 +87,9 @@ std::shared_ptr<const std::vector<short>> AudioClip::samplesFor(int frequency, i
     const int layout = this->channels == 1 ? 1 : channels;
     if (frequency == this->frequency && layout == this->channels) return pcm_;
     if (converted_ && convertedFrequency_ == frequency && convertedChannels_ == layout) return converted_;
-    SDL_AudioCVT cvt;
-    int rc = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(this->channels), this->frequency, AUDIO_S16SYS, Uint8(layout),
-                               frequency);
-    if (rc < 0) return nullptr;
-    const std::size_t bytesIn = pcm_->size() * 2;
-    const std::size_t room = bytesIn * std::size_t(std::max(1, cvt.len_mult));
-    auto out = std::make_shared<std::vector<short>>((room + 1) / 2, short(0));
-    std::memcpy(out->data(), pcm_->data(), bytesIn);
-    std::size_t bytes = bytesIn;
-    if (rc > 0) {
-        cvt.buf = reinterpret_cast<Uint8*>(out->data());
-        cvt.len = int(bytesIn);
-        if (SDL_ConvertAudio(&cvt) < 0) return nullptr;
-        bytes = std::size_t(cvt.len_cvt);
-    }
-    // Whole frames only: the mixer wraps a loop at the end, and half a frame would swap the channels.
-    const std::size_t frame = std::size_t(layout);
-    out->resize(bytes / 2 / frame * frame);
-    out->shrink_to_fit();
-    if (out->empty()) return nullptr;
+    auto out =
+        toSamples(pcm_->data(), pcm_->size() * 2, AUDIO_S16SYS, this->channels, this->frequency, layout, frequency);
+    if (!out || out->empty()) return nullptr;
     converted_ = std::move(out);
     convertedFrequency_ = frequency;
     convertedChannels_ = layout;
