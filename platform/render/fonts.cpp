@@ -43,13 +43,23 @@ Loaded load(const char* path, bool warn) {
     return r;
 }
 
+// Each file's face, parsed once.
+const Loaded& loaded(const char* path, bool warn) {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<const Loaded>> faces;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto& face = faces[path];
+    if (!face) face = std::make_unique<const Loaded>(load(path, warn));
+    return *face;
+}
+
 const Loaded& mainFace() {
-    static const Loaded f = load(kBold, false); // the label and UI code report a missing main font
+    static const Loaded& f = loaded(kBold, false); // the label and UI code report a missing main font
     return f;
 }
 
 const Loaded& fallbackFace() {
-    static const Loaded f = load(kFallback, true);
+    static const Loaded& f = loaded(kFallback, true);
     return f;
 }
 
@@ -64,6 +74,11 @@ std::span<const unsigned char> fileBytes(const char* path) {
     auto& file = files[path];
     if (!file) file = std::make_unique<const std::vector<unsigned char>>(readWhole(path));
     return *file;
+}
+
+const stbtt_fontinfo* fileFace(const char* path) {
+    const Loaded& f = loaded(path, false);
+    return f.ok ? &f.info : nullptr;
 }
 
 const stbtt_fontinfo* info(Face face) {

@@ -23,6 +23,10 @@ enum class Face { Main, Fallback, None };
 // label rasterizer share one copy of each face; empty when the file is missing or cannot be read.
 [[nodiscard]] std::span<const unsigned char> fileBytes(const char* path);
 
+// The face in a font file (its bytes from fileBytes), parsed once and ready for stb_truetype; null when the
+// file is missing or is not a font.
+[[nodiscard]] const stbtt_fontinfo* fileFace(const char* path);
+
 // The face that draws `face`'s characters, ready for stb_truetype; null when its file cannot be read.
 // Main is the bold face the labels use; None has no face.
 [[nodiscard]] const stbtt_fontinfo* info(Face face);

@@ -27,7 +27,14 @@ const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2013, 0x2026, 0x20AC, 0x20AC, 0};
 // The replacement mark is baked at a control character's place: a font's glyph lookup is as long as its
 // highest character, and at U+FFFD that is 400 KB for each baked size. Texts draw it through this slot.
 constexpr ImWchar kReplacementSlot = 0x0001;
-const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+const std::string& replacementUtf8() {
+    static const std::string s = [] {
+        std::string u;
+        fonts::append(u, fonts::kReplacement);
+        return u;
+    }();
+    return s;
+}
 // Characters baked in on demand, at most: a text past that shows the rest as the replacement mark.
 constexpr std::size_t kMaxExtraGlyphs = 1024;
 
@@ -118,11 +125,8 @@ void UiRenderer::uploadAtlas() {
     io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     for (const ReplacementGlyph& g : replacementGlyphs_) {
         const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(g.rect);
-        stbtt_fontinfo info{};
-        if (!r || !r->IsPacked() ||
-            !stbtt_InitFont(&info, g.bytes.data(), stbtt_GetFontOffsetForIndex(g.bytes.data(), 0)))
-            continue;
-        stbtt_MakeCodepointBitmap(&info, pixels + std::size_t(r->Y) * std::size_t(width) + r->X, r->Width, r->Height,
+        if (!r || !r->IsPacked()) continue;
+        stbtt_MakeCodepointBitmap(g.face, pixels + std::size_t(r->Y) * std::size_t(width) + r->X, r->Width, r->Height,
                                   width, g.scale, g.scale, 0xFFFD);
     }
     {
@@ -139,19 +143,17 @@ void UiRenderer::uploadAtlas() {
 
 // The replacement mark of `bytes` at `size` pixels, as a glyph of the atlas's own that uploadAtlas draws;
 // placed as the atlas places the face's other glyphs (the box's bearing under the rounded ascent).
-void UiRenderer::addReplacementGlyph(ImFont* font, std::span<const unsigned char> bytes, float size) {
-    stbtt_fontinfo info{};
-    const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset) || !stbtt_FindGlyphIndex(&info, 0xFFFD)) return;
-    const float scale = stbtt_ScaleForPixelHeight(&info, size);
+void UiRenderer::addReplacementGlyph(ImFont* font, const stbtt_fontinfo* face, float size) {
+    if (!face || !stbtt_FindGlyphIndex(face, 0xFFFD)) return;
+    const float scale = stbtt_ScaleForPixelHeight(face, size);
     int ascent = 0, descent = 0, gap = 0, advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    stbtt_GetCodepointHMetrics(&info, 0xFFFD, &advance, &bearing);
-    stbtt_GetCodepointBitmapBox(&info, 0xFFFD, scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_GetFontVMetrics(face, &ascent, &descent, &gap);
+    stbtt_GetCodepointHMetrics(face, 0xFFFD, &advance, &bearing);
+    stbtt_GetCodepointBitmapBox(face, 0xFFFD, scale, scale, &x0, &y0, &x1, &y1);
     const float top = std::round(std::floor(float(ascent) * scale + 1.0f));
     const int rect = ImGui::GetIO().Fonts->AddCustomRectFontGlyph(
         font, kReplacementSlot, x1 - x0, y1 - y0, float(advance) * scale, ImVec2(float(x0), top + float(y0)));
-    replacementGlyphs_.push_back({rect, bytes, scale});
+    replacementGlyphs_.push_back({rect, face, scale});
 }
 
 void UiRenderer::buildFonts() {
@@ -208,11 +210,11 @@ void UiRenderer::buildFonts() {
             if (regularWanted_) {
                 regular_.emplace_back(size, add(regularBytes, size, cfg, mainRanges_.Data));
                 if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
-                addReplacementGlyph(regular_.back().second, regularBytes, size);
+                addReplacementGlyph(regular_.back().second, fonts::fileFace(kFontRegular), size);
             }
             bold_.emplace_back(size, add(boldBytes, size, cfg, mainRanges_.Data));
             if (fallback) add(fallbackBytes, size, merge, fallbackRanges_.Data);
-            addReplacementGlyph(bold_.back().second, boldBytes, size);
+            addReplacementGlyph(bold_.back().second, fonts::fileFace(kFontBold), size);
         } else {
             cfg.SizePixels = size;
             ImFont* f = io.Fonts->AddFontDefault(&cfg);
@@ -455,8 +457,8 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
         shown.swap(capped);
     }
     if (!replacementGlyphs_.empty())
-        for (std::size_t at = shown.find(kReplacementUtf8); at != std::string::npos;
-             at = shown.find(kReplacementUtf8, at))
+        for (std::size_t at = shown.find(replacementUtf8()); at != std::string::npos;
+             at = shown.find(replacementUtf8(), at))
             shown.replace(at, 3, 1, char(kReplacementSlot));
     ImFont* font =
         display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(shown) ? display_ : pickFont(t.bold, px);

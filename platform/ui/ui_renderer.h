@@ -9,11 +9,12 @@
 #include "platform/render/texture_cache.h"
 #include "platform/ui/ui_layout.h"
 
+struct stbtt_fontinfo;
+
 #include <imgui.h>
 
 #include <memory>
 #include <set>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +38,7 @@ private:
     bool init();
     void buildFonts();
     void uploadAtlas();
-    void addReplacementGlyph(ImFont* font, std::span<const unsigned char> bytes, float size);
+    void addReplacementGlyph(ImFont* font, const stbtt_fontinfo* face, float size);
     void bakeNewGlyphs(const std::vector<UiLayout::Node>& nodes);
     unsigned textureOf(const ImagePtr& img);
     void drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
@@ -55,8 +56,8 @@ private:
     std::set<char32_t> extraMain_, extraFallback_; // characters baked in on demand, by face
     bool regularWanted_ = false;                   // a text has asked for the regular face
     struct ReplacementGlyph {
-        int rect;                             // the atlas's custom rect
-        std::span<const unsigned char> bytes; // the face it is drawn from
+        int rect;                   // the atlas's custom rect
+        const stbtt_fontinfo* face; // the face it is drawn from
         float scale;
     };
     std::vector<ReplacementGlyph> replacementGlyphs_;
