@@ -3,7 +3,6 @@
 #include "app/autopilot.h"
 #include "app/race_runner.h"
 #include "app/run_stats.h"
-#include "content/content.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
+#include "scenes/content.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,10 +1,10 @@
 #include "app/autopilot.h"
 
-#include "content/content.h"
 #include "core/PlayerScript.h"
 #include "platform/core/resources.h"
 #include "platform/ui/rect_transform.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "app/app.h"
+#include "values/names.h"
 
 #include <charconv>
 
 namespace plankway {
 
 namespace {
-constexpr int kLevelCount = 50;
 
 template <class T> bool parseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -64,7 +64,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--races") {
             if (!positiveInt(o.races, 1)) return fail("--races needs a whole number of races (1 or more)");
         } else if (a == "--level") {
-            if (!positiveInt(o.level, 1) || o.level > kLevelCount)
+            if (!positiveInt(o.level, 1) || o.level > content::kLevelCount)
                 return fail("--level needs a level number from 1 to 50");
         } else if (a == "--seed") {
             const std::string* v = value();

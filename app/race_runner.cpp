@@ -1,6 +1,5 @@
 #include "app/race_runner.h"
 
-#include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "opponents/aiScript.h"
@@ -17,6 +16,7 @@
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
 #include "race/loadingGame.h"
+#include "scenes/content.h"
 
 #include "platform/storage/prefs.h"
 

@@ -2,7 +2,6 @@
 // headless run of fifty races from level 1 (the balancing run), as frames per second.
 #include "app/autopilot.h"
 #include "app/race_runner.h"
-#include "content/content.h"
 #include "core/playGame.h"
 #include "opponents/aiScript.h"
 #include "opponents/eventLoadAi.h"
@@ -10,6 +9,7 @@
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 #include "tests/support/world_fixture.h"
 
 #include <benchmark/benchmark.h>

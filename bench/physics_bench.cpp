@@ -2,9 +2,9 @@
 // 40 trigger pickups, and a few hundred to a few thousand laid planks. Reports the median cost of one
 // physics step, of one ground probe (a 0.35-unit downward ray), and of laying one plank.
 
-#include "content/tags.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/world_fixture.h"
+#include "values/tags.h"
 
 #include <benchmark/benchmark.h>
 

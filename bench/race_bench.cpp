@@ -2,7 +2,6 @@
 // physics, tweens, routines; no drawing). Figures are per level so early and late courses can be compared,
 // and the race frame is taken late in the race, where it costs most.
 #include "app/autopilot.h"
-#include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -13,6 +12,7 @@
 #include "progression/profile_keys.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 #include "tests/support/world_fixture.h"
 
 #include <benchmark/benchmark.h>

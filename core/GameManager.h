@@ -15,7 +15,7 @@ class GameManager : public pw::Component {
 public:
     static inline pw::Ref<GameManager> Instance;
 
-    // Wiring: set by content/ when a level is built (the level's marks, its opponents, its reveal time).
+    // Wiring: set by scenes/ when a level is built (the level's marks, its opponents, its reveal time).
     std::string _PlatFormSpawn; // template path of the plank that lies on every plank spot
     pw::Ref<pw::Transform> parentAi;
     float waitShowAi = 2; // the level file's reveal time replaces it

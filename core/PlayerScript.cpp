@@ -1,6 +1,5 @@
 #include "core/PlayerScript.h"
 
-#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/playGame.h"
 #include "platform/core/tween.h"
@@ -9,6 +8,7 @@
 #include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
 #include "race/soundManager.h"
+#include "values/tags.h"
 
 #include <algorithm>
 

@@ -12,7 +12,6 @@
 //   loadLevel, playGame, poolPaticalWater, soundManager; the profile: infoPlayer::cointWin, idPanelBridge,
 //   levelBonusPanel, levelPlayer, listStrFlag, namePlayer; advanceLevel(), payCoins().
 
-#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -20,6 +19,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "values/tuning.h"
 
 #include <string>
 
@@ -27,7 +27,7 @@ class PlayerScript : public pw::Component {
 public:
     static inline pw::Ref<PlayerScript> Instance;
 
-    // Wiring: set by content/ when the racer is built.
+    // Wiring: set by scenes/ when the racer is built.
     pw::Ref<pw::Rigidbody> rb;
     pw::Ref<pw::CapsuleCollider> capsulerPlayer;
     pw::Ref<pw::Transform> rayPos;

@@ -2,12 +2,12 @@
 // racer knocking opponents out.
 #include "core/PlayerScript.h"
 
-#include "content/tags.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "opponents/knockOut.h"
 #include "race/countDownTimeItem.h"
 #include "race/soundManager.h"
+#include "values/tags.h"
 
 using namespace pw;
 

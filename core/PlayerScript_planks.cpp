@@ -2,9 +2,9 @@
 #include "core/PlayerScript.h"
 #include "core/carriedPlank.h"
 
-#include "content/tags.h"
 #include "core/playGame.h"
 #include "platform/render/components.h"
+#include "values/tags.h"
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/resources.h"

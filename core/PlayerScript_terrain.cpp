@@ -1,12 +1,12 @@
 // Climbing onto an island edge, falling into the water, and the contacts that lead there.
 #include "core/PlayerScript.h"
 
-#include "content/tags.h"
 #include "platform/services/analytics.h"
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
+#include "values/tags.h"
 
 using namespace pw;
 

@@ -1,12 +1,12 @@
 #include "core/carriedPlank.h"
 
-#include "content/tags.h"
 #include "core/playGame.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
+#include "values/tags.h"
 
 #include <glm/gtc/quaternion.hpp>
 

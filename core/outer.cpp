@@ -1,8 +1,8 @@
 #include "core/outer.h"
 
-#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "platform/core/tween.h"
+#include "values/tags.h"
 
 using namespace pw;
 

@@ -1,8 +1,8 @@
 #include "core/outerBridge.h"
 
-#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "core/outer.h"
+#include "values/tags.h"
 
 using namespace pw;
 

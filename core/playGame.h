@@ -6,18 +6,18 @@
 //   saveTimeItemSpeed; spendCoins(); stored keys "levelBonusPanel", "levelBonusTimeSpeed", "namePlayer",
 //   "saveTimeItemSpeed".
 
-#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/render/components.h"
 #include "platform/ui/widgets.h"
+#include "values/tuning.h"
 
 class playGame : public pw::Component {
 public:
     static inline pw::Ref<playGame> Instance;
 
-    // Wiring: set by content/ when the play scene is built.
+    // Wiring: set by scenes/ when the play scene is built.
     pw::Ref<pw::UiInputField> mainInputField;
     pw::Ref<pw::UiText> txtSetName;
     pw::Ref<pw::UiText> txtCountDown;

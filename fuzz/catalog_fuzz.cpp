@@ -2,9 +2,9 @@
 // the first two NUL bytes into the three files; the catalogue must load with fallbacks, never throw.
 //   build-fuzz/catalog_fuzz -max_total_time=300 fuzz/corpus_catalog
 
-#include "content/catalog.h"
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
+#include "values/catalog.h"
 
 #include <unistd.h>
 

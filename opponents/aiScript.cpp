@@ -1,6 +1,5 @@
 #include "opponents/aiScript.h"
 
-#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/carriedPlank.h"
@@ -13,6 +12,7 @@
 #include "race/loadingGame.h"
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
+#include "values/tags.h"
 
 #include <glm/geometric.hpp>
 

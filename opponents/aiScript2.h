@@ -25,7 +25,7 @@ class aiScript2 : public pw::Component, public opponentParts {
 public:
     static inline pw::Ref<aiScript2> Instance;
 
-    // Wiring: set by content/ when the opponent template is built.
+    // Wiring: set by scenes/ when the opponent template is built.
     pw::Ref<pw::SplineMover> pathMover;
 
     // Wiring taken from others: the spline index (eventLoadAi), the player's racer and the finish target

@@ -3,12 +3,12 @@
 
 #include "opponents/knockOut.h"
 
-#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/carriedPlank.h"
 #include "opponents/aiScript.h"
 #include "platform/core/tween.h"
 #include "race/loadLevel.h"
+#include "values/tags.h"
 
 using namespace pw;
 

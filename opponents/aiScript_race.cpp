@@ -1,13 +1,13 @@
 // The opponent's pickups, its knock-outs (given and taken) and its two finish sequences.
 #include "opponents/aiScript.h"
 
-#include "content/tags.h"
 #include "core/GameManager.h"
 #include "core/carriedPlank.h"
 #include "opponents/aiScript2.h"
 #include "opponents/knockOut.h"
 #include "platform/core/tween.h"
 #include "race/loadLevel.h"
+#include "values/tags.h"
 
 using namespace pw;
 

@@ -4,13 +4,13 @@
 // kind its agent and target, the spline kind its mover and path) and has its own steps.
 // Talks to: no other component and no profile field.
 
-#include "content/tuning.h"
 #include "platform/core/animator.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "values/tuning.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@
 enum class selectTypeAi { Normal = 0, CheckPositionPlayer = 1, CheckItem = 2, FollowPlayer = 3 };
 
 struct opponentParts {
-    // Wiring: set by content/ when the opponent template is built.
+    // Wiring: set by scenes/ when the opponent template is built.
     pw::Ref<pw::Rigidbody> rb;
     pw::Ref<pw::SphereCollider> coliderAi;
     pw::Ref<pw::Animator> playerAnim;

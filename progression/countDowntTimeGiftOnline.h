@@ -3,8 +3,8 @@
 // them across restarts (stored when the application pauses, quits, or the gift is collected).
 // Talks to: eventGifOnline; the profile: stored keys "isGiveGif", "timeRemaining".
 
-#include "content/tuning.h"
 #include "platform/core/engine.h"
+#include "values/tuning.h"
 
 #include <string>
 

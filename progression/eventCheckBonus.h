@@ -6,17 +6,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
+#include "values/tuning.h"
 
 #include <vector>
-
-struct priceBonusTimeSpeed {
-    float time = 0; // seconds added to the speed boost by the purchase that reaches this row's level
-    int price = 0;
-};
-
-struct priceBonusPanel {
-    int price = 0;
-};
 
 class eventCheckBonus : public pw::Component {
 public:

@@ -3,9 +3,9 @@
 // ready, and its popup collects the coins, which starts the full wait again.
 // Talks to: countDowntTimeGiftOnline; the profile: payCoins(); stored keys "isGiveGif".
 
-#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
+#include "values/tuning.h"
 
 class eventGifOnline : public pw::Component {
 public:

@@ -1,11 +1,11 @@
 #include "progression/gameSettings.h"
 
-#include "content/content.h"
 #include "platform/audio/audio.h"
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
+#include "values/tuning.h"
 
 #include <algorithm>
 

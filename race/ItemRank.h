@@ -1,6 +1,6 @@
 #pragma once
 // One row of the race's rank board: the finisher's name, coins and flag, and where the coins' flight to
-// the counter starts when the row is the player's. Wired by content/; filled by loadLevel::setInfoRank.
+// the counter starts when the row is the player's. Wired by scenes/; filled by loadLevel::setInfoRank.
 // Talks to: nothing; loadLevel writes it.
 
 #include "platform/core/object.h"

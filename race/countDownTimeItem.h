@@ -4,9 +4,9 @@
 // the race when the game is paused.
 // Talks to: the profile: infoPlayer::saveTimeItemSpeed.
 
-#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
+#include "values/tuning.h"
 
 class countDownTimeItem : public pw::Component {
 public:

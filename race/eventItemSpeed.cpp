@@ -1,7 +1,7 @@
 #include "race/eventItemSpeed.h"
 
-#include "content/tags.h"
 #include "platform/physics/collider.h"
+#include "values/tags.h"
 
 using namespace pw;
 

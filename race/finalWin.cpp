@@ -1,11 +1,11 @@
 #include "race/finalWin.h"
 
-#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "platform/nav/spline_mover.h"
+#include "values/tags.h"
 
 using namespace pw;
 

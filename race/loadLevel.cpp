@@ -1,6 +1,5 @@
 #include "race/loadLevel.h"
 
-#include "content/tags.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/core/animator.h"
@@ -10,6 +9,8 @@
 #include "progression/infoPlayer.h"
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"
+#include "values/names.h"
+#include "values/tags.h"
 
 using namespace pw;
 
@@ -27,8 +28,8 @@ void loadLevel::start() { eventLoadLevel(); }
 
 int loadLevel::levelNumberFor(int levelPlayer) {
     if (levelPlayer < 0) return 1;
-    if (levelPlayer <= 49) return levelPlayer + 1;
-    return Random::range(31, 50);
+    if (levelPlayer < content::kLevelCount) return levelPlayer + 1;
+    return Random::range(content::kReplayLevelFirst, content::kLevelCount);
 }
 
 void loadLevel::eventLoadLevel() {

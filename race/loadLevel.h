@@ -15,7 +15,7 @@ class loadLevel : public pw::Component {
 public:
     static inline pw::Ref<loadLevel> Instance;
 
-    // Wiring: set by content/ when the play scene is built.
+    // Wiring: set by scenes/ when the play scene is built.
     pw::Ref<pw::Object> characterPlayer;
     pw::Ref<pw::Transform> posLevel;
     pw::Ref<pw::Transform> parentArtCharacter;

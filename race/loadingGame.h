@@ -7,10 +7,10 @@
 // whatever the progress of the load, and hide their panel when full.
 // Talks to: playGame.
 
-#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/widgets.h"
+#include "values/tuning.h"
 
 #include <memory>
 #include <string>

@@ -3,13 +3,13 @@
 // armed racer knocking opponents out.
 #include "tests/support/racer_scene.h"
 
-#include "content/tags.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "platform/ui/widgets.h"
 #include "race/countDownTimeItem.h"
 #include "race/eventItemBoxing.h"
 #include "race/eventItemSpeed.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

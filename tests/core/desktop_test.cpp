@@ -3,7 +3,6 @@
 
 #include "tests/support/play_scene.h"
 
-#include "content/content.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
@@ -12,6 +11,7 @@
 #include "race/eventPanelWin.h"
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

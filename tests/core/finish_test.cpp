@@ -2,8 +2,8 @@
 // the winner's camera swing, a winner who misses every step, and the loser's walk.
 #include "tests/support/racer_scene.h"
 
-#include "content/tags.h"
 #include "race/loadLevel.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

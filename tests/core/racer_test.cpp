@@ -3,12 +3,12 @@
 // finish pay.
 #include "tests/support/racer_scene.h"
 
-#include "content/tags.h"
 #include "core/outer.h"
 #include "core/outerBridge.h"
 #include "platform/storage/prefs.h"
 #include "progression/profile_keys.h"
 #include "race/PlatformSpawner.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

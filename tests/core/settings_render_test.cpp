@@ -3,7 +3,6 @@
 #include "tests/support/racer_scene.h" // resetProfileMirror
 #include "tests/support/world_fixture.h"
 
-#include "content/content.h"
 #include "core/playGame.h"
 #include "platform/core/resources.h"
 #include "platform/render/renderer.h"
@@ -12,6 +11,7 @@
 #include "progression/profile_keys.h"
 #include "race/hideShowPanel.h"
 #include "race/panelSettings.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "tests/support/play_scene.h"
 
 #include "app/autopilot.h"
-#include "content/content.h"
 #include "platform/render/renderer.h"
 #include "race/changeColorMap.h"
 #include "race/eventCamera.h"
 #include "race/loadLevel.h"
 #include "race/soundManager.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // opponents.
 #include "tests/support/play_scene.h"
 
-#include "content/content.h"
 #include "core/GameManager.h"
 #include "opponents/aiScript2.h"
 #include "opponents/eventLoadAi.h"
 #include "progression/infoPlayer.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // taken, and both finish sequences with their rank-board rows.
 #include "tests/opponents/opponent_scene.h"
 
-#include "content/tags.h"
 #include "core/GameManager.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

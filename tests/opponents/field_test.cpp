@@ -2,11 +2,11 @@
 // in the countdown, racing over the level's navigation mesh from "GO!", and ranked live with the player.
 #include "tests/support/play_scene.h"
 
-#include "content/content.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "opponents/distanceCharacter.h"
 #include "opponents/eventLoadAi.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

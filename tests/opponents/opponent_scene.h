@@ -12,11 +12,11 @@
 #include "race/ItemRank.h"
 #include "tests/support/racer_scene.h"
 
-#include "content/content.h"
 #include "opponents/aiScript.h"
 #include "opponents/aiScript2.h"
 #include "platform/ui/widgets.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 // collider as ground, knock-outs across the two kinds, and its ungated finish.
 #include "tests/opponents/opponent_scene.h"
 
-#include "content/tags.h"
 #include "opponents/eventLoadAi.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

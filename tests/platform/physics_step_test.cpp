@@ -1,8 +1,8 @@
 // What the contact callbacks report when objects are taken, hidden or destroyed around a physics step.
 
-#include "content/tags.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/world_fixture.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

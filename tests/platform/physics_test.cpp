@@ -1,9 +1,9 @@
 // Physics scenes: each test builds a few boxes and bodies, steps frames of one physics step each, and
 // checks what the bodies did and what the components were told.
 
-#include "content/tags.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/world_fixture.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The flag on the player's racer: the location service's answer, each way it can go wrong, and the
 // locale's territory when no service is set.
-#include "content/content.h"
 #include "core/PlayerScript.h"
 #include "platform/render/components.h"
 #include "platform/services/background_jobs.h"
@@ -10,6 +9,7 @@
 #include "progression/setFlagCharacter.h"
 #include "race/ItemRank.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 #include "tests/support/local_server.h"
 #include "tests/support/play_scene.h"
 #include "tests/support/world_fixture.h"

@@ -2,7 +2,6 @@
 // and the previews, scrolling, spinning, the random character unlock, coins for a video, and the way back.
 #include "tests/support/play_scene.h"
 
-#include "content/catalog.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/ui_system.h"
 #include "progression/eventLoadSceneShop.h"
@@ -14,6 +13,7 @@
 #include "progression/profile_keys.h"
 #include "progression/rotateDetailShop.h"
 #include "race/loadLevel.h"
+#include "values/catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "race/finalWin.h"
 
-#include "content/tags.h"
 #include "opponents/aiScript.h"
+#include "values/tags.h"
 
 #include "platform/physics/collider.h"
 #include "tests/race/race_world.h"

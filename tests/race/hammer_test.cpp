@@ -1,8 +1,8 @@
 // The hammer obstacle against the real racer: its head is solid and shoves the racer aside.
 #include "tests/support/play_scene.h"
 
-#include "content/content.h"
 #include "race/rotateHammer.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // through, and the race panel's timers know the boost's length, bought time included.
 #include "tests/support/play_scene.h"
 
-#include "content/content.h"
 #include "platform/physics/collider.h"
 #include "progression/profile_keys.h"
 #include "race/countDownTimeItem.h"
 #include "race/loadLevel.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // and the item timers' bars and boost length.
 #include "tests/support/world_fixture.h"
 
-#include "content/tags.h"
 #include "platform/core/resources.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
@@ -11,6 +10,7 @@
 #include "race/eventItemBoxing.h"
 #include "race/eventItemSpeed.h"
 #include "race/eventLoadItem.h"
+#include "values/tags.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,6 @@
 #include "tests/support/racer_scene.h" // resetProfileMirror, audioCount
 #include "tests/support/world_fixture.h"
 
-#include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -19,6 +18,7 @@
 #include "platform/storage/prefs.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
+#include "scenes/content.h"
 
 #include <functional>
 #include <memory>

@@ -10,9 +10,9 @@
 //   s.racer->carryWoodPanels();
 //   s.go();                            // "GO!": the next frame races
 
-#include "content/tags.h"
 #include "tests/support/profile_mirror.h"
 #include "tests/support/world_fixture.h"
+#include "values/tags.h"
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"

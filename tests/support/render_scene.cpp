@@ -1,10 +1,10 @@
 #include "tests/support/render_scene.h"
 
-#include "content/tags.h"
 #include "platform/core/animator.h"
 #include "platform/render/character.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "values/tags.h"
 
 #include <cmath>
 

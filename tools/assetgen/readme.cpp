@@ -10,7 +10,7 @@ void makeReadme(Context& ctx) {
 
 Everything in this folder except `levels/` is written by `tools/assetgen` from a seed
 (`assetgen [--out DIR] [--seed N] [--only PART]`, default: this folder, seed 1). Do not edit the files by hand:
-change the tool and run it again. `tests/content/assets_test.cpp` checks that a fresh run gives the committed files.
+change the tool and run it again. `tests/scenes/assets_test.cpp` checks that a fresh run gives the committed files.
 
 Picture fields in the JSON files hold resource-store paths without extension: `resources.image("themes/top_0")`
 loads `assets/themes/top_0.png`. Colours are `[r, g, b]` from 0 to 1. PNGs are RGBA, top row first.

@@ -9,7 +9,6 @@
 // (the gift popup while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and
 // shop_planks (the two shop pages, opened through the lobby's buttons), shop_spin (the character page with the previews
 // half-way through a drag).
-#include "content/content.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -28,6 +27,7 @@
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
+#include "scenes/content.h"
 
 #include <cstdio>
 #include <cstdlib>

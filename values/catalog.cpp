@@ -1,4 +1,4 @@
-#include "content/catalog.h"
+#include "values/catalog.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"

@@ -1,8 +1,7 @@
 // Templates of the things a race is made of: the planks (lying, carried, laid), the splash, the two
 // pickups, and the fifty level templates built from the level files.
-#include "content/content.h"
+#include "scenes/content.h"
 
-#include "content/catalog.h"
 #include "core/GameManager.h"
 #include "core/outer.h"
 #include "core/outerBridge.h"
@@ -21,6 +20,7 @@
 #include "race/eventLoadItem.h"
 #include "race/finalWin.h"
 #include "race/rotateHammer.h"
+#include "values/catalog.h"
 
 #include <map>
 
@@ -327,7 +327,7 @@ void registerTemplates(Engine& e) {
     r.registerTemplate("Item/Speed", buildItemSpeed);
     r.registerTemplate("Item/Boxing", buildItemBoxing);
     registerOpponentTemplates(e);
-    for (int n = 1; n <= 50; ++n) {
+    for (int n = 1; n <= kLevelCount; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
             auto lv = levelData(n);
             if (!lv) return;

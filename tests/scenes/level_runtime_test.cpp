@@ -1,7 +1,7 @@
 // The game's own load of a level file: a level that fails its check is refused with one line, never built.
 
-#include "content/content.h"
 #include "platform/level/level_data.h"
+#include "scenes/content.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>

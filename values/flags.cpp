@@ -1,5 +1,6 @@
 // The player's flag: where it asks, and which of our flags each locale territory flies.
-#include "content/content.h"
+#include "values/flags.h"
+#include "values/tuning.h"
 
 #include <cstdlib>
 

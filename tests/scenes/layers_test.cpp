@@ -3,10 +3,10 @@
 // through everything.
 #include "tests/support/world_fixture.h"
 
-#include "content/content.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "scenes/content.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content/ui_kit.h"
+#include "scenes/ui_kit.h"
 
 #include "platform/core/resources.h"
 #include "platform/ui/ui_build.h"

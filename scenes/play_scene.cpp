@@ -1,10 +1,6 @@
 // The play scene: the racer, the camera rig, sound, the theme, the level anchor, and the four panels with
 // the pause menu, the progress bar, the rank board and the rate prompt. Layout for a 1080 x 1920 portrait
 // reference screen.
-#include "content/catalog.h"
-#include "content/content.h"
-#include "content/lobby_panels.h"
-#include "content/ui_kit.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
 #include "platform/audio/audio.h"
@@ -36,6 +32,10 @@
 #include "race/poolPaticalWater.h"
 #include "race/soundManager.h"
 #include "race/txtLookAtCamera.h"
+#include "scenes/content.h"
+#include "scenes/lobby_panels.h"
+#include "scenes/ui_kit.h"
+#include "values/catalog.h"
 
 using namespace pw;
 

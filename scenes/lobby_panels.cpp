@@ -1,10 +1,8 @@
 // The lobby's economy panels, laid out for the 1080 x 1920 portrait reference screen around the lobby of
 // play_scene.cpp: the two upgrade cards above the steering hint, the calendar and gift buttons down the left
 // edge under the settings button, and the popups as dimmed cards over the whole screen.
-#include "content/lobby_panels.h"
+#include "scenes/lobby_panels.h"
 
-#include "content/content.h"
-#include "content/ui_kit.h"
 #include "core/playGame.h"
 #include "progression/allProductShop.h"
 #include "progression/autoShowDaily.h"
@@ -16,6 +14,8 @@
 #include "progression/eventHightLightCoint.h"
 #include "progression/eventProcessPanel.h"
 #include "progression/scrDayDaily.h"
+#include "scenes/content.h"
+#include "scenes/ui_kit.h"
 
 using namespace pw;
 

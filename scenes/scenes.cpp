@@ -1,7 +1,4 @@
-// The scenes by name, the shared theme materials and the authored tuning.
-#include "content/catalog.h"
-#include "content/content.h"
-#include "content/ui_kit.h"
+// The scenes by name and the shared theme materials.
 #include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/physics_world.h"
@@ -12,6 +9,9 @@
 #include "race/AdsManager.h"
 #include "race/init.h"
 #include "race/loadingGame.h"
+#include "scenes/content.h"
+#include "scenes/ui_kit.h"
+#include "values/catalog.h"
 
 using namespace pw;
 
@@ -23,11 +23,6 @@ void buildShopScene(Engine& e);
 ThemeMaterials& themeMaterials() {
     static ThemeMaterials m{makeMaterial(Vec3(1)), makeMaterial(Vec3(1)), makeMaterial(Vec4(0.35f, 0.75f, 0.95f, 1))};
     return m;
-}
-
-const Tuning& tuning() {
-    static const Tuning t;
-    return t;
 }
 
 namespace {

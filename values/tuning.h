@@ -2,10 +2,18 @@
 // The game's authored values in one place: the scenes set them on their components, and a component's
 // field starts from the same value, so a component built by hand (a test, a tool) plays like the game's.
 
-#include "progression/eventCheckBonus.h"
-
 #include <array>
 #include <vector>
+
+// The upgrade tables' rows (the lobby's upgrade panel reads them).
+struct priceBonusTimeSpeed {
+    float time = 0; // seconds added to the speed boost by the purchase that reaches this row's level
+    int price = 0;
+};
+
+struct priceBonusPanel {
+    int price = 0;
+};
 
 namespace content {
 

@@ -2,9 +2,6 @@
 // small stack) that the player spins by dragging, and under it the page the lobby chose - the character
 // tiles with the random unlock and the coin video, or the plank-skin tiles. Layout for a 1080 x 1920
 // portrait reference screen, in the look of the lobby.
-#include "content/catalog.h"
-#include "content/content.h"
-#include "content/ui_kit.h"
 #include "platform/audio/audio.h"
 #include "platform/core/animator.h"
 #include "platform/core/resources.h"
@@ -16,6 +13,9 @@
 #include "progression/loadItemShop.h"
 #include "progression/rotateDetailShop.h"
 #include "race/soundManager.h"
+#include "scenes/content.h"
+#include "scenes/ui_kit.h"
+#include "values/catalog.h"
 
 using namespace pw;
 

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
+#include "values/palette.h"
 
 #include <functional>
 #include <string>
@@ -13,13 +14,6 @@ namespace content {
 
 using pw::Vec2;
 using pw::Vec4;
-
-// The UI's palette: texts in white or ink, cards on a near-white panel over a shade that dims the scene.
-inline const Vec4 kWhite(1);
-inline const Vec4 kInk(0.11f, 0.16f, 0.27f, 1);
-inline const Vec4 kPanel(1, 1, 1, 0.94f);
-inline const Vec4 kShade(0.05f, 0.08f, 0.16f, 0.55f);
-inline const Vec4 kGold(1.0f, 0.82f, 0.2f, 1);
 
 // Anchors by name: where on the parent the element sticks.
 struct Anchor {

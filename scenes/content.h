@@ -1,11 +1,13 @@
 #pragma once
 // The authored content: templates, level templates and scenes, registered with the engine by name.
 
-#include "content/tags.h"
-#include "content/tuning.h"
 #include "platform/core/engine.h"
 #include "platform/level/level_data.h"
 #include "platform/render/material.h"
+#include "values/flags.h"
+#include "values/names.h"
+#include "values/tags.h"
+#include "values/tuning.h"
 
 #include <array>
 #include <map>
@@ -21,16 +23,11 @@ struct ThemeMaterials {
 };
 ThemeMaterials& themeMaterials();
 
-// The address the player's flag asks: PLANKWAY_LOCATION_URL when set, else the tuning's.
-std::string locationUrl();
-// Our flag image name for each locale territory we have a flag for ("GB" -> "united kingdom").
-const std::map<std::string, std::string>& territoryFlags();
-
 void buildLevel(pw::Object& root, const pw::level::LevelData& level);
 void buildHammer(pw::Object& parent, const pw::level::Hammer& hammer);
 // The shop's plank-skin preview: a small stack of the skin's planks.
 void buildShopPlanks(pw::Object& root, int skin);
-// Level n (1..50) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
+// Level n (1..kLevelCount) as read from its file, parsed once and kept: rebuilds (retry, home) and the autopilot
 // reuse it. Null, with one error line, when the file cannot be read or fails the level check.
 std::shared_ptr<const pw::level::LevelData> levelData(int n);
 void registerTemplates(pw::Engine& e);
@@ -48,10 +45,5 @@ void registerContent(pw::Engine& e);
 
 // A plain screen with a title and a message, for what keeps the game from starting (its profile in use).
 void showNotice(pw::Engine& e, const std::string& title, const std::string& message);
-
-// Scene names.
-inline constexpr const char* kFirstScene = "Start";
-inline constexpr const char* kPlayScene = "SampleScene";
-inline constexpr const char* kShopScene = "ShopScene";
 
 } // namespace content

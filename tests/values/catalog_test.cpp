@@ -1,8 +1,8 @@
 // The catalogue files (looks, plank skins, themes) are outside input: a field of the wrong type is
 // reported with its file and field, and the built-in value takes its place.
 
-#include "content/catalog.h"
 #include "tests/support/world_fixture.h"
+#include "values/catalog.h"
 
 #include <gtest/gtest.h>
 

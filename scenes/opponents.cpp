@@ -1,7 +1,7 @@
 // The opponents: their templates (one per look drawn from the characters) and the roster part of a level
 // template (slots, authored paths and switches, the roster, the naming step and the live standings).
-#include "content/catalog.h"
-#include "content/content.h"
+#include "scenes/content.h"
+#include "values/catalog.h"
 
 #include "core/GameManager.h"
 #include "opponents/aiScript.h"

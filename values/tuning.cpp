@@ -1,0 +1,10 @@
+#include "values/tuning.h"
+
+namespace content {
+
+const Tuning& tuning() {
+    static const Tuning t;
+    return t;
+}
+
+} // namespace content
