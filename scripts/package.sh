@@ -40,7 +40,11 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$OUT/src" -B "$OUT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLANKWAY_TESTS=OFF \
+# Debian's build flags, hardening included (CMake reads CXXFLAGS and LDFLAGS, not CPPFLAGS); Release's
+# own -O3 comes after their -O2 and wins.
+flags() { (cd "$OUT/src" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
+CFLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+  cmake -S "$OUT/src" -B "$OUT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLANKWAY_TESTS=OFF \
   -DPLANKWAY_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DPLANKWAY_INSTALL_BINDIR=games \
   -DPLANKWAY_INSTALL_DATADIR=share/games/plankway "${launcher[@]}" >/dev/null
 cmake --build "$OUT/build" -j "${PLANKWAY_JOBS:-$(nproc)}" >/dev/null
@@ -58,14 +62,22 @@ dpkg-deb --info "$OUT/$deb" | sed -n '/^ Package:/,$p'
 echo
 dpkg-deb --contents "$OUT/$deb"
 
+# The player, and lintian (which warns when run as root), run as nobody when setpriv can make it so.
+as_nobody=()
+if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  as_nobody=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+
 step "lintian"
-# Every tag at warning or above fails the package; the informational ones are shown too.
-lintian --display-info --fail-on error,warning "$OUT/$deb" || fail "lintian finds errors or warnings (above)"
+# Every tag at warning or above fails the package; the informational ones and the overridden ones (with
+# the reason in packaging/lintian-overrides) are shown too.
+"${as_nobody[@]}" env -i PATH=/usr/bin:/bin HOME=/tmp lintian --display-info --show-overrides \
+  --fail-on error,warning "$OUT/$deb" || fail "lintian finds errors or warnings (above)"
 echo "lintian: no errors, no warnings"
 
 # What the package manager's part of the machine holds, to compare before and after.
 snapshot() {
-  find /usr /etc /opt /srv /var/games /var/lib/dpkg/info -xdev 2>/dev/null | LC_ALL=C sort
+  { find /usr /etc /opt /srv /var/games /var/lib/dpkg/info -xdev 2>/dev/null || true; } | LC_ALL=C sort
 }
 packages() { dpkg-query -W -f='${binary:Package}\n' | LC_ALL=C sort; }
 snapshot >"$OUT/files-before.txt"
@@ -80,12 +92,10 @@ LC_ALL=C comm -13 "$OUT/packages-before.txt" <(packages) | grep -vx plankway >"$
 step "The installed game, as a player with a fresh home"
 player="$(mktemp -d /tmp/plankway-player.XXXXXX)"
 chmod 755 "$player"
-as_player=(env -i HOME="$player" PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games LANG=C.UTF-8)
 # An unprivileged player cannot write anywhere but its home; without setpriv the game runs as root.
-if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-  chown nobody "$player"
-  as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "${as_player[@]}")
-fi
+[ ${#as_nobody[@]} -eq 0 ] || chown nobody "$player"
+as_player=("${as_nobody[@]}" env -i HOME="$player" PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+  LANG=C.UTF-8)
 [ -f /usr/share/man/man6/plankway.6.gz ] || fail "the manual page is not installed"
 echo "plankway on the player's PATH: $("${as_player[@]}" sh -c 'command -v plankway')"
 "${as_player[@]}" plankway --version
