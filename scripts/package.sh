@@ -58,7 +58,7 @@ step "cpack -G DEB"
 (cd "$OUT/build" && umask 022 && cpack -G DEB >/dev/null)
 deb="plankway_${version}_amd64.deb"
 mv "$OUT/build/$deb" "$OUT/$deb"
-dpkg-deb --info "$OUT/$deb" | sed -n '/^ Package:/,$p'
+dpkg-deb --field "$OUT/$deb"
 echo
 dpkg-deb --contents "$OUT/$deb"
 
@@ -84,8 +84,8 @@ snapshot >"$OUT/files-before.txt"
 packages >"$OUT/packages-before.txt"
 
 step "apt-get install ./$deb"
-(cd "$OUT" && apt-get install -y "./$deb") ||
-  { apt-get update >/dev/null && (cd "$OUT" && apt-get install -y "./$deb"); }
+(cd "$OUT" && apt-get install -y -o Dpkg::Use-Pty=0 "./$deb") ||
+  { apt-get update >/dev/null && (cd "$OUT" && apt-get install -y -o Dpkg::Use-Pty=0 "./$deb"); }
 LC_ALL=C comm -13 "$OUT/packages-before.txt" <(packages) | grep -vx plankway >"$OUT/pulled-in.txt" || true
 [ -s "$OUT/pulled-in.txt" ] && echo "installed with it: $(tr '\n' ' ' <"$OUT/pulled-in.txt")"
 
@@ -105,7 +105,7 @@ grep -Eq '^race 1 level 1 (finished|fell|timeout) ' "$OUT/race.txt" || fail "the
 echo "the player's data folder: $(cd "$player" && find .local -type f | LC_ALL=C sort | tr '\n' ' ')"
 
 step "apt-get purge plankway"
-apt-get purge -y plankway
+apt-get purge -y -o Dpkg::Use-Pty=0 plankway
 ! dpkg -s plankway >/dev/null 2>&1 || fail "dpkg still knows plankway after the purge"
 dpkg-deb --fsys-tarfile "$OUT/$deb" | tar -t | sed -n 's|^\./|/|; /[^/]$/p' | while read -r f; do
   [ ! -e "$f" ] || fail "left behind: $f"
