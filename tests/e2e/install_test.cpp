@@ -52,6 +52,9 @@ TEST(Install, TheInstalledGameFindsItsDataBesideItAndPlays) {
     entry << desktop.rdbuf();
     EXPECT_NE(entry.str().find("Exec=plankway"), std::string::npos);
     EXPECT_NE(entry.str().find("Icon=plankway"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "man" / "man6" / "plankway.6.gz"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "plankway" / "copyright"));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "doc" / "plankway" / "changelog.gz"));
 
     // Not the source tree's folder: the one installed beside the executable.
     Outcome version = run("env -u PLANKWAY_ASSETS \"" + exe.string() + "\" --version");
@@ -63,4 +66,36 @@ TEST(Install, TheInstalledGameFindsItsDataBesideItAndPlays) {
     EXPECT_EQ(race.status, 0) << race.out;
     EXPECT_NE(race.out.find("race 1"), std::string::npos) << race.out;
     fs::remove_all(root);
+}
+
+// The manual page is written from --help at build time: every option and variable the help lists has an
+// entry of its own, named as typed (roff's minus signs, not hyphens, so a search or a copy finds it), and
+// man formats the page without a warning.
+TEST(Install, TheManualPageHasAnEntryForEveryItemOfTheHelp) {
+    const fs::path build = PLANKWAY_BINARY_DIR;
+    Outcome help = run("\"" + (build / "plankway").string() + "\" --help");
+    ASSERT_EQ(help.status, 0) << help.out;
+    std::ifstream in(build / "plankway.6");
+    std::stringstream page;
+    page << in.rdbuf();
+    ASSERT_FALSE(page.str().empty());
+
+    std::istringstream lines(help.out);
+    int items = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 3 || line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        std::string roff;
+        for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.str().find(".TP\n\\fB" + roff + "\\fR"), std::string::npos) << name;
+        ++items;
+    }
+    EXPECT_GT(items, 0) << help.out;
+    EXPECT_NE(page.str().find(".SH ENVIRONMENT\n.TP\n\\fBPLANKWAY_ASSETS\\fR"), std::string::npos);
+
+    if (run("command -v man").status != 0) GTEST_SKIP() << "no man to format the page with";
+    Outcome warnings =
+        run("{ man --warnings -E UTF-8 -l -Tutf8 -Z \"" + (build / "plankway.6").string() + "\" 2>&1 >/dev/null; }");
+    EXPECT_EQ(warnings.status, 0) << warnings.out;
+    EXPECT_EQ(warnings.out, "");
 }
