@@ -20,8 +20,11 @@ namespace {
 
 void advanceLevelNumber() { infoPlayer::advanceLevel(); }
 
+// The level bar comes up where the rank and the boost bars stood: those are over with the race.
 void showResultProgress() {
     if (auto* panels = hideShowPanel::Instance.get()) panels->showProcess(true);
+    if (auto* pg = playGame::Instance.get())
+        if (Object* hud = pg->hudRace.get()) hud->setActive(false);
 }
 } // namespace
 

@@ -30,6 +30,7 @@ void playGame::eventPlayGame() {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioCountDownTime();
     Analytics::logEvent("race_start", {{"level", std::int64_t{infoPlayer::levelPlayer} + 1}});
     if (auto* t = txtRankPlayer.get()) t->object().setActive(false);
+    if (Object* hud = hudRace.get()) hud->setActive(true);
     auto* gm = GameManager::Instance.get();
     if (gm) {
         Transform* ais = gm->parentAi.get();

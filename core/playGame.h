@@ -22,6 +22,7 @@ public:
     pw::Ref<pw::UiText> txtSetName;
     pw::Ref<pw::UiText> txtCountDown;
     pw::Ref<pw::UiText> txtRankPlayer;
+    pw::Ref<pw::Object> hudRace; // the rank and the boost bars, shown from the countdown to the finish
     pw::Ref<pw::UiText> txtRankExtraPlayer;
     pw::Ref<pw::UiText> txtCoint;
     pw::Ref<pw::Transform> parentPanelWoodsBuild;

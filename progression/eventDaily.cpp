@@ -152,9 +152,10 @@ void eventDaily::eventGif(bool isX2) {
     if (countDayDaily + 1 < countDay) {
         if (isX2) {
             Ref<eventDaily> self(this);
-            Ads::showRewardedVideo([self](bool completed, const std::string& advertiser) {
-                if (auto* d = self.get()) d->finishClaimX2(completed, advertiser);
-            });
+            Ads::showRewardedVideo("Watch to double today's reward",
+                                   [self](bool completed, const std::string& advertiser) {
+                                       if (auto* d = self.get()) d->finishClaimX2(completed, advertiser);
+                                   });
             return;
         }
         eventHightLightCoint::playFrom(posStartHightLightCoint);

@@ -44,7 +44,9 @@ void eventOpenCharacter::eventOpenRandom() {
 void eventOpenCharacter::getCointVideo() {
     playClick();
     Ref<eventOpenCharacter> self(this);
-    Ads::showRewardedVideo([self](bool completed, const std::string& advertiser) {
+    auto* shop = loadItemShop::Instance.get();
+    const std::string reward = "Watch for " + std::to_string(shop ? shop->cointVideo : 0) + " coins";
+    Ads::showRewardedVideo(reward, [self](bool completed, const std::string& advertiser) {
         if (auto* me = self.get()) me->finishGetCointVideo(completed, advertiser);
     });
 }

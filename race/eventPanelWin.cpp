@@ -49,7 +49,7 @@ void eventPanelWin::showRate() {
 void eventPanelWin::adsVideoX2() {
     playClick();
     Ref<eventPanelWin> self(this);
-    Ads::showRewardedVideo([self](bool completed, const std::string& advertiser) {
+    Ads::showRewardedVideo("Watch to double your coins", [self](bool completed, const std::string& advertiser) {
         if (auto* panel = self.get()) panel->finishAdsX2(completed, advertiser);
     });
 }

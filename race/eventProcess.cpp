@@ -2,6 +2,7 @@
 
 #include "progression/infoPlayer.h"
 #include "race/changeColorMap.h"
+#include "values/palette.h"
 
 #include <cmath>
 
@@ -20,7 +21,21 @@ void eventProcess::updateProcess() {
     float number = levelMaxProcess;
     for (auto it = txtProcess.rbegin(); it != txtProcess.rend(); ++it, number -= 1)
         if (auto* t = it->get()) t->text = std::to_string(static_cast<int>(number));
+    markLevel(level);
     if (auto* theme = changeColorMap::Instance.get()) theme->changeBgProcess();
+}
+
+void eventProcess::markLevel(float level) {
+    float number = levelMaxProcess;
+    for (auto it = txtProcess.rbegin(); it != txtProcess.rend(); ++it, number -= 1) {
+        UiText* t = it->get();
+        Transform* dot = t ? t->transform().parent() : nullptr;
+        auto* disc = dot ? dot->object().getComponent<UiImage>() : nullptr;
+        if (!disc) continue;
+        const bool current = number == level;
+        disc->color = current ? content::kGold : content::kWhite;
+        dot->setLocalScale(Vec3(current ? 1.25f : 1.0f));
+    }
 }
 
 void eventProcess::updateProcess1() {
@@ -28,6 +43,7 @@ void eventProcess::updateProcess1() {
     processNow = std::ceil(level / allLevelOneProcess);
     levelMaxProcess = processNow * allLevelOneProcess;
     levelMinProcess = levelMaxProcess - 4;
+    markLevel(level + 1);
     startRoutine(loadFillAmount((level + 1 - levelMinProcess) * 0.2f));
 }
 

@@ -26,5 +26,7 @@ public:
     void start() override;
     void updateProcess();
     void updateProcess1();
+    // The dot of the level the player races next stands out: gold and a size larger.
+    void markLevel(float level);
     pw::Routine loadFillAmount(float fill);
 };

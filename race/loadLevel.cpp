@@ -105,6 +105,7 @@ void loadLevel::setInfoRank(int idFlag, const std::string& name, int coint, bool
             img->sprite = flags[static_cast<std::size_t>(idFlag)];
         if (auto* t = item->txtName.get()) t->text = name;
         if (auto* t = item->txtCoint.get()) t->text = std::to_string(coint);
+        if (auto* img = item->imgCoint.get()) img->sprite = sprRankPlanks;
     }
     ++rank;
 }
@@ -113,8 +114,10 @@ void loadLevel::setCointRankPlayer(int coint) {
     Transform* board = listRank.get();
     if (!board) return;
     if (Transform* row = board->child(rankPlayer))
-        if (auto* item = row->object().getComponent<ItemRank>())
+        if (auto* item = row->object().getComponent<ItemRank>()) {
             if (auto* t = item->txtCoint.get()) t->text = std::to_string(coint);
+            if (auto* img = item->imgCoint.get()) img->sprite = sprRankCoins;
+        }
 }
 
 void loadLevel::resetRank() {

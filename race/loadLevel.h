@@ -22,6 +22,7 @@ public:
     std::vector<std::string> allAi;
     pw::Ref<pw::Transform> listRank;
     pw::ImagePtr sprBgRankPlayer, sprBgRankAi;
+    pw::ImagePtr sprRankPlanks, sprRankCoins; // the icon of a row's count: planks carried, coins paid
     // Not wired or filled by the game.
     pw::Ref<pw::Transform> posPrbCharacter;
     std::vector<std::string> listNameCharacter;

@@ -17,6 +17,9 @@
 
 namespace content {
 
+// The height of the name over every racer, in world units: readable at a glance from the race camera.
+inline constexpr float kNameLabelSize = 0.36f;
+
 // The shared materials the theme changes: island tops, island sides, water.
 struct ThemeMaterials {
     pw::MaterialPtr top, side, water;

@@ -82,9 +82,9 @@ void buildOpponent(Object& root, int lookIndex) {
     Object& label = child(root, "Label", Vec3(0, 1.75f, 0));
     label.addComponent<txtLookAtCamera>();
     auto& name = child(label, "Name").addComponent<TextLabel3D>();
-    name.size = 0.2f;
+    name.size = kNameLabelSize;
     // Its own material: the flag component paints the drawn flag onto it.
-    Object& flagObj = child(label, "Flag", Vec3(0, 0.26f, 0));
+    Object& flagObj = child(label, "Flag", Vec3(0, 0.38f, 0));
     auto flagLook = makeMaterial(Vec3(1));
     // The neutral flag until the opponent starts and draws its own.
     flagLook->setTexture("_MainTex", root.engine().resources().image("flag/default"));

@@ -182,7 +182,7 @@ PlayerScript& buildRacer(Engine& e) {
 
     Object& label = child(o, "Name", Vec3(0, 1.75f, 0));
     auto& name = label.addComponent<TextLabel3D>();
-    name.size = 0.2f;
+    name.size = kNameLabelSize;
     label.addComponent<txtLookAtCamera>();
     racer.txtNamePlayer = ref(name);
     buildFlag(o);
@@ -197,7 +197,7 @@ Object& buildLooks(PlayerScript& racer) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         Object& look = child(looks, "Character" + std::to_string(i));
         look.addComponent<Animator>();
-        look.addComponent<CharacterModel>(all[i]);
+        look.addComponent<CharacterModel>(all[i]).showThroughCover = true;
         auto& art = look.addComponent<artCharacter>();
         Object& crown = child(look, "Crown", Vec3(0, 1.25f, 0));
         crown.addComponent<MeshRenderer>(MeshKind::Cone, gold, Vec3(0.32f, 0.22f, 0.32f));
@@ -337,11 +337,14 @@ UiImage& boostBar(Object& parent, const std::string& name, float y, const std::s
 void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     Object& race = rect(root, "PanelRace", Anchor::fill(), {0, 0}, {0, 0});
     ui.race = &race;
-    auto& count = text(race, "CountDown", Anchor::center(), {0, 200}, {700, 400}, "", 260, kWhite);
+    // High in the sky over the start island: the racers stand in the middle of the screen.
+    auto& count = text(race, "CountDown", Anchor::top(), {0, -140}, {700, 400}, "", 260, kWhite);
     count.transform().setLocalScale(Vec3(0));
     pg.txtCountDown = ref(count);
-    // Below the level bar, which comes up over the race panel for the finish.
-    auto& rank = text(race, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
+    // The rank and the boost bars stand where the level bar comes up for the finish: the win run hides them.
+    Object& hud = rect(race, "Hud", Anchor::fill(), {0, 0}, {0, 0});
+    pg.hudRace = Ref<Object>(hud);
+    auto& rank = text(hud, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
     // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
     auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
@@ -359,8 +362,8 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     bars.timeSpeedNormal = tuning().timeSpeedNormal;
     bars.timeItemBoxing = tuning().timeItemBoxing;
     // Below the level bar, beside the rank.
-    bars.imgItemSpeed = ref(boostBar(race, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
-    bars.imgItemBoxing = ref(boostBar(race, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
+    bars.imgItemSpeed = ref(boostBar(hud, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
+    bars.imgItemBoxing = ref(boostBar(hud, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
 }
 
 // The card both end-of-race panels share: a solid body under a coloured band that carries the title.
@@ -379,6 +382,8 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
     lv.sprBgRankAi = sprite("ui/tile");
+    lv.sprRankPlanks = sprite("ui/icon_plank");
+    lv.sprRankCoins = sprite("ui/coin");
     for (int i = 0; i < 8; ++i) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
@@ -395,7 +400,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
         auto& name = text(row, "Name", Anchor::center(), {-15, 0}, {350, 80}, "", 46, kInk, false);
         name.align = UiText::Align::Left;
         item.txtName = ref(name);
-        image(row, "Coin", Anchor::center(), {215, 0}, {56, 56}, "ui/coin");
+        item.imgCoint = ref(image(row, "Count", Anchor::center(), {215, 0}, {60, 60}, "ui/icon_plank"));
         auto& coins = text(row, "Coins", Anchor::center(), {310, 0}, {120, 80}, "0", 48, kInk, false);
         coins.align = UiText::Align::Right;
         item.txtCoint = ref(coins);
@@ -469,13 +474,39 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     auto& panelLose = lose.addComponent<eventPanelLose>();
-    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 760}, 160);
-    image(card, "Plank", Anchor::center(), {0, 90}, {220, 220}, "ui/icon_plank");
-    text(card, "Sub", Anchor::center(), {0, -90}, {860, 100}, "You ran out of planks", 60, kInk, false);
-    text(card, "Tip", Anchor::center(), {0, -190}, {860, 90}, "Pick up more before the water", 46,
-         Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
+    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 1180}, 150);
+    image(card, "Plank", Anchor::top(), {-370, -215}, {110, 110}, "ui/icon_plank");
+    auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, "You ran out of planks", 56, kInk, false);
+    sub.align = UiText::Align::Left;
+    auto& tip = text(card, "Tip", Anchor::top(), {90, -270}, {700, 60}, "Pick up more before the water", 42,
+                     Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
+    tip.align = UiText::Align::Left;
+    // The race so far: a row per racer, the player's highlighted, as many as the result board holds.
+    Object& board = rect(card, "Standings", Anchor::top(), {0, -340}, {860, 8 * 96});
+    panelLose.sprBgRankPlayer = sprite("ui/tile_selected");
+    panelLose.sprBgRankAi = sprite("ui/tile");
+    for (int i = 0; i < 8; ++i) {
+        Object& rowObj = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -6.0f - 96.0f * i}, {820, 84});
+        auto& bg = rowObj.addComponent<UiImage>();
+        bg.sprite = panelLose.sprBgRankAi;
+        bg.border = Vec4(42);
+        bg.raycastTarget = false;
+        eventPanelLose::standingRow row;
+        row.bg = ref(bg);
+        row.place = ref(text(rowObj, "Place", Anchor::center(), {-320, 0}, {110, 80}, "-", 44, kInk, false));
+        row.flag = ref(image(rowObj, "Flag", Anchor::center(), {-215, 0}, {84, 56}, "flag/default"));
+        auto& name = text(rowObj, "Name", Anchor::center(), {20, 0}, {340, 80}, "", 44, kInk, false);
+        name.align = UiText::Align::Left;
+        row.name = ref(name);
+        auto& state = text(rowObj, "State", Anchor::center(), {300, 0}, {180, 80}, "", 40,
+                           Vec4(kInk.r, kInk.g, kInk.b, 0.7f), false);
+        state.align = UiText::Align::Right;
+        row.state = ref(state);
+        rowObj.setActive(false);
+        panelLose.rowsStanding.push_back(row);
+    }
     button(
-        lose, "Retry", Anchor::bottom(), {0, 320}, {560, 200}, "ui/button_green", "RETRY",
+        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", "RETRY",
         [p = ref(panelLose)] {
             if (auto* l = p.get()) l->eventReloadLevel();
         },

@@ -214,6 +214,14 @@ Object& page(Object& root, const std::string& name, const std::string& title, fl
     grid.paddingTop = 18;
     grid.paddingBottom = 18;
     sv.content = ref(*content.getComponent<RectTransform>());
+    // Down the right margin: the share of the tiles in view, so the row cut at the bottom reads as more.
+    const Anchor rightEdge{{1, 0}, {1, 1}, {1, 0.5f}};
+    auto& track = panel(list, "ScrollTrack", rightEdge, {-14, 0}, {14, -40}, Vec4(kInk.r, kInk.g, kInk.b, 0.12f), 7);
+    track.shadow = false;
+    auto& handle =
+        panel(track.object(), "Handle", Anchor::fill(), {0, 0}, {0, 0}, Vec4(kInk.r, kInk.g, kInk.b, 0.45f), 7);
+    handle.shadow = false;
+    sv.scrollbarHandle = ref(*handle.object().getComponent<RectTransform>());
     view = &sv;
     tiles = &content.transform();
     card.setActive(false);
@@ -223,7 +231,7 @@ Object& page(Object& root, const std::string& name, const std::string& title, fl
 void buildCharacterPage(Object& root, loadItemShop& shop) {
     UiScrollView* view = nullptr;
     Transform* tiles = nullptr;
-    Object& card = page(root, "PanelShopCharacter", "CHARACTERS", 640, view, tiles);
+    Object& card = page(root, "PanelShopCharacter", "CHARACTERS", 680, view, tiles);
     shop.panelShopCharacter = Ref<Object>(card);
     shop.scrollCharacter = ref(*view);
     shop.parentProductCharacter = Ref<Transform>(tiles);
@@ -267,7 +275,9 @@ void buildUi(Engine& e, loadItemShop& shop) {
     });
     back.shortcut = UiButton::Shortcut::Back;
     icon(back.object(), "ui/icon_home", {84, 84});
-    text(root, "Title", Anchor::top(), {0, -50}, {440, 110}, "SHOP", 84, kWhite);
+    // Beside the home button, well clear of the coins on the other side at any window width.
+    auto& title = text(root, "Title", Anchor::topLeft(), {196, -50}, {440, 110}, "SHOP", 84, kWhite);
+    title.align = UiText::Align::Left;
     text(root, "Hint", Anchor::top(), {0, -668}, {900, 60}, "Drag to spin", 42, Vec4(1, 1, 1, 0.9f));
     buildCharacterPage(root, shop);
     buildPanelPage(root, shop);

@@ -57,6 +57,9 @@ public:
     float height = 1.0f;
     Ref<Animator> animator; // default: the Animator on this object or an ancestor
     bool showShadow = true;
+    // The player's own racer: where its stack, an island or another racer stands between it and the
+    // camera, its silhouette is drawn over them, so it is never lost from sight.
+    bool showThroughCover = false;
 
     [[nodiscard]] CharacterState state() const noexcept { return state_; }
     [[nodiscard]] const CharacterPose& pose() const noexcept { return pose_; }

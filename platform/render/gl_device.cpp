@@ -467,7 +467,7 @@ public:
         ++frameNo_;
         current_ = nullptr;
         std::size_t b = 0;
-        for (; b < f.batches.size() && f.batches[b].pass == 0; ++b) drawBatch(f.batches[b], f);
+        for (; b < f.batches.size() && f.batches[b].pass == kOpaquePass; ++b) drawBatch(f.batches[b], f);
 
         drawWater(f);
         drawSky(f);
@@ -477,7 +477,24 @@ public:
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (; b < f.batches.size(); ++b) drawBatch(f.batches[b], f);
+        for (; b < f.batches.size() && f.batches[b].pass == kBlendedPass; ++b) drawBatch(f.batches[b], f);
+
+        if (b < f.batches.size() && f.batches[b].pass == kCoveredPass) {
+            // Each covered pixel is tinted once, however many of the figure's parts lie behind it.
+            glDepthFunc(GL_GREATER);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 0, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            for (; b < f.batches.size() && f.batches[b].pass == kCoveredPass; ++b) drawBatch(f.batches[b], f);
+            glDisable(GL_STENCIL_TEST);
+            glDepthFunc(GL_LESS);
+        }
+        if (b < f.batches.size()) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            for (; b < f.batches.size(); ++b) drawBatch(f.batches[b], f);
+        }
 
         if (scaled) { // stretch it over the window, where the UI then draws at full size
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
@@ -620,7 +637,7 @@ private:
         unsigned features = (main ? kMainTex : 0) | (emis ? kEmissionMap : 0);
         if (m.unlit) features |= kUnlit;
         else if (b.mesh == MeshKind::FarPlank) features |= kFlatNormal;
-        if (main || b.pass != 0) features |= kAlphaTest;
+        if (main || b.pass == kBlendedPass || b.pass == kCoveredPass) features |= kAlphaTest;
         MeshProgram* p = meshProgram(features);
         if (!p) return;
         if (p != current_) {

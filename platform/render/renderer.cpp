@@ -110,6 +110,9 @@ Renderer::Renderer(Engine& e) : engine_(e) {
     // Confetti pieces are flat cards turned to the camera: lit, they would show their unlit back.
     confettiMaterial_ = makeMaterial(Vec4(1));
     confettiMaterial_->unlit = true;
+    coveredMaterial_ = makeMaterial(Vec4(1));
+    coveredMaterial_->unlit = true;
+    coveredMaterial_->transparent = true;
     shadowMaterial_ = makeMaterial(Vec4(0.05f, 0.1f, 0.2f, 0.5f));
     shadowMaterial_->unlit = true;
     shadowMaterial_->setTexture("_MainTex", radialImage("shadow", 64, 0.0f));
@@ -259,7 +262,8 @@ void Renderer::collect() {
         Mat4 model = glm::translate(Mat4(1.0f), Vec3(feet.x, best + 0.02f, feet.z)) *
                      glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(1, 0, 0)) *
                      glm::scale(Mat4(1.0f), Vec3(d, d, 1));
-        items_.push_back({shadowMaterial_.get(), model, Vec4(1, 1, 1, fade), MeshKind::Quad, 1, kShadowDepth});
+        items_.push_back(
+            {shadowMaterial_.get(), model, Vec4(1, 1, 1, fade), MeshKind::Quad, kBlendedPass, kShadowDepth});
         ++stats_.shadows;
     }
 }
@@ -292,8 +296,8 @@ void Renderer::walk(Object& o, Collector& c) {
             const MeshKind mesh =
                 (mr.mesh == MeshKind::Plank && depth > kPlankDetailDistance) ? MeshKind::FarPlank : mr.mesh;
             const bool blended = mat->blended();
-            items_.push_back(
-                {mat, model, Vec4(1), mesh, std::uint8_t(blended ? 1 : 0), depth, !blended && radius > kGroundRadius});
+            items_.push_back({mat, model, Vec4(1), mesh, blended ? kBlendedPass : kOpaquePass, depth,
+                              !blended && radius > kGroundRadius});
             ++stats_.meshes;
             break;
         }
@@ -324,7 +328,8 @@ void Renderer::walk(Object& o, Collector& c) {
                 if (confetti)
                     model = model * glm::rotate(Mat4(1.0f), p.spin * p.age, Vec3(0, 0, 1)) *
                             glm::scale(Mat4(1.0f), Vec3(1, 0.6f, 1));
-                items_.push_back({mat, model, tint, MeshKind::Quad, std::uint8_t(confetti ? 0 : 1), kParticleDepth});
+                items_.push_back(
+                    {mat, model, tint, MeshKind::Quad, confetti ? kOpaquePass : kBlendedPass, kParticleDepth});
                 ++stats_.particles;
             }
             break;
@@ -340,7 +345,7 @@ void Renderer::walk(Object& o, Collector& c) {
                 break;
             }
             Mat4 model = billboard(p, camRight_, camUp_, -camForward_, l.size * aspect, l.size);
-            items_.push_back({mat, model, l.color, MeshKind::Quad, 1, glm::length(p - camPos_)});
+            items_.push_back({mat, model, l.color, MeshKind::Quad, kBlendedPass, glm::length(p - camPos_)});
             ++stats_.labels;
             break;
         }
@@ -353,7 +358,8 @@ void Renderer::walk(Object& o, Collector& c) {
                 ++stats_.culled;
                 break;
             }
-            items_.push_back({spriteMaterial(s.image), model, s.color, MeshKind::Quad, 1, glm::length(p - camPos_)});
+            items_.push_back(
+                {spriteMaterial(s.image), model, s.color, MeshKind::Quad, kBlendedPass, glm::length(p - camPos_)});
             ++stats_.sprites;
             break;
         }
@@ -375,9 +381,13 @@ void Renderer::addCharacter(CharacterModel& m, Collector&) {
     Mat4 base = t.localToWorld() * glm::scale(Mat4(1.0f), Vec3(h));
     const float depth = glm::length(feet - camPos_);
     const CharacterPose& pose = m.pose();
+    const std::uint8_t pass = m.showThroughCover ? kShownThroughPass : kOpaquePass;
     for (int i = 0; i < pose.count; ++i) {
         const CharacterPart& part = pose.parts[i];
-        items_.push_back({figureMaterial_.get(), base * part.local, Vec4(part.color, 1), part.mesh, 0, depth});
+        items_.push_back({figureMaterial_.get(), base * part.local, Vec4(part.color, 1), part.mesh, pass, depth});
+        if (m.showThroughCover)
+            items_.push_back({coveredMaterial_.get(), base * part.local,
+                              Vec4(glm::mix(part.color, Vec3(1), 0.45f), 0.7f), part.mesh, kCoveredPass, depth});
     }
     if (m.showShadow && m.state() != CharacterState::KnockedOut) shadowCasters_.emplace_back(feet, 0.32f * h);
     ++stats_.characters;
@@ -390,7 +400,7 @@ void Renderer::buildBatches() {
     // shadows first, flat on the ground; particles last.
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.pass != b.pass) return a.pass < b.pass;
-        if (a.pass == 1) {
+        if (a.pass == kBlendedPass) {
             if (a.depth != b.depth) return a.depth > b.depth;
         } else if (a.ground != b.ground) {
             return b.ground;
@@ -400,7 +410,7 @@ void Renderer::buildBatches() {
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         // Opaque instances near to far: a software rasterizer then skips shading what is hidden.
-        return a.pass == 0 && a.depth < b.depth;
+        return a.pass != kBlendedPass && a.depth < b.depth;
     });
     batches_.clear();
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {

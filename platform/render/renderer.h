@@ -42,13 +42,22 @@ struct RenderSettings {
     Vec3 clearColor{0.78f, 0.9f, 0.98f};
 };
 
+// The order a frame is drawn in. The player's racer is drawn last, over its own see-through stack: first
+// its silhouette where something solid and nearer hides it, then the racer itself.
+enum DrawPass : std::uint8_t {
+    kOpaquePass = 0,
+    kBlendedPass = 1,
+    kCoveredPass = 2,      // silhouettes, only where the depth buffer holds something nearer
+    kShownThroughPass = 3, // the characters those silhouettes belong to, drawn as opaque as any
+};
+
 // One instance of a mesh as the renderer will draw it.
 struct DrawItem {
     const Material* material; // never null: the renderer substitutes its own for null materials
     Mat4 model;
     Vec4 tint;
     MeshKind mesh;
-    std::uint8_t pass; // 0 opaque, 1 blended
+    std::uint8_t pass; // a DrawPass
     float depth;       // distance from the camera, to order blended batches
     // Opaque and big enough to be what others stand on (an island): drawn after the rest of the opaque
     // pass, so the pixels that planks and racers hide are not shaded first.
@@ -166,7 +175,8 @@ private:
     Vec3 lightDir_{0.3f, -0.8f, 0.5f}, lightColor_{1};
 
     // Materials the renderer owns: neutral grey, figure parts, particles, shadows, labels and sprites.
-    MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, confettiMaterial_, shadowMaterial_;
+    MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, confettiMaterial_, shadowMaterial_,
+        coveredMaterial_;
     struct CachedLabel {
         std::string text;
         bool outline;

@@ -35,11 +35,10 @@ public:
     // Answers to requests that came while a screen was up; run at the next frame, never inside the request.
     std::vector<std::function<void()>> deferred;
 
-    void open(Ads::Screen what, float seconds) {
+    void open(Ads::Screen what, float seconds, const std::string& heading) {
         kind = what;
         total = left = std::max(0.0f, seconds);
-        if (auto* t = title.get())
-            t->text = what == Ads::Screen::Rewarded ? "Watch to double your coins" : "A word from the islands";
+        if (auto* t = title.get()) t->text = heading;
         if (Object* s = screen.get()) s->setActive(true);
         refresh();
     }
@@ -222,17 +221,17 @@ void Ads::showInterstitial(std::function<void()> onClosed) {
         return;
     }
     a.onClosed = std::move(onClosed);
-    a.open(Screen::Interstitial, gInterstitialSeconds);
+    a.open(Screen::Interstitial, gInterstitialSeconds, "A word from the islands");
 }
 
-void Ads::showRewardedVideo(std::function<void(bool, const std::string&)> onDone) {
+void Ads::showRewardedVideo(const std::string& reward, std::function<void(bool, const std::string&)> onDone) {
     AdsScreen& a = provider();
     if (a.kind != Screen::None) {
         if (onDone) a.deferred.push_back([fn = std::move(onDone)] { fn(false, kNetworkName); });
         return;
     }
     a.onDone = std::move(onDone);
-    a.open(Screen::Rewarded, gRewardedSeconds);
+    a.open(Screen::Rewarded, gRewardedSeconds, reward);
 }
 
 Ads::Screen Ads::shownScreen() {
@@ -249,6 +248,12 @@ bool Ads::bannerShown() {
 float Ads::secondsLeft() {
     AdsScreen* a = existing();
     return a && a->kind != Screen::None ? std::max(0.0f, a->left) : 0.0f;
+}
+
+std::string Ads::shownTitle() {
+    AdsScreen* a = existing();
+    UiText* t = a && a->kind != Screen::None ? a->title.get() : nullptr;
+    return t ? t->text : std::string();
 }
 
 void Ads::closeScreen() {

@@ -28,13 +28,15 @@ struct Ads {
     static void showBanner(BannerPosition where);
     static void hideBanner();
     static void showInterstitial(std::function<void()> onClosed = nullptr);
+    // `reward` says what the video pays, as its card's title ("Watch for 30 coins").
     // onDone(completed, networkName)
-    static void showRewardedVideo(std::function<void(bool, const std::string&)> onDone);
+    static void showRewardedVideo(const std::string& reward, std::function<void(bool, const std::string&)> onDone);
 
     // --- What is on screen (tests, the autopilot, screenshots).
     [[nodiscard]] static Screen shownScreen();
     [[nodiscard]] static bool bannerShown();
-    [[nodiscard]] static float secondsLeft(); // of the screen's countdown; 0 when none is up
+    [[nodiscard]] static float secondsLeft();      // of the screen's countdown; 0 when none is up
+    [[nodiscard]] static std::string shownTitle(); // the card's title; empty when none is up
     // The close button, as a person would press it.
     static void closeScreen();
     // Lets the countdown of the screen run out now.

@@ -53,6 +53,13 @@ UiLayout::Frame UiLayout::child(const Frame& p, Object& o, RectTransform* rt, bo
         float pos = std::clamp(p.scroll->verticalNormalizedPosition, 0.0f, 1.0f);
         float top = pivotPos.y + size.y * (1 - rt->pivot.y);
         pivotPos.y += viewTop + (1 - pos) * overflow - top;
+        if (RectTransform* handle = p.scroll->scrollbarHandle.get(); handle && write) {
+            const float shown = size.y > viewH ? viewH / size.y : 1.0f;
+            const float above = (1 - pos) * (1 - shown); // the share of the content scrolled past
+            handle->anchorMin = Vec2(handle->anchorMin.x, 1 - above - shown);
+            handle->anchorMax = Vec2(handle->anchorMax.x, 1 - above);
+            if (auto* img = handle->object().getComponent<UiImage>()) img->setEnabled(shown < 1);
+        }
     }
 
     Transform& t = o.transform();

@@ -110,6 +110,10 @@ class UiScrollView final : public Component {
 public:
     float verticalNormalizedPosition = 1;
     Ref<RectTransform> content;
+    // Optional: a handle inside a track (a later sibling of the content, stretched along the view's height)
+    // that the layout sizes to the share of the content in view and moves with it, so a row cut at the
+    // view's edge reads as more to scroll to. Its image is hidden while everything fits.
+    Ref<RectTransform> scrollbarHandle;
     float dragThreshold = 12; // reference pixels before a press becomes a drag (and no button fires)
 };
 

@@ -22,7 +22,8 @@ TEST(Ads, RewardedVideoIsCompletedOnlyWhenItsCountdownEnds) {
         test::WorldFixture w;
         Ads::setDurations(3, 5);
         std::vector<std::pair<bool, std::string>> answers;
-        Ads::showRewardedVideo([&](bool done, const std::string& net) { answers.emplace_back(done, net); });
+        Ads::showRewardedVideo("Watch for 30 coins",
+                               [&](bool done, const std::string& net) { answers.emplace_back(done, net); });
         EXPECT_EQ(Ads::shownScreen(), Ads::Screen::Rewarded);
         if (c.closeAfter >= 0) {
             w.stepSeconds(c.closeAfter);
@@ -62,7 +63,7 @@ TEST(Ads, OneScreenAtATimeAndTheCountdownIgnoresThePause) {
     int interstitials = 0;
     std::vector<bool> rewarded;
     Ads::showInterstitial([&] { ++interstitials; });
-    Ads::showRewardedVideo([&](bool done, const std::string&) { rewarded.push_back(done); });
+    Ads::showRewardedVideo("Watch for 30 coins", [&](bool done, const std::string&) { rewarded.push_back(done); });
     EXPECT_TRUE(rewarded.empty()) << "answered at the next frame, not inside the request";
     w.engine.time().timeScale = 0;
     w.step();

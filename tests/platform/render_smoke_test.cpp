@@ -373,6 +373,37 @@ TEST_F(RenderSmoke, MaterialChoicesAndTheirChangesShowAndTheGroundCoversNothingI
     EXPECT_LT(top.g, 40);
 }
 
+// The player's racer shows through what stands between it and the camera (its own stack, an island's
+// edge) as a pale silhouette, only where it is covered; another racer behind the same wall stays hidden.
+TEST_F(RenderSmoke, AFigureShownThroughCoverIsSeenBehindAWallAndOnlyThere) {
+    cameraAt(Vec3(0, 1, -6));
+    plainRedSky();
+    auto blue = makeMaterial(Vec3(0, 0, 1));
+    blue->unlit = true;
+    Object& wall = world.create("wall");
+    wall.transform().setPosition(Vec3(-0.8f, 1, -2));
+    wall.addComponent<MeshRenderer>(MeshKind::Box, blue, Vec3(1.2f, 3, 0.2f));
+    auto figure = [&](float x, bool shownThrough) {
+        Object& o = world.create("figure");
+        o.transform().setPosition(Vec3(x, 0, 0));
+        auto& m = o.addComponent<CharacterModel>();
+        m.height = 2;
+        m.showThroughCover = shownThrough;
+        return &o;
+    };
+    figure(-1.1f, true);  // behind the wall
+    figure(-0.5f, false); // behind the wall too
+    figure(1.0f, true);   // in the open
+    frames(2);
+    Image shot = renderer->readPixels();
+    const Rgb covered = at(shot, Vec3(-1.1f, 1.1f, 0));
+    const Rgb hidden = at(shot, Vec3(-0.5f, 1.1f, 0));
+    const Rgb open = at(shot, Vec3(1.0f, 1.1f, 0));
+    EXPECT_GT(covered.r + covered.g, 200) << "the silhouette tints the wall";
+    EXPECT_LT(hidden.r + hidden.g, 40) << "an ordinary figure stays behind the wall";
+    EXPECT_FALSE(isSky(open)) << "the figure in the open is drawn";
+}
+
 // Many objects of one mesh share GL instances: every plank must still be drawn where it stands, the
 // distant ones (drawn as the far stand-in, more than one instance's worth) and the near ones (fewer).
 TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {

@@ -3,12 +3,12 @@
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
 //
-// Stages: lobby, lobbybare (the lobby with the calendar closed), race, stack10, stack60 (the race a second in, with
-// that many planks carried), winrun (on the staircase), result (the result panel after a win), lose (the lose panel
-// after a fall), skinprogress (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift
-// (the gift popup while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and
-// shop_planks (the two shop pages, opened through the lobby's buttons), shop_spin (the character page with the previews
-// half-way through a drag).
+// Stages: lobby, lobbybare (the lobby with the calendar closed), race, countdown (the "3" of the countdown), stackN
+// (the race a second in, with N planks carried: stack0, stack20, stack150), winrun (on the staircase), result (the
+// result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
+// (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
+// rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
+// shop_spin (the character page with the previews half-way through a drag).
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -154,10 +154,13 @@ int main(int argc, char** argv) {
     } else if (stage == "race") {
         ok = startRace();
         s.frames(50);
-    } else if (stage == "stack10" || stage == "stack60") {
+    } else if (stage.rfind("stack", 0) == 0) {
         ok = startRace();
-        carry(stage == "stack10" ? 10 : 60);
+        carry(std::atoi(stage.c_str() + 5));
         s.frames(40);
+    } else if (stage == "countdown") {
+        playGame::Instance->eventPlayGame();
+        s.frames(75);
     } else if (stage == "winrun" || stage == "result") {
         ok = startRace();
         s.frames(10);
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
         if (ok) box->eventOpenBoxGift();
         s.frames(90);
     } else if (stage == "ad") {
-        Ads::showRewardedVideo([](bool, const std::string&) {});
+        Ads::showRewardedVideo("Watch for 30 coins", [](bool, const std::string&) {});
         s.frames(60);
     } else if (stage == "lose") {
         // Straight into the sea beside the start island.
