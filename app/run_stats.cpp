@@ -1,6 +1,7 @@
 #include "app/run_stats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,34 +12,64 @@ namespace {
 // Initialised with the program's other statics, before main: as close to exec as the program can see.
 const RunStats::Clock::time_point kLoaded = RunStats::Clock::now();
 
+// Hundredths of a millisecond below 100 ms, whole milliseconds up to 10 s, then one bucket for the rest.
+constexpr double kFineLimitMs = 100, kCoarseLimitMs = 10000;
+constexpr std::size_t kFineBuckets = 10000, kCoarseBuckets = 9900, kBuckets = kFineBuckets + kCoarseBuckets + 1;
+
 double msSince(RunStats::Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(RunStats::Clock::now() - t).count();
 }
 
-// The q-quantile of sorted frame times (nearest rank).
-double quantile(const std::vector<double>& sorted, double q) {
-    if (sorted.empty()) return -1;
-    const auto rank = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(rank, sorted.size() - 1)];
+std::size_t bucketOf(double ms) {
+    // Rounded to the bucket's unit, so a fine bucket holds exactly the times that print as its value.
+    const double fine = std::round(std::max(ms, 0.0) * 100);
+    if (fine < static_cast<double>(kFineBuckets)) return static_cast<std::size_t>(fine);
+    const double coarse = std::round(ms) - kFineLimitMs;
+    if (coarse < static_cast<double>(kCoarseBuckets)) return kFineBuckets + static_cast<std::size_t>(coarse);
+    return kBuckets - 1;
+}
+
+double valueOf(std::size_t bucket, double longestMs) {
+    if (bucket < kFineBuckets) return static_cast<double>(bucket) / 100;
+    if (bucket < kFineBuckets + kCoarseBuckets) return kFineLimitMs + static_cast<double>(bucket - kFineBuckets);
+    return std::max(longestMs, kCoarseLimitMs);
 }
 } // namespace
+
+RunStats::RunStats() : buckets_(kBuckets, 0) {}
 
 RunStats::Clock::time_point RunStats::processStart() { return kLoaded; }
 
 void RunStats::frameDone(Clock::time_point frameStart, bool lobbyTakesInput) {
-    frameMs_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+    countFrame(msSince(frameStart));
     if (startupMs_ < 0) startupMs_ = msSince(kLoaded);
     if (lobbyMs_ < 0 && lobbyTakesInput) lobbyMs_ = msSince(kLoaded);
 }
 
+void RunStats::countFrame(double ms) noexcept {
+    if (std::isnan(ms)) return;
+    ++buckets_[bucketOf(ms)];
+    ++frames_;
+    longestMs_ = std::max(longestMs_, ms);
+}
+
+double RunStats::frameMsQuantile(double q) const noexcept {
+    if (frames_ == 0) return -1;
+    const auto rank = static_cast<long>(q * static_cast<double>(frames_ - 1) + 0.5);
+    std::uint64_t seen = 0;
+    for (std::size_t b = 0; b < buckets_.size(); ++b) {
+        seen += buckets_[b];
+        if (seen > static_cast<std::uint64_t>(rank)) return valueOf(b, longestMs_);
+    }
+    return valueOf(buckets_.size() - 1, longestMs_);
+}
+
 void RunStats::print(std::ostream& out) const {
-    std::vector<double> sorted = frameMs_;
-    std::sort(sorted.begin(), sorted.end());
     char line[256];
     std::snprintf(line, sizeof line,
-                  "stats startup-ms %.0f lobby-ms %.0f frames %zu p50-ms %.2f p95-ms %.2f p99-ms %.2f rss-mb %.0f\n",
-                  startupMs_, lobbyMs_, sorted.size(), quantile(sorted, 0.50), quantile(sorted, 0.95),
-                  quantile(sorted, 0.99), peakResidentMb());
+                  "stats startup-ms %.0f lobby-ms %.0f frames %ld p50-ms %.2f p95-ms %.2f p99-ms %.2f rss-mb %.0f\n",
+                  startupMs_, lobbyMs_, frames_, frameMsQuantile(0.50), frameMsQuantile(0.95), frameMsQuantile(0.99),
+                  peakResidentMb());
     out << line << std::flush;
 }
 

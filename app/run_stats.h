@@ -5,8 +5,15 @@
 //   stats startup-ms S lobby-ms L frames N p50-ms A p95-ms B p99-ms C rss-mb M
 //
 // A figure the run never reached (no lobby in a headless run of a few frames) reads as -1.
+//
+// Frame times are counted in a histogram of fixed size, not kept one by one: a run of a thousand races is
+// millions of frames, and a list of them grew the process by tens of megabytes (and doubled again when it
+// was sorted for the percentiles at exit). Below 100 ms a bucket is a hundredth of a millisecond, so those
+// percentiles print exactly as the frame times would; from 100 ms to 10 s a bucket is a millisecond; a
+// longer frame counts in the last bucket, which reads as the longest frame seen.
 
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -16,17 +23,25 @@ class RunStats {
 public:
     using Clock = std::chrono::steady_clock;
 
+    RunStats();
+
     // When the process began: taken while the program is loaded, before main runs.
     static Clock::time_point processStart();
 
     // Once per frame, after it is presented; `frameStart` is when the frame began.
     void frameDone(Clock::time_point frameStart, bool lobbyTakesInput);
+    // Counts one frame that took `ms` milliseconds (what frameDone measured). Allocates nothing.
+    void countFrame(double ms) noexcept;
     void print(std::ostream& out) const;
 
-    [[nodiscard]] long frames() const noexcept { return static_cast<long>(frameMs_.size()); }
+    [[nodiscard]] long frames() const noexcept { return frames_; }
+    // The q-quantile of the frame times counted so far (nearest rank), in milliseconds; -1 before any.
+    [[nodiscard]] double frameMsQuantile(double q) const noexcept;
 
 private:
-    std::vector<double> frameMs_;
+    std::vector<std::uint64_t> buckets_; // sized once: see the note at the top
+    long frames_ = 0;
+    double longestMs_ = 0;
     double startupMs_ = -1, lobbyMs_ = -1;
 };
 
