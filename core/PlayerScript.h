@@ -106,6 +106,7 @@ public:
     void onTriggerEnter(pw::Collider& other) override;
     void onCollisionEnter(const pw::Collision& c) override;
     void onCollisionExit(const pw::Collision& c) override;
+    void onApplicationQuit() override;
 
     // Running.
     void MoveCharacter();
@@ -153,6 +154,7 @@ private:
     void winRunStep();
     void landOnWinStep(pw::Object& step, int number);
     void finishWithoutStep();
+    [[nodiscard]] pw::Object* winStepUnder() const;
     void scatterStack(bool fromWinStep);
     float lastWinRunSpeedCheck_ = 0;
 };

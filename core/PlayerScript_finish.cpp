@@ -134,6 +134,33 @@ void PlayerScript::finishWithoutStep() {
     }
 }
 
+// The step the run stands over, or has got nearest to: the one it would land on now.
+Object* PlayerScript::winStepUnder() const {
+    auto* lv = loadLevel::Instance.get();
+    if (!lv) return nullptr;
+    const Vec3 at = transform().position();
+    Object* nearest = nullptr;
+    float best = 1e30f;
+    for (Object* s : lv->winSteps()) {
+        const Vec3 d = s->transform().position() - at;
+        const float flat = d.x * d.x + d.z * d.z;
+        if (flat < best) {
+            best = flat;
+            nearest = s;
+        }
+    }
+    return nearest;
+}
+
+// The level was raised at the line and the pay waits for the landing: a game closed on the way (the window,
+// a signal) pays what the run has reached, so the win is never stored without its coins.
+void PlayerScript::onApplicationQuit() {
+    if (!isFinish || !isPlayerWin || isStepWin) return;
+    isStepWin = true;
+    Object* step = winStepUnder();
+    winPluscoint(true, step ? 1 + step->transform().siblingIndex() : 1);
+}
+
 void PlayerScript::moveToCenter(Vec3 cubeWin) {
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioStepWin);
     Rigidbody* body = rb.get();
@@ -195,9 +222,13 @@ void PlayerScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
         Transform& tt = b ? b->transform() : transform();
         tween::rotateQuat(*this, tt, groundLookRotation(peopleWin - tt.position()), 2.0f);
     });
-    advanceLevelNumber();
-    showResultProgress();
-    winPluscoint(false, 0);
+    {
+        // The level and the pay of a finish behind the winner are stored in one commit.
+        auto together = Preferences::batch();
+        advanceLevelNumber();
+        showResultProgress();
+        winPluscoint(false, 0);
+    }
     if (auto* panels = hideShowPanel::Instance.get()) panels->eventHideShowPanel(2);
     if (auto* bar = eventProcess::Instance.get()) bar->updateProcess1();
 }

@@ -9,6 +9,7 @@
 #include "progression/eventCheckBonus.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
+#include "race/countDownTimeItem.h"
 #include "race/eventCamera.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
@@ -121,20 +122,23 @@ void playGame::destroyPanelWood() {
 }
 
 // The buttons are usable only while the balance covers the price, but two presses (or a press and a key)
-// can reach a buy in one frame before the panel is redrawn: each buy checks the balance itself.
+// can reach a buy in one frame before the panel is redrawn: each buy checks the balance (and the last
+// level) itself. The coins and what they bought are stored in one commit.
 void playGame::eventBonusTimeSpeed() {
     playClick();
     auto* bonus = eventCheckBonus::Intance.get();
-    if (!bonus) return;
+    if (!bonus || bonus->timeAtMax()) return;
     const int level = infoPlayer::levelBonusTimeSpeed;
     const int price = bonus->timeRow(level).price;
+    auto together = Preferences::batch();
     if (!infoPlayer::spendCoins(price)) return;
     Preferences::setInt(key::levelBonusTimeSpeed, level + 1);
     infoPlayer::levelBonusTimeSpeed = level + 1;
-    // The speed pickup's timer reads this total when a race starts.
     const float added = bonus->timeRow(level + 1).time;
     infoPlayer::saveTimeItemSpeed += added;
     Preferences::setFloat(key::saveTimeItemSpeed, infoPlayer::saveTimeItemSpeed);
+    // The pickup's timer read the total when the play scene started: the next boost lasts the new time.
+    if (auto* timers = countDownTimeItem::Instance.get()) timers->timeItemSpeed += added;
     if (auto* t = txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
     bonus->updateBonus();
 }
@@ -142,9 +146,10 @@ void playGame::eventBonusTimeSpeed() {
 void playGame::eventBonusPanel() {
     playClick();
     auto* bonus = eventCheckBonus::Intance.get();
-    if (!bonus) return;
+    if (!bonus || bonus->panelAtMax()) return;
     const int level = infoPlayer::levelBonusPanel;
     const int price = bonus->panelRow(level).price;
+    auto together = Preferences::batch();
     if (!infoPlayer::spendCoins(price)) return;
     Preferences::setInt(key::levelBonusPanel, level + 1);
     infoPlayer::levelBonusPanel = level + 1;

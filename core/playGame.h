@@ -1,8 +1,8 @@
 #pragma once
 // The race start controller of the play scene: the name field, the play button's countdown, the pause
 // menu, and the container under which every laid plank stays until the next level build.
-// Talks to: GameManager, PlayerScript, eventCamera, hideShowPanel, loadLevel, soundManager; the profile:
-//   infoPlayer::cointPlayer, levelBonusPanel, levelBonusTimeSpeed, levelPlayer, namePlayer,
+// Talks to: GameManager, PlayerScript, countDownTimeItem, eventCamera, hideShowPanel, loadLevel, soundManager;
+//   the profile: infoPlayer::cointPlayer, levelBonusPanel, levelBonusTimeSpeed, levelPlayer, namePlayer,
 //   saveTimeItemSpeed; spendCoins(); stored keys "levelBonusPanel", "levelBonusTimeSpeed", "namePlayer",
 //   "saveTimeItemSpeed".
 

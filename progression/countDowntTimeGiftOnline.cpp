@@ -59,7 +59,11 @@ void countDowntTimeGiftOnline::onApplicationPause(bool paused) {
 
 void countDowntTimeGiftOnline::onApplicationQuit() { saveRemaining(); }
 
+// The play scene unloads for the shop: the time played so far counts after it.
+void countDowntTimeGiftOnline::onDestroy() { saveRemaining(); }
+
 void countDowntTimeGiftOnline::resetTimeOnline() {
+    auto together = Preferences::batch();
     Preferences::setFloat(key::timeRemaining, countTimeOnline);
     Preferences::setInt(key::isGiveGif, 0);
     startCountDown();

@@ -1,6 +1,7 @@
 #pragma once
 // The online gift's countdown: counts the seconds of play left until the gift, once a second, and keeps
-// them across restarts (stored when the application pauses, quits, or the gift is collected).
+// them across restarts and scene loads (stored when the application pauses or quits, when its scene
+// unloads, and when the gift is collected).
 // Talks to: eventGifOnline; the profile: stored keys "isGiveGif", "timeRemaining".
 
 #include "platform/core/engine.h"
@@ -18,6 +19,7 @@ public:
     void awake() override;
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
+    void onDestroy() override;
 
     void startCountDown();
     void countDownTimeOnline();

@@ -2,6 +2,7 @@
 
 #include "progression/infoPlayer.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace pw;
@@ -11,8 +12,17 @@ namespace {
 const Vec4 kRed(1, 0.5f, 0.45f, 1);
 const Vec4 kWhite(1, 1, 1, 1);
 
-void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy, int cost) {
+void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy, int cost,
+               bool atMax) {
     if (auto* t = level.get()) t->text = "Level " + std::to_string(levelNow + 1);
+    if (atMax) {
+        if (auto* t = price.get()) {
+            t->text = "MAX";
+            t->color = kWhite;
+        }
+        if (auto* b = buy.get()) b->interactable = false;
+        return;
+    }
     const bool affordable = infoPlayer::cointPlayer >= cost;
     if (auto* t = price.get()) {
         t->text = std::to_string(cost);
@@ -29,9 +39,15 @@ void eventCheckBonus::start() {
 
 void eventCheckBonus::onEnable() { updateBonus(); }
 
+int eventCheckBonus::lastPanelLevel() const {
+    return std::min(static_cast<int>(bonusPanel.size()), infoPlayer::kMaxBonusPanel);
+}
+bool eventCheckBonus::timeAtMax() const { return infoPlayer::levelBonusTimeSpeed >= lastTimeLevel(); }
+bool eventCheckBonus::panelAtMax() const { return infoPlayer::levelBonusPanel >= lastPanelLevel(); }
+
 void eventCheckBonus::updateBonus() {
     showOffer(txtLevelBonusTime, infoPlayer::levelBonusTimeSpeed, txtCointBonusTime, btnBonusTime,
-              timeRow(infoPlayer::levelBonusTimeSpeed).price);
+              timeRow(infoPlayer::levelBonusTimeSpeed).price, timeAtMax());
     showOffer(txtLevelBonusPanel, infoPlayer::levelBonusPanel, txtCointBonusPanel, btnBonusPanel,
-              panelRow(infoPlayer::levelBonusPanel).price);
+              panelRow(infoPlayer::levelBonusPanel).price, panelAtMax());
 }

@@ -52,6 +52,7 @@ UiImage* eventDaily::tileImage(int k) const {
 // --- The opening check -----------------------------------------------------------------------------
 
 void eventDaily::onEnable() {
+    auto together = Preferences::batch();
     isFinishWaitTimeDaily = Preferences::getInt(key::isFinishWaitTimeDaily, 0);
     countDayDaily = Preferences::getInt(key::countDayDaily, 0);
     // A count the cycle cannot reach (an edited or damaged profile) would index past the tables: the cycle
@@ -61,18 +62,28 @@ void eventDaily::onEnable() {
     checkFinishTimeDaily();
 }
 
-void eventDaily::limitTime() {
+DateTime eventDaily::claimDate() {
     DateTime saved;
     saved.year = Preferences::getInt(key::yearSave, 0);
     saved.month = Preferences::getInt(key::monthSave, 0);
     saved.day = Preferences::getInt(key::daySave, 0);
+    return saved;
+}
+
+void eventDaily::limitTime() {
     // Whole days since the claim date's midnight: a claim on D opened on D + 1 at any hour is 1.
-    const std::int64_t days = (Clock::now().secondsSinceEpoch() - saved.secondsSinceEpoch()) / 86400;
+    const std::int64_t days = (Clock::now().secondsSinceEpoch() - claimDate().secondsSinceEpoch()) / 86400;
     if (days > 1) resetDaily();
 }
 
 void eventDaily::checkFinishTimeDaily() {
-    if (Preferences::getString(key::timeDailySave, "") != dateText(Clock::now())) {
+    const DateTime today = Clock::now();
+    // A claim dated after today (the clock was set back) is not a new day: nothing opens until the clock
+    // passes it, or moving the clock back and forth would pay every time.
+    const bool claimAhead = Preferences::hasKey(key::timeDailySave) && claimDate().dayNumber() > today.dayNumber();
+    if (claimAhead) {
+        isFinishWaitTimeDaily = 1;
+    } else if (Preferences::getString(key::timeDailySave, "") != dateText(today)) {
         Preferences::setInt(key::isFinishWaitTimeDaily, 0);
         isFinishWaitTimeDaily = 0;
         if (countDayDaily == 7) resetDaily();
@@ -94,6 +105,7 @@ void eventDaily::showClaims() {
 }
 
 void eventDaily::resetDaily() {
+    auto together = Preferences::batch();
     Preferences::setInt(key::countDayDaily, 0);
     countDayDaily = 0;
     Preferences::setInt(key::indexImg7, 0);
@@ -149,6 +161,8 @@ void eventDaily::openPanelDaily() {
 void eventDaily::eventGif(bool isX2) {
     // The claim buttons hide with the claim, but a key press can reach a second claim in the same frame.
     if (isFinishWaitTimeDaily != 0) return;
+    // The claimed day and its reward are stored in one commit.
+    auto together = Preferences::batch();
     if (countDayDaily + 1 < countDay) {
         if (isX2) {
             Ref<eventDaily> self(this);
@@ -195,6 +209,7 @@ void eventDaily::finishClaimX2(bool completed, const std::string& advertiser) {
         return;
     }
     if (isFinishWaitTimeDaily != 0) return; // claimed some other way while the video ran
+    auto together = Preferences::batch();
     eventHightLightCoint::playFrom(posStartHightLightCoint);
     giveGif();
     payCoins(2 * rewardOfDay(countDayDaily));

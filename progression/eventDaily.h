@@ -49,6 +49,8 @@ public:
     [[nodiscard]] int rewardAllOwned() const { return 2 * rewardOfDay(countDay - 1); }
 
 private:
+    // The stored date of the last claim.
+    [[nodiscard]] static pw::DateTime claimDate();
     void payCoins(int amount);
     void showClaims();
     [[nodiscard]] pw::UiImage* tileImage(int k) const;

@@ -86,6 +86,8 @@ void eventGifOnline::eventOpenBoxGift() {
 void eventGifOnline::eventGiveGiftOnline() {
     // The button is usable only while the gift is ready; a second press in the same frame finds it taken.
     if (!ready()) return;
+    // The coins and the new wait are stored in one commit.
+    auto together = Preferences::batch();
     eventHightLightCoint::playFrom(posStartHightLightCoint);
     playClick();
     infoPlayer::payCoins(cointGiveGift);

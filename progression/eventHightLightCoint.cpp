@@ -14,7 +14,8 @@ void eventHightLightCoint::start() { Instance = Ref<eventHightLightCoint>(this);
 void eventHightLightCoint::hightLightCoint() {
     for (Transform* c : transform().children())
         if (auto* coin = c->object().getComponent<cointHightLight>()) coin->hightLightCoint();
-    startRoutine(showBalance());
+    stopRoutine(balanceRoutine_); // the new run's counter update shows both payments
+    balanceRoutine_ = startRoutine(showBalance());
 }
 
 Routine eventHightLightCoint::showBalance() {

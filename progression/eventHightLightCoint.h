@@ -20,4 +20,5 @@ public:
 
 private:
     pw::Routine showBalance();
+    pw::RoutineHandle balanceRoutine_;
 };

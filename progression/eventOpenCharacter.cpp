@@ -32,11 +32,15 @@ void eventOpenCharacter::eventOpenRandom() {
         return;
     }
     const int id = free[static_cast<std::size_t>(Random::range(0, static_cast<int>(free.size())))];
-    Preferences::setInt(key::Character(id), 1);
+    {
+        // The character and its price are stored in one commit.
+        auto together = Preferences::batch();
+        Preferences::setInt(key::Character(id), 1);
+        infoPlayer::spendCoins(shop->priceCharacter);
+    }
     infoPlayer::arlCharacter.push_back(id);
     isRandom = false;
     shop->updateProductCharacter(id);
-    infoPlayer::spendCoins(shop->priceCharacter);
     shop->updateCoint();
     shop->updateBtnRandomCharacter();
 }

@@ -43,6 +43,8 @@ void eventProcessPanel::onEnable() {
 }
 
 void eventProcessPanel::updateProcess() {
+    // The opened skin and the first step towards the next are stored in one commit.
+    auto together = Preferences::batch();
     // A stored progress that is no fraction (damaged profile) starts the skin over.
     if (!(infoPlayer::processPanelNow >= 0)) infoPlayer::processPanelNow = 0;
     if (infoPlayer::processPanelNow >= 0.99f) {

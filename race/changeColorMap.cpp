@@ -18,6 +18,7 @@ void changeColorMap::start() { Instance = Ref<changeColorMap>(this); }
 void changeColorMap::eventChangeColor() {
     const int level = infoPlayer::levelPlayer;
     if (level != 0 && level % 5 == 0 && level != infoPlayer::loadedColorMap) {
+        auto together = Preferences::batch();
         Preferences::setInt(key::loadedColorMap, level);
         infoPlayer::loadedColorMap = level;
         const int slots = static_cast<int>(process.size());

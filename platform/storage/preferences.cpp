@@ -17,5 +17,6 @@ void Preferences::setString(const std::string& key, const std::string& v) {
 }
 bool Preferences::hasKey(const std::string& key) { return Engine::current().prefs().hasKey(key); }
 void Preferences::deleteKey(const std::string& key) { Engine::current().prefs().deleteKey(key); }
+PrefsBatch Preferences::batch() { return PrefsBatch(Engine::current().prefs()); }
 
 } // namespace pw

@@ -22,7 +22,11 @@
 // outruns the worker (the log past about 4 MB) checkpoints inside a write, so the log stays near that bound.
 //
 // Failures never stop the game: a failed write (disk full, file locked by another process) logs an error
-// and keeps the value in memory; maintenance() retries the unsaved keys.
+// and keeps the value in memory; maintenance() retries the unsaved keys, all of them in one commit.
+//
+// Writes that belong together (a purchase: the coins and what they bought) go inside a PrefsBatch: they
+// read back at once, and reach the file in one commit when the outermost batch ends, so whatever stops the
+// game between them, the file holds all of them or none.
 
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +51,22 @@ public:
     virtual void deleteAll() = 0;
     // Idle-time maintenance (a WAL checkpoint); the app calls it where a stall does not matter.
     virtual void maintenance() {}
+    // A batch of writes opens and closes; batches nest, and the outermost close commits. Use PrefsBatch.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+};
+
+// One batch for the scope it lives in:
+//   { PrefsBatch together(prefs); prefs.setInt("coins", 0); prefs.setInt("level", 2); } // one commit
+class PrefsBatch {
+public:
+    explicit PrefsBatch(Prefs& p) : prefs_(p) { prefs_.beginBatch(); }
+    ~PrefsBatch() { prefs_.endBatch(); }
+    PrefsBatch(const PrefsBatch&) = delete;
+    PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+private:
+    Prefs& prefs_;
 };
 
 // An in-memory store for tests that do not care about durability.
@@ -75,5 +95,7 @@ struct Preferences {
     static void setString(const std::string& key, const std::string& v);
     static bool hasKey(const std::string& key);
     static void deleteKey(const std::string& key);
+    // The writes of this scope commit together: `auto together = Preferences::batch();`.
+    [[nodiscard]] static PrefsBatch batch();
 };
 } // namespace pw

@@ -5,6 +5,7 @@
 // Why the pieces are shaped this way (the durability and checkpoint choices are documented in prefs.h):
 //   - Reads come from the in-memory cache; the file is read once, at open.
 //   - Each write is its own autocommit transaction on one prepared statement, so "returned" means "committed".
+//     Inside a batch the writes only mark their keys; the batch's end writes them in one transaction.
 //   - The connection is used by the game thread only; the worker owns a second connection. SQLite
 //     connections are not shared between threads here (opened with NOMUTEX).
 
@@ -191,6 +192,7 @@ public:
 
     ~SqlitePrefs() override {
         checkpointer_.reset();
+        unsaved_.insert(batched_.begin(), batched_.end()); // a batch still open at the end is saved as one
         flushUnsaved();
         // Leave a small file behind: fold the WAL in at quit, where a stall does not matter.
         sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -203,6 +205,10 @@ public:
                                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         if (rc == SQLITE_OK) rc = remove_.prepare(conn_->db, "DELETE FROM prefs WHERE key = ?1");
         if (rc == SQLITE_OK) rc = removeAll_.prepare(conn_->db, "DELETE FROM prefs");
+        // IMMEDIATE: the write lock is taken before the first row, so a busy file fails the batch as a whole.
+        if (rc == SQLITE_OK) rc = begin_.prepare(conn_->db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = commit_.prepare(conn_->db, "COMMIT");
+        if (rc == SQLITE_OK) rc = rollback_.prepare(conn_->db, "ROLLBACK");
         if (rc != SQLITE_OK) return rc;
         Statement all;
         rc = all.prepare(conn_->db, "SELECT key, kind, value FROM prefs");
@@ -233,13 +239,14 @@ public:
     bool hasKey(const std::string& key) override { return cache_.has(key); }
 
     void deleteKey(const std::string& key) override {
-        if (!cache_.erase(key) && !unsaved_.count(key)) return;
-        save(key);
+        if (!cache_.erase(key) && !unsaved_.count(key) && !batched_.count(key)) return;
+        write(key);
     }
 
     void deleteAll() override {
         cache_.clear();
         unsaved_.clear();
+        batched_.clear(); // nothing of the batch is left to write: the clear removes it all
         int rc = removeAll_.run();
         if (rc != SQLITE_DONE) {
             unsavedAll_ = true;
@@ -262,8 +269,17 @@ public:
         return m;
     }
 
+    void beginBatch() override { ++batchDepth_; }
+
+    void endBatch() override {
+        if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+        std::vector<std::string> keys(batched_.begin(), batched_.end());
+        batched_.clear();
+        saveTogether(keys);
+    }
+
     void maintenance() override {
-        flushUnsaved();
+        if (batchDepth_ == 0) flushUnsaved(); // a retry must not commit half of an open batch
         if (std::string f = checkpointer_ ? checkpointer_->takeFailure() : ""; !f.empty())
             log_.write(LogLevel::Warning, "profile " + path_ + ": " + f);
         int rc = sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -309,12 +325,57 @@ private:
     }
 
     void set(const std::string& key, PrefValue v) {
-        if (!cache_.set(key, std::move(v)) && !unsaved_.count(key)) return; // unchanged and already on disk
-        save(key);
+        // Unchanged and already on disk (or on its way there with the open batch).
+        if (!cache_.set(key, std::move(v)) && !unsaved_.count(key) && !batched_.count(key)) return;
+        write(key);
+    }
+
+    void write(const std::string& key) {
+        if (batchDepth_ > 0) {
+            batched_.insert(key);
+        } else if (unsaved_.empty() || (unsaved_.size() == 1 && unsaved_.count(key))) {
+            save(key);
+        } else {
+            // Keys that failed to save earlier go with this one: a batch that did not commit stays whole.
+            unsaved_.insert(key);
+            flushUnsaved();
+        }
     }
 
     // Writes what the cache holds for key (or deletes it when absent) and returns whether it committed.
     bool save(const std::string& key) {
+        const int rc = writeRow(key);
+        if (rc != SQLITE_DONE) {
+            unsaved_.insert(key);
+            writeFailed("save '" + key + "'", rc);
+            return false;
+        }
+        unsaved_.erase(key);
+        writeSucceeded();
+        return true;
+    }
+
+    // Writes the keys in one transaction: all of them reach the file, or none and all stay unsaved.
+    bool saveTogether(const std::vector<std::string>& keys) {
+        if (keys.empty()) return true;
+        if (keys.size() == 1) return save(keys.front());
+        int rc = begin_.run();
+        for (std::size_t i = 0; rc == SQLITE_DONE && i < keys.size(); ++i) rc = writeRow(keys[i]);
+        if (rc == SQLITE_DONE) rc = commit_.run();
+        if (rc != SQLITE_DONE) {
+            // A full disk may have rolled the transaction back already; otherwise it is rolled back here.
+            if (!sqlite3_get_autocommit(conn_->db)) rollback_.run();
+            unsaved_.insert(keys.begin(), keys.end());
+            writeFailed("save " + std::to_string(keys.size()) + " keys together", rc);
+            return false;
+        }
+        for (const auto& k : keys) unsaved_.erase(k);
+        writeSucceeded();
+        return true;
+    }
+
+    // One row's upsert or delete, as the cache holds the key; the result code of the step.
+    int writeRow(const std::string& key) {
         int rc;
         if (const PrefValue* v = cache_.find(key)) {
             sqlite3_stmt* s = upsert_.get();
@@ -328,14 +389,7 @@ private:
             bindText(remove_.get(), 1, key);
             rc = remove_.run();
         }
-        if (rc != SQLITE_DONE) {
-            unsaved_.insert(key);
-            writeFailed("save '" + key + "'", rc);
-            return false;
-        }
-        unsaved_.erase(key);
-        writeSucceeded();
-        return true;
+        return rc;
     }
 
     void flushUnsaved() {
@@ -345,10 +399,8 @@ private:
             // The clear also removed what was saved since the one that failed: write back all the session holds.
             cache_.forEachKey([this](const std::string& k) { unsaved_.insert(k); });
         }
-        if (unsaved_.empty()) return;
-        std::vector<std::string> keys(unsaved_.begin(), unsaved_.end());
-        for (const auto& k : keys)
-            if (!save(k)) return;
+        // The keys of a batch that failed go back together, so the retry keeps them all or none.
+        saveTogether(std::vector<std::string>(unsaved_.begin(), unsaved_.end()));
     }
 
     // One error per run of failures: a full disk must not flood the log with one line per coin.
@@ -369,9 +421,11 @@ private:
     LogSink& log_;
     std::string path_;
     PrefCache cache_;
-    Statement upsert_, remove_, removeAll_;
+    Statement upsert_, remove_, removeAll_, begin_, commit_, rollback_;
     std::unordered_set<std::string> unsaved_; // keys whose cache entry (or absence) is not in the file yet
-    bool unsavedAll_ = false;                 // a deleteAll that did not reach the file
+    std::unordered_set<std::string> batched_; // keys written inside the open batch, committed at its end
+    int batchDepth_ = 0;
+    bool unsavedAll_ = false; // a deleteAll that did not reach the file
     std::size_t failedWrites_ = 0;
     std::unique_ptr<Checkpointer> checkpointer_; // last: stopped first, before the connection closes
 };

@@ -202,3 +202,35 @@ TEST(FinishAndHome, APlankLaidFromTheBackIsFullSizeAndSolid) {
         g.w.step();
     }
 }
+
+// The level is raised at the line and the pay waits for the landing: a game closed on the way pays what
+// the run has reached, once, whether it closes during the walk to the staircase, on the staircase, or
+// after the landing paid already.
+TEST(FinishAndHome, QuittingDuringTheWinRunPaysWhatTheRunHasReached) {
+    enum When { Walk, Run, Landed };
+    for (When when : {Walk, Run, Landed}) {
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        g.clearField();
+        ASSERT_TRUE(raceStarted(g));
+        PlayerScript* r = g.racer();
+        for (int i = 0; i < 8; ++i) r->bonusPanel();
+        const int before = infoPlayer::cointPlayer;
+        crossFinish();
+        EXPECT_EQ(infoPlayer::levelPlayer, 1);
+        if (when == Run) {
+            ASSERT_TRUE(g.stepUntil([&] { return r->endGameWin; }, 400));
+            g.w.step(6); // six stair planks down, the run climbing
+        }
+        if (when == Landed) ASSERT_TRUE(g.stepUntil([&] { return r->isStepWin; }, 600));
+        const int landedPay = infoPlayer::cointPlayer - before;
+        g.w.engine.quit();
+        const int paid = infoPlayer::cointPlayer - before;
+        EXPECT_EQ(g.w.engine.prefs().getInt(key::cointPlayer, 0), infoPlayer::cointPlayer) << when;
+        const int step = g.start()->cointWinStep;
+        if (when == Walk) EXPECT_EQ(paid, step) << "a winner is paid the first step at least";
+        if (when == Run) EXPECT_GE(paid, step);
+        if (when == Landed) EXPECT_EQ(paid, landedPay) << "the landing's pay is not paid twice";
+        EXPECT_GT(paid, 0) << when;
+    }
+}

@@ -194,6 +194,81 @@ TEST_F(PrefsFile, WriteSurvivesSigkillRightAfterItReturns) {
     EXPECT_TRUE(asideFiles().empty());
 }
 
+// A purchase writes several keys; a kill between them must leave the file with all of them or none. The
+// child dies by SIGKILL inside a batch after each of its writes, and once after the batch's end.
+TEST_F(PrefsFile, ABatchReachesTheFileWholeOrNotAtAllWhateverKillsTheGame) {
+    open()->setInt("coins", 1250); // the balance before the purchase
+    const struct {
+        int writesBeforeKill; // inside the batch; 4 = the batch ended
+        bool bought;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {4, true}};
+    for (auto c : cases) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LogSink childLog;
+            childLog.echo = false;
+            auto p = openSqlitePrefs(dir, childLog);
+            {
+                PrefsBatch together(*p);
+                {
+                    PrefsBatch inner(*p); // a payment inside the purchase: only the outermost batch commits
+                    if (c.writesBeforeKill == 0) raise(SIGKILL);
+                    p->setInt("coins", 0);
+                }
+                if (c.writesBeforeKill == 1) raise(SIGKILL);
+                p->setInt("level", 3);
+                if (c.writesBeforeKill == 2) raise(SIGKILL);
+                p->setFloat("time", 2.5f);
+                if (c.writesBeforeKill == 3) raise(SIGKILL);
+                if (p->getInt("coins", -1) != 0 || p->getInt("level") != 3) _exit(2); // read back at once
+            }
+            raise(SIGKILL);
+            _exit(1); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child ended otherwise: " << status;
+        auto p = open();
+        const std::string at = "killed after " + std::to_string(c.writesBeforeKill) + " writes";
+        EXPECT_EQ(p->getInt("coins"), c.bought ? 0 : 1250) << at;
+        EXPECT_EQ(p->getInt("level"), c.bought ? 3 : 0) << at;
+        EXPECT_EQ(p->getFloat("time"), c.bought ? 2.5f : 0.0f) << at;
+        p->deleteKey("level");
+        p->deleteKey("time");
+        p->setInt("coins", 1250);
+    }
+}
+
+// A batch that cannot commit (the file held by another process) keeps its values for the session, and the
+// retry writes them in one commit too, whether maintenance or the next single write brings it.
+TEST_F(PrefsFile, ABatchThatCannotCommitIsKeptAndRetriedWhole) {
+    for (bool byMaintenance : {true, false}) {
+        auto p = open();
+        p->setInt("coins", 100);
+        p->deleteKey("level");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            PrefsBatch together(*p);
+            p->setInt("coins", 0);
+            p->setInt("level", 1);
+        }
+        EXPECT_EQ(p->getInt("coins", -1), 0);
+        EXPECT_TRUE(log.contains("could not save 2 keys together", LogLevel::Error));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        if (byMaintenance) p->maintenance();
+        else p->setString("name", "after");
+        EXPECT_TRUE(log.contains("saving works again", LogLevel::Info));
+        auto q = open(); // a second reader sees what the file holds now
+        EXPECT_EQ(q->getInt("coins", -1), 0) << byMaintenance;
+        EXPECT_EQ(q->getInt("level"), 1) << byMaintenance;
+        log.clear();
+    }
+}
+
 TEST_F(PrefsFile, FileIsPrivateWhateverTheUmask) {
     dir /= "nested/profile";
     const mode_t old = umask(0);

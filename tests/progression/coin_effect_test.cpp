@@ -129,3 +129,39 @@ TEST(CountdownImage, TheAnimationStepsSizeTheImageAndStartTheRace) {
     EXPECT_FALSE(anim.enabled());
     EXPECT_TRUE(s.level->startGame);
 }
+
+// A second reward while the coins of the first are still flying (a daily claim, then the gift 0.9 s later):
+// the new run starts every coin from its place in the group, ends the old run, and after it every coin is
+// back in its place, where the next run starts from too.
+TEST(CoinEffect, ARunStartedDuringAnotherStartsFromTheCoinsPlacesAndLeavesThemThere) {
+    CoinEffect e(4);
+    std::vector<Vec3> homes;
+    for (Transform* c : e.flying) homes.push_back(c->localPosition());
+    e.coins(50);
+    eventHightLightCoint::playFrom(Ref<Transform>(e.from->transform()));
+    e.until(e.w.engine.time().time, 0.9); // the coins are on their way to the counter
+    ASSERT_GT(glm::distance(e.flying[2]->localPosition(), homes[2]), 1.0f);
+    Object& gift = e.w.create("GiftSpot");
+    gift.transform().setPosition(Vec3(700, 300, 0));
+    e.coins(170);
+    const double t1 = e.w.engine.time().time;
+    eventHightLightCoint::playFrom(Ref<Transform>(gift.transform()));
+    for (std::size_t i = 0; i < homes.size(); ++i)
+        EXPECT_NEAR(glm::distance(e.flying[i]->position(), Vec3(700, 300, 0) + homes[i]), 0, 1e-3)
+            << "coin " << i << " starts the new run from its place";
+    e.until(t1, 1.45);
+    EXPECT_EQ(e.coinSounds(), 0) << "the first run's counter update went with it";
+    e.until(t1, 2.5);
+    EXPECT_EQ(e.coinCounter->text, "170");
+    EXPECT_EQ(e.coinSounds(), 1);
+    for (std::size_t i = 0; i < homes.size(); ++i) {
+        EXPECT_NEAR(glm::distance(e.flying[i]->localPosition(), homes[i]), 0, 1e-3) << "coin " << i;
+        EXPECT_FLOAT_EQ(e.flying[i]->localScale().x, 0);
+    }
+    // The run after that starts from the places as well.
+    const double t2 = e.w.engine.time().time;
+    eventHightLightCoint::playFrom(Ref<Transform>(e.from->transform()));
+    e.until(t2, 0.7);
+    for (std::size_t i = 0; i < homes.size(); ++i)
+        EXPECT_NEAR(glm::distance(e.flying[i]->position(), Vec3(300, 600, 0) + homes[i]), 0, 1e-3) << "coin " << i;
+}

@@ -285,3 +285,32 @@ TEST(Daily, ACountTheCycleCannotReachStartsItOver) {
     c.daily->eventGif(false);
     EXPECT_EQ(infoPlayer::cointPlayer, 10);
 }
+
+// Moving the clock back and forth must not pay a day again: a claim dated after today is not a new day,
+// and nothing opens until the clock passes it.
+TEST(Daily, AClockSetBackBeforeTheLastClaimOpensNothingUntilItPassesIt) {
+    Calendar c;
+    c.claimDays(2, kMonday); // Monday and Tuesday claimed
+    for (int round = 0; round < 3; ++round) {
+        c.openOn(dayAfter(kMonday, 0, 12)); // back to Monday
+        EXPECT_FALSE(c.canClaim()) << "round " << round;
+        EXPECT_TRUE(c.comeBackShown());
+        c.daily->eventGif(false);
+        c.openOn(dayAfter(kMonday, 1, 18)); // forward to Tuesday, the last claim's date
+        EXPECT_FALSE(c.canClaim()) << "round " << round;
+        c.daily->eventGif(false);
+    }
+    EXPECT_EQ(c.day(), 2);
+    EXPECT_EQ(infoPlayer::cointPlayer, 30) << "Monday's 10 and Tuesday's 20, once each";
+    EXPECT_EQ(c.ticked(), (std::vector<int>{0, 1}));
+
+    // A week back keeps the cycle too: the missed-day rule counts only days that passed.
+    c.openOn(dayAfter(kMonday, -7, 12));
+    EXPECT_FALSE(c.canClaim());
+    EXPECT_EQ(c.day(), 2);
+    c.openOn(dayAfter(kMonday, 2, 9)); // Wednesday: the next day opens
+    EXPECT_TRUE(c.canClaim());
+    c.daily->eventGif(false);
+    EXPECT_EQ(c.day(), 3);
+    EXPECT_EQ(infoPlayer::cointPlayer, 60);
+}

@@ -1,5 +1,5 @@
-// The upgrade panel and the two purchases: price rows past the end of a table, the button at a balance
-// equal to a price, and a buy that checks the balance itself.
+// The upgrade panel and the two purchases: the last level of each table, the button at a balance equal to
+// a price, and a buy that checks the balance itself.
 #include "progression/profile_keys.h"
 #include "tests/progression/economy_world.h"
 
@@ -47,37 +47,72 @@ TEST(Upgrades, PanelAtLevelZeroAndAtABalanceExactlyEqualToThePrice) {
     EXPECT_TRUE(b.btnBonusPanel->interactable);
 }
 
-TEST(Upgrades, SpeedPurchasesPastTheTableUseTheLastRowAndAddItsTime) {
+// Every row is bought once: the last row's purchase is the last, and from there the price reads "MAX", the
+// button stays unusable and a press (or a key) takes nothing.
+TEST(Upgrades, EachUpgradeEndsWithItsTablesLastRowAndThenShowsMax) {
     {
-        Economy e;
-        e.coins(10000);
-        auto& b = e.upgrades({{0.5f, 100}, {1.0f, 200}, {2.0f, 300}}, {{50}});
-        int spent = 0;
-        float added = 0;
-        const struct {
-            int price;
-            float time; // of the row of the level reached
-        } buys[] = {{100, 1.0f}, {200, 2.0f}, {300, 2.0f}, {300, 2.0f}, {300, 2.0f}};
-        for (auto buy : buys) {
-            e.start->eventBonusTimeSpeed();
-            spent += buy.price;
-            added += buy.time;
-            EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent);
-            EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, added);
-        }
-        EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 5);
-        EXPECT_EQ(Preferences::getInt(key::levelBonusTimeSpeed, 0), 5);
-        EXPECT_FLOAT_EQ(Preferences::getFloat(key::saveTimeItemSpeed, 0), added);
-        EXPECT_EQ(b.txtLevelBonusTime->text, "Level 6");
-        EXPECT_EQ(b.txtCointBonusTime->text, "300");
+        // One row only: the one purchase pays and adds row 0.
+        Economy single;
+        single.coins(100);
+        single.upgrades({{1.5f, 80}}, {{50}});
+        single.start->eventBonusTimeSpeed();
+        EXPECT_EQ(infoPlayer::cointPlayer, 20);
+        EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, 1.5f);
     }
-    // One row only: the first purchase pays and adds row 0.
-    Economy single;
-    single.coins(100);
-    single.upgrades({{1.5f, 80}}, {{50}});
-    single.start->eventBonusTimeSpeed();
-    EXPECT_EQ(infoPlayer::cointPlayer, 20);
-    EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, 1.5f);
+    Economy e;
+    e.coins(10000);
+    auto& b = e.upgrades({{0.5f, 100}, {1.0f, 200}, {2.0f, 300}}, {{50}, {60}});
+    const struct {
+        int price;
+        float time; // of the row of the level reached; past the table, the last row's
+    } buys[] = {{100, 1.0f}, {200, 2.0f}, {300, 2.0f}};
+    int spent = 0;
+    float added = 0;
+    for (auto buy : buys) {
+        ASSERT_TRUE(b.btnBonusTime->interactable);
+        e.start->eventBonusTimeSpeed();
+        spent += buy.price;
+        added += buy.time;
+        EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent);
+        EXPECT_FLOAT_EQ(infoPlayer::saveTimeItemSpeed, added);
+    }
+    EXPECT_EQ(b.txtCointBonusTime->text, "MAX");
+    EXPECT_EQ(b.txtCointBonusTime->color, kWhite);
+    EXPECT_FALSE(b.btnBonusTime->interactable);
+    EXPECT_EQ(b.txtLevelBonusTime->text, "Level 4");
+    e.start->eventBonusTimeSpeed();
+    EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent) << "a press at the last level takes nothing";
+    EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 3);
+    EXPECT_EQ(Preferences::getInt(key::levelBonusTimeSpeed, 0), 3);
+    EXPECT_FLOAT_EQ(Preferences::getFloat(key::saveTimeItemSpeed, 0), added);
+
+    e.start->eventBonusPanel();
+    e.start->eventBonusPanel();
+    e.start->eventBonusPanel();
+    EXPECT_EQ(infoPlayer::cointPlayer, 10000 - spent - 110);
+    EXPECT_EQ(infoPlayer::levelBonusPanel, 2);
+    EXPECT_EQ(b.txtCointBonusPanel->text, "MAX");
+    EXPECT_FALSE(b.btnBonusPanel->interactable);
+
+    // A profile from before the tables ended, past their last level, reads MAX too.
+    infoPlayer::levelBonusTimeSpeed = 7;
+    b.updateBonus();
+    EXPECT_EQ(b.txtCointBonusTime->text, "MAX");
+}
+
+// The plank upgrade never gives more planks than a stack holds, however long its table.
+TEST(Upgrades, ThePlankUpgradeEndsAtTheStackCap) {
+    Economy e;
+    e.coins(100);
+    auto& b = e.upgrades({{0, 10}}, std::vector<priceBonusPanel>(infoPlayer::kMaxBonusPanel + 5, {1}));
+    infoPlayer::levelBonusPanel = infoPlayer::kMaxBonusPanel - 1;
+    b.updateBonus();
+    ASSERT_TRUE(b.btnBonusPanel->interactable);
+    e.start->eventBonusPanel();
+    e.start->eventBonusPanel();
+    EXPECT_EQ(infoPlayer::levelBonusPanel, infoPlayer::kMaxBonusPanel);
+    EXPECT_EQ(infoPlayer::cointPlayer, 99);
+    EXPECT_EQ(b.txtCointBonusPanel->text, "MAX");
 }
 
 // The button is usable when the frame's input arrives; two presses in that frame must not both pay.

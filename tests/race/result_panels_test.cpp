@@ -125,6 +125,32 @@ TEST(ResultPanel, DoubleCoinsOnlyOnceAndNothingForAnAbortedVideo) {
     }
 }
 
+// The panel is shown after every finish of a session: a second win's coins double too.
+TEST(ResultPanel, DoubleCoinsAgainAfterTheNextWinOfTheSession) {
+    RaceWorld w;
+    auto s = addPlayScene(w, 40);
+    for (int race = 0, total = 40; race < 2; ++race) {
+        if (race == 1) {
+            s.panels->eventHideShowPanel(0); // on to the next race
+            w.step();
+            infoPlayer::cointWin = 25;
+            infoPlayer::payCoins(25);
+            total += 25;
+        }
+        s.panels->eventHideShowPanel(2);
+        w.step();
+        EXPECT_TRUE(s.win->btnClaimX2->interactable) << "race " << race + 1;
+        s.win->adsVideoX2();
+        w.step();
+        ASSERT_EQ(Ads::shownScreen(), Ads::Screen::Rewarded);
+        Ads::finishScreen();
+        w.step();
+        total += infoPlayer::cointWin;
+        EXPECT_EQ(infoPlayer::cointPlayer, total) << "race " << race + 1;
+    }
+    EXPECT_EQ(infoPlayer::cointPlayer, 40 * 2 + 25 * 2);
+}
+
 TEST(ResultPanel, RatePromptEverySixthLevelUnlessAnswered) {
     struct Case {
         int levelPlayer, fourStar, fivestar;

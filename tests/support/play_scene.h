@@ -36,24 +36,38 @@ inline void expectNoProfileFolder(WorldFixture& w) {
 class RecordingPrefs final : public Prefs {
 public:
     explicit RecordingPrefs(std::unique_ptr<Prefs> inner) : inner_(std::move(inner)) {}
+    // Runs before every write reaches the store, while set.
+    std::function<void()> beforeWrite;
     std::int32_t getInt(const std::string& k, std::int32_t d) override { return inner_->getInt(k, d); }
     float getFloat(const std::string& k, float d) override { return inner_->getFloat(k, d); }
     std::string getString(const std::string& k, const std::string& d) override { return inner_->getString(k, d); }
     void setInt(const std::string& k, std::int32_t v) override {
+        if (beforeWrite) beforeWrite();
         writes.push_back(k);
         inner_->setInt(k, v);
     }
     void setFloat(const std::string& k, float v) override {
+        if (beforeWrite) beforeWrite();
         writes.push_back(k);
         inner_->setFloat(k, v);
     }
     void setString(const std::string& k, const std::string& v) override {
+        if (beforeWrite) beforeWrite();
         writes.push_back(k);
         inner_->setString(k, v);
     }
     bool hasKey(const std::string& k) override { return inner_->hasKey(k); }
-    void deleteKey(const std::string& k) override { inner_->deleteKey(k); }
+    void deleteKey(const std::string& k) override {
+        if (beforeWrite) beforeWrite();
+        inner_->deleteKey(k);
+    }
     void deleteAll() override { inner_->deleteAll(); }
+    void maintenance() override { inner_->maintenance(); }
+    void beginBatch() override { inner_->beginBatch(); }
+    void endBatch() override {
+        if (beforeWrite) beforeWrite(); // the moment before a batch commits is one more place to stop
+        inner_->endBatch();
+    }
 
     [[nodiscard]] int writesOf(const std::string& key) const {
         int n = 0;
@@ -72,11 +86,13 @@ struct PlayScene {
 
     // `seed` fills the fresh store before the game reads it (a returning player). A lobby on a date whose
     // daily reward is still to take opens the calendar over everything; unless `keepDaily`, it is closed
-    // again as a player would, so the lobby takes presses and keys.
-    explicit PlayScene(const std::function<void(Prefs&)>& seed = {}, bool keepDaily = false) {
+    // again as a player would, so the lobby takes presses and keys. `store` replaces the memory store (a
+    // file store, for a test of what reaches the file).
+    explicit PlayScene(const std::function<void(Prefs&)>& seed = {}, bool keepDaily = false,
+                       std::unique_ptr<Prefs> store = nullptr) {
         resetProfileMirror();
         expectNoProfileFolder(w);
-        auto p = std::make_unique<RecordingPrefs>(makeMemoryPrefs());
+        auto p = std::make_unique<RecordingPrefs>(store ? std::move(store) : makeMemoryPrefs());
         if (seed) seed(*p);
         p->writes.clear();
         prefs = p.get();
