@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/animator.h"
 #include "platform/core/resources.h"
+#include "platform/level/level_data.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/character.h"
@@ -379,7 +380,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
     lv.sprBgRankAi = sprite("ui/tile");
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < level::kRacersAtMost; ++i) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
