@@ -1,10 +1,11 @@
 // The spline-path opponent in a small hand-built race: its one path switch (only when the player leads at
 // a switch waypoint, only for a listed spline index, at most once), its speed and arming through the mover,
 // the empty-handed jump over the water with the push along +Z and the fall into the water volume, an "ai"
-// collider as ground, knock-outs across the two kinds, and its ungated finish.
+// collider as ground, knock-outs across the two kinds, its ungated finish, and no place for one that is out.
 #include "tests/opponents/opponent_scene.h"
 
 #include "opponents/eventLoadAi.h"
+#include "race/finalWin.h"
 #include "values/tags.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,31 @@ TEST(SplineRacerKnockOut, EitherKindKnocksOutTheOtherWhenArmed) {
         EXPECT_LT(spline.rb->velocity().z, -9.9f) << "thrown away from its attacker";
         EXPECT_FALSE(spline.parentWoodPanel->object().activeSelf());
         for (Transform* part : spline.transform().children()) EXPECT_EQ(part->object().layer(), 13);
+    }
+}
+
+TEST(SplineRacerFinish, AnOpponentThatIsOutTakesNoPlaceWhenItDriftsOverTheLine) {
+    enum class Out { No, Knocked, Fell };
+    for (Out out : {Out::No, Out::Knocked, Out::Fell}) {
+        SCOPED_TRACE(out == Out::No ? "running" : out == Out::Knocked ? "knocked out" : "fallen");
+        SplineRace s;
+        s.island({0, 0, 0}, {10, 10});
+        Object& water = s.w.create("Water");
+        water.setTag(tag::water);
+        water.addComponent<BoxCollider>(Vec3(1)).setTrigger(true);
+        auto& line = s.w.create("Finish").addComponent<finalWin>();
+        aiScript2& ai = s.opponent({{0, 0, 0}, {0, 0, 4}}, 0, 2);
+        s.go();
+        s.w.step();
+        if (out == Out::Knocked) ai.eventBoxing(ai.transform().position() - Vec3(0, 0, 1));
+        if (out == Out::Fell) ai.onTriggerEnter(*water.getComponent<BoxCollider>());
+        ASSERT_EQ(ai.isDie, out != Out::No);
+        // The line's trigger meets its collider, wherever the throw or the fall carried it.
+        line.onTriggerEnter(*ai.coliderAi.get());
+        EXPECT_EQ(line.arrivalPlace(ai.object()), out == Out::No ? 1 : 0);
+        EXPECT_EQ(line.indexPeople, out == Out::No ? 1 : 0);
+        EXPECT_EQ(s.rankRows(), out == Out::No ? 1 : 0) << "no row on the rank board";
+        EXPECT_EQ(ai.isFinish, out == Out::No);
     }
 }
 
