@@ -266,6 +266,58 @@ TEST(SplineRacerKnockOut, EitherKindKnocksOutTheOtherWhenArmed) {
     }
 }
 
+TEST(OpponentOut, EitherKindIsLetGoOnceOutOfSightInsteadOfFallingForEver) {
+    struct Case {
+        const char* what;
+        bool spline;
+        bool knocked; // else it runs off the island with no planks and falls into the water
+    };
+    const Case cases[] = {
+        {"path-finding, knocked out", false, true},
+        {"path-finding, fallen", false, false},
+        {"spline path, knocked out", true, true},
+        {"spline path, fallen", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplineRace s;
+        s.island({0, 0, 0}, {4, 4});
+        Object& water = s.w.create("Water");
+        water.setTag(tag::water);
+        water.transform().setPosition({0, -2.35f, 10});
+        water.addComponent<BoxCollider>(Vec3(40, 3.3f, 40)).setTrigger(true);
+        opponentParts* out = nullptr;
+        Rigidbody* body = nullptr;
+        if (c.spline) {
+            aiScript2& ai = s.opponent({{0, 0, 0}, {0, 0, 20}});
+            out = &ai;
+            body = ai.rb.get();
+            s.go();
+            s.w.step();
+            if (c.knocked) ai.eventBoxing(Vec3(0, 0, -1));
+        } else {
+            aiScript& ai = s.OpponentScene::opponent({0, 0, 0});
+            ai.setDestination(Vec3(0, 0, 20));
+            out = &ai;
+            body = ai.rb.get();
+            s.go();
+            s.w.step();
+            if (c.knocked) ai.eventBoxing(Vec3(0, 0, -1));
+            else ai.transform().setPosition({0, 0, 3}); // off the island, over the water
+        }
+        s.w.stepSeconds(8);
+        ASSERT_TRUE(out->isDie);
+        const Vec3 at = body->transform().position();
+        EXPECT_LT(at.y, kOutOfSightHeight);
+        EXPECT_GT(at.y, kOutOfSightHeight - 1) << "let go as it passed out of sight";
+        EXPECT_TRUE(body->isKinematic());
+        for (Transform* part : body->transform().children())
+            EXPECT_EQ(part->object().layer(), content::kKnockedOutLayer) << "nothing sinking after it lands on it";
+        s.w.stepSeconds(2);
+        EXPECT_EQ(body->transform().position(), at) << "it stays there";
+    }
+}
+
 TEST(SplineRacerFinish, AnOpponentThatIsOutTakesNoPlaceWhenItDriftsOverTheLine) {
     enum class Out { No, Knocked, Fell };
     for (Out out : {Out::No, Out::Knocked, Out::Fell}) {
