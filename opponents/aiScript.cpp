@@ -57,7 +57,11 @@ void aiScript::update() {
         }
     if (!isStartGame)
         if (auto* gm = GameManager::Instance.get()) startGame = gm->startGame;
-    if (!startGame || isDie) return;
+    if (isDie) {
+        letGoOutOfSight();
+        return;
+    }
+    if (!startGame) return;
     if (!isStartGame) {
         isStartGame = true;
         setStopped(false);

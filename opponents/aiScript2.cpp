@@ -55,7 +55,11 @@ void aiScript2::update() {
     if (Time::timeScale() == 0 || !isAiScipt2) return;
     if (!isStartGame)
         if (auto* gm = GameManager::Instance.get()) startGame = gm->startGame;
-    if (!startGame || isDie) return;
+    if (isDie) {
+        letGoOutOfSight();
+        return;
+    }
+    if (!startGame) return;
     if (!isStartGame) {
         isStartGame = true;
         // No speed here: the mover runs at the template's speed until the first surface change.

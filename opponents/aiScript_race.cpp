@@ -110,6 +110,8 @@ void aiScript::moveposEndWin(Vec3 posEnd, Vec3 tagetCamera) {
     if (body) body->setConstraints(RigidbodyConstraints::FreezeRotation);
     startGame = false;
     setSpeed(0);
+    // At speed 0 the agent would still turn the body towards its path, away from the facing given here.
+    setStopped(true);
     Transform& t = body ? body->transform() : transform();
     t.setRotation(groundLookRotation(posEnd - t.position()));
     tween::move(*this, t, posEnd, 1.0f).ease(Ease::OutSine).onComplete([this, tagetCamera] {
@@ -131,6 +133,7 @@ void aiScript::moveposEndLose(Vec3 posEnd, Vec3 peopleWin) {
     if (body) body->setConstraints(RigidbodyConstraints::FreezeRotation);
     startGame = false;
     setSpeed(0);
+    setStopped(true);
     Transform& t = body ? body->transform() : transform();
     t.setRotation(groundLookRotation(posEnd - t.position()));
     if (body) body->setKinematic(true);

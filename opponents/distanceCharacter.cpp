@@ -23,10 +23,26 @@ void distanceCharacter::start() {
         roster->characterGame[0] = characterGame[0];
 }
 
+namespace {
+// Farther than any racer still running can be: a level lies within 2,000 units of the origin.
+constexpr float kBehindEveryRunner = 1e6f;
+
+// Fallen or knocked out. Its body may still fly or sink anywhere, the finish point's side included.
+bool isOut(const Object& racer) {
+    if (auto* p = racer.getComponent<PlayerScript>()) return p->isDie;
+    if (auto* a = racer.getComponent<aiScript>(); a && a->enabled()) return a->isDie;
+    if (auto* a2 = racer.getComponent<aiScript2>()) return a2->isDie;
+    return false;
+}
+} // namespace
+
 float distanceCharacter::distanceOf(const Ref<Transform>& racer) const {
     Transform* t = racer.get();
     // A racer gone from the list (never in a running level) ranks last rather than first.
-    return t ? glm::distance(t->position(), transform().position()) : 1e30f;
+    if (!t) return 1e30f;
+    const float d = glm::distance(t->position(), transform().position());
+    // A racer that is out ranks behind every racer still running, wherever it is.
+    return isOut(t->object()) ? kBehindEveryRunner + d : d;
 }
 
 void distanceCharacter::update() {

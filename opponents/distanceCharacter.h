@@ -1,9 +1,10 @@
 #pragma once
 // The live standings: every frame of the race, every racer is ranked by its straight-line distance to the
-// standings point (this component's object, at the finish target), nearest first. The player's rank goes
-// to the race panel as "4" "th", and the leader wears the crown. Nothing changes before "GO!" or after the
-// first arrival: from then on the finish order counts.
-// Talks to: GameManager, PlayerScript, eventLoadAi, playGame.
+// standings point (this component's object, at the finish target), nearest first, and a racer that is out
+// (fallen or knocked out) behind every racer still running. The player's rank goes to the race panel as
+// "4" "th", and the leader wears the crown. Nothing changes before "GO!" or after the first arrival: from
+// then on the finish order counts.
+// Talks to: GameManager, PlayerScript, aiScript, aiScript2, eventLoadAi, playGame.
 
 #include "platform/core/engine.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // What both kinds of opponent carry alike: the parts the opponent template wires, what they take from
-// others at start, their speeds and the state of their race. Each kind adds its own (the path-finding
-// kind its agent and target, the spline kind its mover and path) and has its own steps.
+// others at start, their speeds, the state of their race, and the letting go of the body of one that is
+// out. Each kind adds its own (the path-finding kind its agent and target, the spline kind its mover and
+// path) and has its own steps.
 // Talks to: no other component and no profile field.
 
 #include "platform/core/animator.h"
@@ -10,9 +11,14 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/components.h"
 #include "platform/render/particles.h"
+#include "values/tags.h"
 #include "values/tuning.h"
 
 #include <string>
+
+// An opponent that is out of the race lower than this is out of sight: well under the water, whose surface
+// lies above the sink height of -1.8.
+inline constexpr float kOutOfSightHeight = -12.0f;
 
 // Authored on every opponent; nothing depends on it.
 enum class selectTypeAi { Normal = 0, CheckPositionPlayer = 1, CheckItem = 2, FollowPlayer = 3 };
@@ -69,4 +75,16 @@ struct opponentParts {
     int cointCharacter = 0;
     // The racer that knocked it out, for the race log; the game never reads it.
     pw::Ref<pw::Transform> knockedBy;
+
+    // Out of the race, an opponent falls through everything (knocked out) or sinks (fallen). Once it is out
+    // of sight its body is let go, so that it does not fall for ever: it stays where it is, where nothing
+    // meets it (a racer sinking after it does not land on it), and its outcome and name stay readable.
+    void letGoOutOfSight() {
+        pw::Rigidbody* body = rb.get();
+        if (!isDie || !body || body->isKinematic() || body->transform().position().y > kOutOfSightHeight) return;
+        body->setVelocity(pw::Vec3(0));
+        body->setUseGravity(false);
+        body->setKinematic(true);
+        for (pw::Transform* part : body->transform().children()) part->object().setLayer(content::kKnockedOutLayer);
+    }
 };

@@ -9,6 +9,7 @@
 #include "progression/infoPlayer.h"
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"
+#include "race/eventProcess.h"
 #include "values/names.h"
 #include "values/tags.h"
 
@@ -32,6 +33,12 @@ int loadLevel::levelNumberFor(int levelPlayer) {
     return Random::range(content::kReplayLevelFirst, content::kLevelCount);
 }
 
+int loadLevel::levelAfter(int n, int levelPlayer) {
+    if (levelPlayer < content::kLevelCount && n < content::kLevelCount) return n + 1;
+    // The replays, in turn.
+    return n >= content::kReplayLevelFirst && n + 1 < content::kLevelCount ? n + 1 : content::kReplayLevelFirst;
+}
+
 void loadLevel::eventLoadLevel() {
     resetRank();
     if (auto* pg = playGame::Instance.get())
@@ -53,8 +60,37 @@ Routine loadLevel::Wait() {
     // (a runner, a test) would otherwise wake before that, while the old level's controllers are still
     // registered, and the new level's controller would not take over.
     while (leaving_) co_await nextFrame();
-    const int n = levelNumberFor(infoPlayer::levelPlayer);
-    engine().resources().instantiate("Level/Level" + std::to_string(n), posLevel.get());
+    int n = levelNumberFor(infoPlayer::levelPlayer);
+    for (int tried = 1; !buildLevel(n); ++tried) {
+        // A missing template has said so already; a refused one is gone at the end of this frame.
+        if (!engine().resources().hasTemplate(levelTemplate(n))) co_return;
+        if (tried == content::kLevelCount) {
+            Log::error("no level can be played: every level file fails its check");
+            co_return;
+        }
+        const int next = levelAfter(n, infoPlayer::levelPlayer);
+        Log::warning("level " + std::to_string(n) + " is skipped: level " + std::to_string(next) +
+                     " is raced in its place");
+        goOnTo(n, next);
+        n = next;
+        co_await nextFrame();
+    }
+}
+
+std::string loadLevel::levelTemplate(int n) { return "Level/Level" + std::to_string(n); }
+
+bool loadLevel::buildLevel(int n) {
+    return engine().resources().instantiate(levelTemplate(n), posLevel.get()) != nullptr;
+}
+
+// A level the player cannot race counts as passed: the lobby shows the level raced, and a win goes on from
+// there. The progress itself is not stored here: the saved level grows by a win alone. Past the last level
+// the replays take over and the progress stays.
+void loadLevel::goOnTo(int skipped, int next) {
+    if (next <= skipped || infoPlayer::levelPlayer != skipped - 1) return;
+    infoPlayer::levelPlayer = next - 1;
+    if (auto* theme = changeColorMap::Instance.get()) theme->eventChangeColor();
+    if (auto* bar = eventProcess::Instance.get()) bar->updateProcess();
 }
 
 void loadLevel::eventLoadCharacter() {

@@ -1,8 +1,9 @@
 #pragma once
 // Turns the player's level number into a course: destroys the previous level, creates the next one under
-// the level anchor, dresses the racer in the selected character, and keeps the rank board of the race.
-// Talks to: PlayerScript, changeColorMap, playGame; the profile: infoPlayer::cointPlayer, idCharacterPlayer,
-//   levelPlayer, listFlagSpriteObj.
+// the level anchor (a level whose file fails its check is refused, and the next level is raced in its
+// place), dresses the racer in the selected character, and keeps the rank board of the race.
+// Talks to: PlayerScript, changeColorMap, eventProcess, playGame; the profile: infoPlayer::cointPlayer,
+//   idCharacterPlayer, levelPlayer, listFlagSpriteObj.
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -45,10 +46,16 @@ public:
 
     // The level number built for a profile level: 1..50 in order, then a random one of 31..49.
     static int levelNumberFor(int levelPlayer);
+    // The level raced in place of level n when n cannot be: the next one, and past the last (or among the
+    // replays) the next replay.
+    static int levelAfter(int n, int levelPlayer);
     // The current level's win steps (children of its staircase), for a winner who lands on none.
     [[nodiscard]] std::vector<pw::Object*> winSteps() const;
 
 private:
+    static std::string levelTemplate(int n);
+    bool buildLevel(int n); // false when the level is refused (its file fails its check) or missing
+    void goOnTo(int skipped, int next);
     pw::RoutineHandle building_;  // the pending creation of the next level
     pw::Ref<pw::Object> leaving_; // the level being destroyed; the next one waits until it is gone
 };

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/animator.h"
 #include "platform/core/resources.h"
+#include "platform/level/level_data.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/character.h"
@@ -384,7 +385,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
     lv.sprBgRankAi = sprite("ui/tile");
     lv.sprRankPlanks = sprite("ui/icon_plank");
     lv.sprRankCoins = sprite("ui/coin");
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < level::kRacersAtMost; ++i) {
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
@@ -482,10 +483,10 @@ void buildLose(Object& root, Ui& ui) {
                      Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     tip.align = UiText::Align::Left;
     // The race so far: a row per racer, the player's highlighted, as many as the result board holds.
-    Object& board = rect(card, "Standings", Anchor::top(), {0, -340}, {860, 8 * 96});
+    Object& board = rect(card, "Standings", Anchor::top(), {0, -340}, {860, level::kRacersAtMost * 96.0f});
     panelLose.sprBgRankPlayer = sprite("ui/tile_selected");
     panelLose.sprBgRankAi = sprite("ui/tile");
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < level::kRacersAtMost; ++i) {
         Object& rowObj = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -6.0f - 96.0f * i}, {820, 84});
         auto& bg = rowObj.addComponent<UiImage>();
         bg.sprite = panelLose.sprBgRankAi;

@@ -330,7 +330,10 @@ void registerTemplates(Engine& e) {
     for (int n = 1; n <= kLevelCount; ++n) {
         r.registerTemplate("Level/Level" + std::to_string(n), [n](Object& root) {
             auto lv = levelData(n);
-            if (!lv) return;
+            if (!lv) {
+                root.destroy(); // refused: the level builder goes on to the next level
+                return;
+            }
             // The mesh first: the path-change obstacles block it as they are shown, and the opponents
             // plan on it when the lobby reveals them.
             root.engine().subsystem<NavSystem>().loadForLevel(

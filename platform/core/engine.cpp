@@ -106,7 +106,8 @@ Engine::BuildScope::~BuildScope() {
     // through an ancestor are skipped.
     for (auto& ref : pending) {
         Object* o = ref.get();
-        if (!o || !o->activeInHierarchy()) continue;
+        // A tree destroyed while it was built (a refused template) never comes alive.
+        if (!o || !o->activeInHierarchy() || o->isDestroyed()) continue;
         bool allDone = true;
         for (auto& c : o->components_)
             if (!c->awoken_ || (c->enabled_ && !c->enabledCalled_)) allDone = false;

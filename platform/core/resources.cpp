@@ -96,7 +96,7 @@ Object* Resources::instantiate(const std::string& path, Transform* parent) {
     // Copy: a builder may register further templates.
     TemplateBuilder b = it->second;
     b(root);
-    return &root;
+    return root.isDestroyed() ? nullptr : &root;
 }
 
 std::vector<std::string> Resources::templatePaths(const std::string& folder) const {

@@ -43,6 +43,7 @@ bool savePng(const std::filesystem::path& file, const Image& img);
 
 // A template builder fills `root`, which is already created (named after the template's last path part)
 // under the requested parent. It runs inside a build scope: nothing awakes until the whole tree exists.
+// A builder that cannot build its template (its data file fails its check) refuses it by destroying `root`.
 using TemplateBuilder = std::function<void(Object& root)>;
 
 // Where the data files are. `envDir`: $PLANKWAY_ASSETS (empty: not set). `executable`: this program's file.
@@ -63,7 +64,8 @@ public:
 
     void registerTemplate(const std::string& path, TemplateBuilder b);
     [[nodiscard]] bool hasTemplate(const std::string& path) const;
-    // Creates an instance of a template under parent; null (with a warning) when no such template exists.
+    // Creates an instance of a template under parent; null (with a warning) when no such template exists,
+    // and null when its builder refused it (the refused root is gone at the end of the frame).
     Object* instantiate(const std::string& path, Transform* parent = nullptr);
     [[nodiscard]] std::vector<std::string> templatePaths(const std::string& folder) const;
 

@@ -201,6 +201,9 @@ private:
     void opponents() {
         const Opponents& o = L.opponents;
         if (o.roster.empty()) fail("opponents.roster", "a level needs at least one opponent");
+        if (L.racerCount() > kRacersAtMost)
+            fail("opponents.roster", std::to_string(L.racerCount()) + " racers, the rank board has rows for " +
+                                         std::to_string(kRacersAtMost));
         if (o.slots.size() != o.roster.size())
             fail("opponents.roster", "has " + std::to_string(o.roster.size()) + " entries but opponents.slots has " +
                                          std::to_string(o.slots.size()));

@@ -198,6 +198,8 @@ struct WinStep {
 
 inline constexpr int kFormatVersion = 1;
 inline constexpr int kWinStepCount = 15;
+// The result panel's rank board has a row for each racer, the player's among them, and no more.
+inline constexpr int kRacersAtMost = 8;
 inline constexpr float kSinkHeight = -1.8f; // a racer below this height is out
 // Bridge length one plank buys, units along the run; see FORMAT.md for how the figure was chosen.
 inline constexpr float kBridgePerPlank = 0.5f;

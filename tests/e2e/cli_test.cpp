@@ -354,3 +354,31 @@ TEST(CommandLine, HelpNamesTheEnvironment) {
     EXPECT_NE(r.out.find("PLANKWAY_LOCATION_URL"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("PLANKWAY_ASSETS"), std::string::npos) << r.out;
 }
+
+TEST(CommandLine, ALevelThatFailsItsCheckIsSkippedAndTheRacesGoOn) {
+    namespace fs = std::filesystem;
+    auto dir = freshDir("badlevel");
+    const fs::path assets = PLANKWAY_ASSET_DIR, data = dir / "data";
+    fs::create_directories(data / "levels");
+    for (const auto& entry : fs::directory_iterator(assets))
+        if (entry.path().filename() != "levels")
+            fs::create_directory_symlink(entry.path(), data / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(assets / "levels"))
+        if (entry.path().filename() != "Level1.json")
+            fs::create_symlink(entry.path(), data / "levels" / entry.path().filename());
+    std::ifstream in(assets / "levels" / "Level1.json");
+    auto level1 = nlohmann::json::parse(in);
+    level1["winSteps"].erase(14);
+    std::ofstream(data / "levels" / "Level1.json") << level1.dump();
+
+    GameRun r = runGame("--headless --autoplay --races 2 --seed 7 --profile " + (dir / "profile").string(),
+                        "PLANKWAY_ASSETS=" + data.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 1 cannot be played: Level1.json: winSteps: expected 15 win steps, found 14"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("level 1 is skipped: level 2 is raced in its place"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("race 1 level 2 "), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 )"))) << r.out;
+    fs::remove_all(dir);
+}

@@ -4,6 +4,7 @@
 #include "tests/opponents/opponent_scene.h"
 
 #include "core/GameManager.h"
+#include "platform/nav/nav_system.h"
 #include "values/tags.h"
 
 #include <gtest/gtest.h>
@@ -320,4 +321,27 @@ TEST(OpponentFinish, ALaterArrivalWithNoPlanksShowsNoCoinsAndTurnsToTheWinner) {
     EXPECT_FLOAT_EQ(ai.playerAnim->getFloat("Rank"), 2);
     s.w.stepSeconds(2.1f);
     EXPECT_GT(ai.transform().forward().z, 0.99f) << "turned over 2 seconds to the winner's place";
+}
+
+TEST(OpponentFinish, AFinishedOpponentKeepsTheFacingItsSequenceGaveIt) {
+    // Both sequences turn it to face -x, away from a path that still runs on along +z.
+    for (bool winner : {true, false}) {
+        SCOPED_TRACE(winner ? "the winner's sequence" : "a later arrival's");
+        OpponentScene s;
+        s.island({0, 0, 50}, {20, 120});
+        NavGeometry ground;
+        ground.walkable = {{{0, -0.5f, 50}, {20, 1, 120}}};
+        s.w.engine.subsystem<NavSystem>().setMesh(NavMesh::build(ground, nullptr));
+        aiScript& ai = s.opponent({0, 0, 0});
+        s.go();
+        s.w.stepSeconds(1);
+        ASSERT_TRUE(ai.hasPath());
+        ASSERT_GT(ai.transform().forward().z, 0.99f) << "running for the finish target";
+        const Vec3 end = ai.transform().position() + Vec3(4, 0, 2);
+        if (winner) ai.moveposEndWin(end, end + Vec3(-10, 1.5f, 0));
+        else ai.moveposEndLose(end, end + Vec3(-10, 0, 0));
+        EXPECT_TRUE(ai.isStopped());
+        s.w.stepSeconds(5);
+        EXPECT_LT(ai.transform().forward().x, -0.999f) << "the agent no longer turns it back to its path";
+    }
 }

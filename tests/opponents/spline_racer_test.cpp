@@ -1,10 +1,11 @@
 // The spline-path opponent in a small hand-built race: its one path switch (only when the player leads at
 // a switch waypoint, only for a listed spline index, at most once), its speed and arming through the mover,
 // the empty-handed jump over the water with the push along +Z and the fall into the water volume, an "ai"
-// collider as ground, knock-outs across the two kinds, and its ungated finish.
+// collider as ground, knock-outs across the two kinds, its ungated finish, and no place for one that is out.
 #include "tests/opponents/opponent_scene.h"
 
 #include "opponents/eventLoadAi.h"
+#include "race/finalWin.h"
 #include "values/tags.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,83 @@ TEST(SplineRacerKnockOut, EitherKindKnocksOutTheOtherWhenArmed) {
         EXPECT_LT(spline.rb->velocity().z, -9.9f) << "thrown away from its attacker";
         EXPECT_FALSE(spline.parentWoodPanel->object().activeSelf());
         for (Transform* part : spline.transform().children()) EXPECT_EQ(part->object().layer(), 13);
+    }
+}
+
+TEST(OpponentOut, EitherKindIsLetGoOnceOutOfSightInsteadOfFallingForEver) {
+    struct Case {
+        const char* what;
+        bool spline;
+        bool knocked; // else it runs off the island with no planks and falls into the water
+    };
+    const Case cases[] = {
+        {"path-finding, knocked out", false, true},
+        {"path-finding, fallen", false, false},
+        {"spline path, knocked out", true, true},
+        {"spline path, fallen", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplineRace s;
+        s.island({0, 0, 0}, {4, 4});
+        Object& water = s.w.create("Water");
+        water.setTag(tag::water);
+        water.transform().setPosition({0, -2.35f, 10});
+        water.addComponent<BoxCollider>(Vec3(40, 3.3f, 40)).setTrigger(true);
+        opponentParts* out = nullptr;
+        Rigidbody* body = nullptr;
+        if (c.spline) {
+            aiScript2& ai = s.opponent({{0, 0, 0}, {0, 0, 20}});
+            out = &ai;
+            body = ai.rb.get();
+            s.go();
+            s.w.step();
+            if (c.knocked) ai.eventBoxing(Vec3(0, 0, -1));
+        } else {
+            aiScript& ai = s.OpponentScene::opponent({0, 0, 0});
+            ai.setDestination(Vec3(0, 0, 20));
+            out = &ai;
+            body = ai.rb.get();
+            s.go();
+            s.w.step();
+            if (c.knocked) ai.eventBoxing(Vec3(0, 0, -1));
+            else ai.transform().setPosition({0, 0, 3}); // off the island, over the water
+        }
+        s.w.stepSeconds(8);
+        ASSERT_TRUE(out->isDie);
+        const Vec3 at = body->transform().position();
+        EXPECT_LT(at.y, kOutOfSightHeight);
+        EXPECT_GT(at.y, kOutOfSightHeight - 1) << "let go as it passed out of sight";
+        EXPECT_TRUE(body->isKinematic());
+        for (Transform* part : body->transform().children())
+            EXPECT_EQ(part->object().layer(), content::kKnockedOutLayer) << "nothing sinking after it lands on it";
+        s.w.stepSeconds(2);
+        EXPECT_EQ(body->transform().position(), at) << "it stays there";
+    }
+}
+
+TEST(SplineRacerFinish, AnOpponentThatIsOutTakesNoPlaceWhenItDriftsOverTheLine) {
+    enum class Out { No, Knocked, Fell };
+    for (Out out : {Out::No, Out::Knocked, Out::Fell}) {
+        SCOPED_TRACE(out == Out::No ? "running" : out == Out::Knocked ? "knocked out" : "fallen");
+        SplineRace s;
+        s.island({0, 0, 0}, {10, 10});
+        Object& water = s.w.create("Water");
+        water.setTag(tag::water);
+        water.addComponent<BoxCollider>(Vec3(1)).setTrigger(true);
+        auto& line = s.w.create("Finish").addComponent<finalWin>();
+        aiScript2& ai = s.opponent({{0, 0, 0}, {0, 0, 4}}, 0, 2);
+        s.go();
+        s.w.step();
+        if (out == Out::Knocked) ai.eventBoxing(ai.transform().position() - Vec3(0, 0, 1));
+        if (out == Out::Fell) ai.onTriggerEnter(*water.getComponent<BoxCollider>());
+        ASSERT_EQ(ai.isDie, out != Out::No);
+        // The line's trigger meets its collider, wherever the throw or the fall carried it.
+        line.onTriggerEnter(*ai.coliderAi.get());
+        EXPECT_EQ(line.arrivalPlace(ai.object()), out == Out::No ? 1 : 0);
+        EXPECT_EQ(line.indexPeople, out == Out::No ? 1 : 0);
+        EXPECT_EQ(s.rankRows(), out == Out::No ? 1 : 0) << "no row on the rank board";
+        EXPECT_EQ(ai.isFinish, out == Out::No);
     }
 }
 

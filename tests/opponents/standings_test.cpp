@@ -115,3 +115,53 @@ TEST(Standings, NothingChangesBeforeGoOrAfterTheFirstArrival) {
     EXPECT_EQ(st.rank->text, "2") << "the finish order counts from now on";
     EXPECT_TRUE(st.field[0]->crown->activeSelf());
 }
+
+TEST(Standings, ARacerThatIsOutRanksBehindEveryRacerStillRunning) {
+    // The player at z 80, A at 75 and B at 60. The one put out is then carried to z 98, nearer the standings
+    // point than anybody: where a knock from behind throws it, or where it sinks.
+    enum class Out { KnockedOut, Fell, SplineKindKnockedOut, PlayerFell };
+    struct Case {
+        const char* what;
+        Out out;
+        const char* rank;
+        int crowned; // -1 the player, else the opponent's index
+    };
+    const Case cases[] = {
+        {"knocked out from behind", Out::KnockedOut, "1st", -1},
+        {"fallen", Out::Fell, "1st", -1},
+        {"a spline-path opponent knocked out", Out::SplineKindKnockedOut, "1st", -1},
+        {"the player fallen", Out::PlayerFell, "3rd", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpponentScene s;
+        Standings st = race(s, 80, {75, 60});
+        aiScript& a = *st.field[0];
+        auto* spline = a.object().getComponent<aiScript2>();
+        if (c.out == Out::SplineKindKnockedOut) {
+            a.setEnabled(false);
+            spline->setEnabled(true);
+            s.w.step();
+        }
+        s.go();
+        s.w.step();
+        ASSERT_EQ(st.rank->text + st.suffix->text, "1st");
+        const Vec3 behindA = a.transform().position() - Vec3(0, 0, 1);
+        Transform* carried = &a.transform();
+        switch (c.out) {
+        case Out::KnockedOut: a.eventBoxing(behindA); break;
+        case Out::Fell: a.isDie = a.isFailWater = true; break;
+        case Out::SplineKindKnockedOut: spline->eventBoxing(behindA); break;
+        case Out::PlayerFell:
+            s.racer->isDie = true;
+            carried = &s.racer->transform();
+            break;
+        }
+        moveTo(*carried, 98);
+        s.w.step();
+        EXPECT_EQ(st.rank->text + st.suffix->text, c.rank);
+        if (c.crowned < 0) EXPECT_TRUE(s.racer->crown->activeSelf());
+        else EXPECT_TRUE(st.field[static_cast<std::size_t>(c.crowned)]->crown->activeSelf());
+        EXPECT_EQ(crownsShown(s, st), 1);
+    }
+}

@@ -190,6 +190,16 @@ TEST(Lifecycle, TemplateBuildAwakesOnlyWhenTheWholeTreeExists) {
     EXPECT_TRUE(ev.has("kid.awake"));
     EXPECT_EQ(w.engine.resources().instantiate("T/Missing"), nullptr);
     EXPECT_TRUE(w.logged("no template \"T/Missing\""));
+
+    // A builder that cannot build refuses its template: no instance, and nothing of it comes alive.
+    w.engine.resources().registerTemplate("T/Refused", [](Object& root) {
+        root.addComponent<Recorder>("refused");
+        root.destroy();
+    });
+    EXPECT_EQ(w.engine.resources().instantiate("T/Refused"), nullptr);
+    w.step();
+    EXPECT_FALSE(ev.has("refused.awake"));
+    EXPECT_EQ(w.engine.findRoot("Refused"), nullptr);
 }
 
 TEST(Destruction, IsDeferredToTheEndOfTheFrameAndRefsThenReadMissing) {

@@ -37,6 +37,50 @@ TEST(LevelBuild, LevelNumberFollowsTheProfileThenRepeatsTheLateLevels) {
     EXPECT_EQ(seen.size(), 19u);
 }
 
+TEST(LevelBuild, ALevelThatIsRefusedIsSkippedForTheNextOne) {
+    struct Case {
+        const char* what;
+        int levelPlayer;
+        std::vector<int> refused;
+        const char* built;
+        int levelPlayerAfter; // the lobby shows the level raced
+        const char* said;
+    };
+    const Case cases[] = {
+        {"one refused", 2, {3}, "Level4", 3, "level 3 is skipped: level 4 is raced in its place"},
+        {"two in a row", 0, {1, 2}, "Level3", 2, "level 2 is skipped: level 3 is raced in its place"},
+        {"the last one: the replays take over",
+         49,
+         {50},
+         "Level31",
+         49,
+         "level 50 is skipped: level 31 is raced in its place"},
+        {"every replay refused",
+         50,
+         {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49},
+         "",
+         50,
+         "no level can be played: every level file fails its check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceWorld w;
+        for (int n : c.refused)
+            w.engine.resources().registerTemplate("Level/Level" + std::to_string(n),
+                                                  [](Object& root) { root.destroy(); });
+        const bool none = *c.built == '\0';
+        if (none) w.expectError(c.said);
+        infoPlayer::levelPlayer = c.levelPlayer;
+        auto& lv = w.addLevelBuilder();
+        w.step(60);
+        EXPECT_EQ(RaceWorld::currentLevel(lv), c.built);
+        EXPECT_EQ(lv.posLevel->childCount(), none ? 0 : 1) << "nothing is left of a refused level";
+        EXPECT_EQ(LevelMark::siblingsAtAwake, none ? -1 : 0) << "the level raced never shares the anchor";
+        EXPECT_EQ(infoPlayer::levelPlayer, c.levelPlayerAfter);
+        EXPECT_TRUE(w.logged(c.said));
+    }
+}
+
 TEST(LevelBuild, PreviousLevelIsGoneBeforeTheNextExists) {
     RaceWorld w;
     auto& lv = w.addLevelBuilder();

@@ -43,6 +43,15 @@ TEST(LevelAtRuntime, ALevelThatFailsItsCheckIsRefusedWithOneLineAndNotBuilt) {
          "level 1 cannot be played: Level1.json: name: \"Level1\\x1B[2J\\x00\" does not match number 1"},
         {"a file past the size limit", [](json& d) { d["padding"] = std::string(9u << 20, ' '); },
          "level 1 cannot be played: Level1.json: 94"},
+        {"more racers than the rank board has rows",
+         [](json& d) {
+             auto& o = d["opponents"];
+             while (o["slots"].size() < 8) {
+                 o["slots"].push_back(o["slots"][0]);
+                 o["roster"].push_back("pathFinding");
+             }
+         },
+         "level 1 cannot be played: Level1.json: opponents.roster: 9 racers, the rank board has rows for 8"},
         {"an island beyond the level's extent", [](json& d) { d["islands"][0]["center"][0] = 50000.0; },
          "level 1 cannot be played: Level1.json: islands[0]: reaches beyond 2000.00 units from the origin"},
     };

@@ -173,6 +173,15 @@ INSTANTIATE_TEST_SUITE_P(
                        e.erase(e.begin() + 3, e.end());
                    },
                    "finishLine.endPlaces", "4 racers need as many end places, found 3"},
+        BrokenCase{"more racers than the rank board has rows",
+                   [](json& j) {
+                       auto& o = j["opponents"];
+                       while (o["slots"].size() < 8) {
+                           o["slots"].push_back(o["slots"][0]);
+                           o["roster"].push_back("pathFinding");
+                       }
+                   },
+                   "opponents.roster", "9 racers, the rank board has rows for 8"},
         BrokenCase{"fourteen win steps", [](json& j) { j["winSteps"].erase(14); }, "winSteps",
                    "expected 15 win steps, found 14"},
         BrokenCase{"win steps out of order", [](json& j) { std::swap(j["winSteps"][3], j["winSteps"][4]); },
