@@ -195,14 +195,9 @@ void Engine::clearScene() {
 
 void Engine::reportThrow(Component& c, const char* what, const char* msg) noexcept {
     try {
-        reportThrow(c.typeName(), c.object_ ? c.object().name() : "?", what, msg);
-    } catch (...) {}
-}
-
-void Engine::reportThrow(const char* typeName, const std::string& objectName, const char* what,
-                         const char* msg) noexcept {
-    try {
-        log_.write(LogLevel::Error, std::string(typeName) + " on '" + objectName + "' threw in " + what + ": " + msg);
+        const std::string objectName = c.object_ ? c.object().name() : "?";
+        log_.write(LogLevel::Error,
+                   std::string(c.typeName()) + " on '" + objectName + "' threw in " + what + ": " + msg);
     } catch (...) {}
 }
 

@@ -134,7 +134,7 @@ public:
     }
 
     // The component whose callback, routine, scheduled call or tween completion is running (null between
-    // them). A tween started while it runs belongs to it.
+    // them).
     [[nodiscard]] Component* runningComponent() const noexcept { return running_; }
     struct RunningScope {
         RunningScope(Engine& e, Component* c) : engine(e), previous(e.running_) { e.running_ = c; }
@@ -204,8 +204,6 @@ private:
     void objectDeleted(Object& o);
     void componentsGone(const std::vector<std::unique_ptr<Component>>& list);
     void reportThrow(Component& c, const char* what, const char* msg) noexcept;
-    // The same line for work that belongs to an object but to no component (a tween started by a test).
-    void reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept;
 
     void runFixedSteps();
     void runStarts();

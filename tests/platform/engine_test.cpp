@@ -52,7 +52,7 @@ TEST(Time, ZeroTimeScaleFreezesRoutinesTweensAndScheduledCalls) {
     auto& o = w.create("o");
     auto& c = o.addComponent<Counter>();
     w.step();
-    tween::move(o.transform(), {10, 0, 0}, 1.0f).ease(Ease::Linear);
+    tween::move(c, o.transform(), {10, 0, 0}, 1.0f).ease(Ease::Linear);
     Time::setTimeScale(0);
     int passes = c.passes;
     w.step(120);
