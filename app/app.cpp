@@ -52,6 +52,8 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
     if (opts.level > 0) engine.prefs().setInt(key::levelPlayer, opts.level - 1);
     content::registerContent(engine);
+    // A throw that stops a frame (a scene builder, a subsystem) costs the player the race, not the game.
+    engine.setRecovery([&engine] { content::backToLobby(engine); });
 }
 
 int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
@@ -74,7 +76,7 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         const auto t0 = RunStats::Clock::now();
         engine.step(kFixedFrame);
         stats.frameDone(t0, lobbyTakesInput());
-        return true;
+        return !engine.quitRequested(); // the engine gives up when the game cannot settle after a fault
     };
     if (opts.autoplay && opts.races > 0) {
         RaceRunner runner(engine, std::cout);

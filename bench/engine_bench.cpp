@@ -30,10 +30,12 @@ BENCHMARK(BM_FrameOverhead1000Objects)->Unit(benchmark::kMicrosecond);
 
 // 10,000 tweens running at once on 10,000 objects (moves, endless yoyo so they never finish).
 void BM_TenThousandTweens(benchmark::State& state) {
+    struct Sway : pw::Component {};
     pw::test::WorldFixture w;
+    auto& owner = w.create("owner").addComponent<Sway>();
     for (int i = 0; i < 10000; ++i) {
         auto& o = w.create("t");
-        pw::tween::move(o.transform(), pw::Vec3(float(i % 100), 1, float(i / 100)), 2.0f).loopsYoyo();
+        pw::tween::move(owner, o.transform(), pw::Vec3(float(i % 100), 1, float(i / 100)), 2.0f).loopsYoyo();
     }
     w.step(2);
     for (auto _ : state) w.step();

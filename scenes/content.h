@@ -46,6 +46,10 @@ void registerScenes(pw::Engine& e);
 // Everything above, and the physics layer matrix. Call once per engine before loading the first scene.
 void registerContent(pw::Engine& e);
 
+// After a frame stopped on a throw: the lobby again, built afresh (from the first scene when what that
+// scene keeps alive is gone too).
+void backToLobby(pw::Engine& e);
+
 // A plain screen with a title and a message, for what keeps the game from starting (its profile in use).
 void showNotice(pw::Engine& e, const std::string& title, const std::string& message);
 

@@ -88,6 +88,12 @@ void registerScenes(Engine& e) {
     s.registerScene(kShopScene, buildShopScene);
 }
 
+void backToLobby(Engine& e) {
+    e.log().write(LogLevel::Warning, "back to the lobby");
+    Time::setTimeScale(1); // a pause does not outlive the scene it was in
+    e.scenes().loadNow(loadingGame::Instance ? kPlayScene : kFirstScene);
+}
+
 void showNotice(Engine& e, const std::string& title, const std::string& message) {
     Object& root = canvas(e, "Notice", 0);
     panel(root, "Backdrop", Anchor::fill(), {0, 0}, {0, 0}, Vec4(0.16f, 0.42f, 0.62f, 1), 0);

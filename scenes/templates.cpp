@@ -121,9 +121,9 @@ Object& pickupBase(Object& root, const std::string& tag, Vec3 padColour) {
     child(root, "Pad", Vec3(0, 0.03f, 0)).addComponent<MeshRenderer>(MeshKind::Cylinder, pad, Vec3(1.2f, 0.05f, 1.2f));
     Object& model = child(root, "Model", Vec3(0, 0.75f, 0));
     model.transform().setLocalScale(Vec3(1.4f));
-    tween::moveLocal(model.transform(), Vec3(0, 1.05f, 0), 0.7f).ease(Ease::InOutSine).loopsYoyo();
+    tween::moveLocal(box, model.transform(), Vec3(0, 1.05f, 0), 0.7f).ease(Ease::InOutSine).loopsYoyo();
     model.transform().setLocalEuler(Vec3(0, -25, 0));
-    tween::rotateLocal(model.transform(), Vec3(0, 25, 0), 1.1f).ease(Ease::InOutSine).loopsYoyo();
+    tween::rotateLocal(box, model.transform(), Vec3(0, 25, 0), 1.1f).ease(Ease::InOutSine).loopsYoyo();
     return model;
 }
 

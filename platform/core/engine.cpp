@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace pw {
 
@@ -196,14 +198,9 @@ void Engine::clearScene() {
 
 void Engine::reportThrow(Component& c, const char* what, const char* msg) noexcept {
     try {
-        reportThrow(c.typeName(), c.object_ ? c.object().name() : "?", what, msg);
-    } catch (...) {}
-}
-
-void Engine::reportThrow(const char* typeName, const std::string& objectName, const char* what,
-                         const char* msg) noexcept {
-    try {
-        log_.write(LogLevel::Error, std::string(typeName) + " on '" + objectName + "' threw in " + what + ": " + msg);
+        const std::string objectName = c.object_ ? c.object().name() : "?";
+        log_.write(LogLevel::Error,
+                   std::string(c.typeName()) + " on '" + objectName + "' threw in " + what + ": " + msg);
     } catch (...) {}
 }
 
@@ -314,8 +311,14 @@ void Engine::runFixedSteps() {
         ++steps;
         time_.inFixedStep = true;
         time_.deltaTime = fixed;
+        stage_ = "fixedUpdate";
         runHook(HookFixedUpdate);
-        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(fixed);
+        stage_ = "physics step";
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) {
+            stageSubsystem_ = subsystems_[i].get();
+            subsystems_[i]->physicsStep(fixed);
+        }
+        stageSubsystem_ = nullptr;
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
     }
@@ -352,6 +355,16 @@ void Engine::compactHookLists() {
 
 void Engine::step(float dt) {
     current_ = this;
+    try {
+        runFrame(dt);
+    } catch (const std::exception& e) {
+        frameFault(e.what());
+    } catch (...) {
+        frameFault("unknown exception");
+    }
+}
+
+void Engine::runFrame(float dt) {
     if (dt < 0) dt = 0;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
@@ -362,6 +375,7 @@ void Engine::step(float dt) {
     inFrame_ = true;
 
     // 1. Input.
+    stage_ = "input";
     {
         InputBackend::Sample s = inputBackend_ ? inputBackend_->sample() : InputBackend::Sample{};
         const bool wasHeld = input_.held;
@@ -382,22 +396,92 @@ void Engine::step(float dt) {
         input_.pausePressed = s.pause;
         input_.backPressed = s.back;
     }
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beginFrame();
+    stage_ = "frame start";
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) {
+        stageSubsystem_ = subsystems_[i].get();
+        subsystems_[i]->beginFrame();
+    }
+    stageSubsystem_ = nullptr;
 
-    runFixedSteps();                                           // 2.
-    runStarts();                                               // 3.
-    runHook(HookUpdate);                                       // 4.
-    runInvocations();                                          // 5.
-    runRoutines();                                             // 6.
+    runFixedSteps(); // 2.
+    stage_ = "start";
+    runStarts(); // 3.
+    stage_ = "update";
+    runHook(HookUpdate); // 4.
+    stage_ = "scheduled calls";
+    runInvocations(); // 5.
+    stage_ = "routines";
+    runRoutines(); // 6.
+    stage_ = "tweens";
     tweens_->update(time_.deltaTime, time_.unscaledDeltaTime); // 7.
-    runHook(HookLateUpdate);                                   // 8.
-    runDestruction();                                          // 9.
+    stage_ = "lateUpdate";
+    runHook(HookLateUpdate); // 8.
+    stage_ = "deferred destruction";
+    runDestruction(); // 9.
     inFrame_ = false;
     if (hookListsDirty_) compactHookLists();
+    stage_ = "scene load";
     scenes_->frameEnd();
     if (hookListsDirty_) compactHookLists();
+    stage_ = "drawing";
     if (!headless_)
-        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->endFrame(); // 10.
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) {
+            stageSubsystem_ = subsystems_[i].get();
+            subsystems_[i]->endFrame(); // 10.
+        }
+    stageSubsystem_ = nullptr;
+    stage_ = nullptr;
+}
+
+std::string Engine::stageName() const {
+    std::string where = stage_ ? stage_ : "between frames";
+    if (const Subsystem* s = stageSubsystem_) {
+        const char* mangled = typeid(*s).name();
+        int status = 0;
+        char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        where += std::string(" of ") + (status == 0 && name ? name : mangled);
+        std::free(name);
+    }
+    if (!scenes_->building().empty()) where += " (building scene \"" + scenes_->building() + "\")";
+    return where;
+}
+
+void Engine::quitAfterFault(const std::string& why) noexcept {
+    quitRequested_ = true;
+    try {
+        log_.write(LogLevel::Error, why + ": quitting");
+    } catch (...) {}
+}
+
+void Engine::frameFault(const char* msg) noexcept {
+    try {
+        log_.write(LogLevel::Error,
+                   "frame " + std::to_string(time_.frameCount) + " stopped in " + stageName() + ": " + msg);
+    } catch (...) {}
+    // The frame is over where it stopped: put back what only lasts for the length of one.
+    inFrame_ = false;
+    time_.inFixedStep = false;
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    running_ = nullptr;
+    stage_ = nullptr;
+    stageSubsystem_ = nullptr;
+    scenes_->abandonBuild();
+    if (hookListsDirty_) compactHookLists();
+    if (!recovery_) return;
+    // A fault straight after a recovery, or in it, means the game cannot settle: it ends instead of looping.
+    if (recoveredAt_ > 0 && time_.frameCount - recoveredAt_ < kSettleFrames) {
+        quitAfterFault("the game faults again straight after recovering");
+        return;
+    }
+    recoveredAt_ = time_.frameCount;
+    try {
+        recovery_();
+    } catch (const std::exception& e) {
+        quitAfterFault(std::string("the recovery threw: ") + e.what());
+    } catch (...) {
+        quitAfterFault("the recovery threw: unknown exception");
+    }
+    scenes_->abandonBuild();
 }
 
 void Engine::applicationPause(bool paused) {

@@ -15,7 +15,10 @@
 //  10. rendering and audio through the subsystems (nothing in headless mode).
 //
 // Everything runs on one thread. A callback that throws is caught, logged with the component and object
-// name, and the frame goes on.
+// name, and the frame goes on. A throw that gets past them (a scene builder, a subsystem) stops the frame
+// where it is: it is logged with the step, the subsystem or the scene that was running, and the recovery
+// the game set runs (the game goes back to its lobby). A fault within 60 frames of the last recovery, or
+// in the recovery itself, quits (quitRequested): the game cannot settle.
 //
 // Per-frame hooks (fixedUpdate, update, lateUpdate) run in the order the components woke. For a tree
 // built at once that is creation order, parents before children; a component on a hidden object wakes,
@@ -78,6 +81,8 @@ public:
 
     // --- The frame. dt is the unscaled frame time in seconds.
     void step(float dt);
+    // Runs after a frame that stopped on a throw, between frames (a scene can be loaded at once).
+    void setRecovery(std::function<void()> recover) { recovery_ = std::move(recover); }
     void quit(); // sends onApplicationQuit to every component and sets quitRequested
     [[nodiscard]] bool quitRequested() const noexcept { return quitRequested_; }
     void requestQuit() noexcept { quitRequested_ = true; }
@@ -134,7 +139,7 @@ public:
     }
 
     // The component whose callback, routine, scheduled call or tween completion is running (null between
-    // them). A tween started while it runs belongs to it.
+    // them).
     [[nodiscard]] Component* runningComponent() const noexcept { return running_; }
     struct RunningScope {
         RunningScope(Engine& e, Component* c) : engine(e), previous(e.running_) { e.running_ = c; }
@@ -204,9 +209,12 @@ private:
     void objectDeleted(Object& o);
     void componentsGone(const std::vector<std::unique_ptr<Component>>& list);
     void reportThrow(Component& c, const char* what, const char* msg) noexcept;
-    // The same line for work that belongs to an object but to no component (a tween started by a test).
-    void reportThrow(const char* typeName, const std::string& objectName, const char* what, const char* msg) noexcept;
 
+    void runFrame(float dt);
+    // The last-resort catch of a frame: logs what was running, tidies the frame's state, recovers.
+    void frameFault(const char* msg) noexcept;
+    void quitAfterFault(const std::string& why) noexcept;
+    [[nodiscard]] std::string stageName() const;
     void runFixedSteps();
     void runStarts();
     void runHook(unsigned char hook);
@@ -255,6 +263,12 @@ private:
     bool hookListsDirty_ = false;
     bool inFrame_ = false;
     Component* running_ = nullptr;
+    // What the frame is doing, for the last-resort report.
+    const char* stage_ = nullptr;
+    const Subsystem* stageSubsystem_ = nullptr;
+    std::function<void()> recovery_;
+    static constexpr std::uint64_t kSettleFrames = 60;
+    std::uint64_t recoveredAt_ = 0; // frame of the last recovery (0: none)
 };
 
 // --- Static facades over the current engine, for gameplay code.

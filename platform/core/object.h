@@ -266,7 +266,6 @@ public:
     // its object is hidden and ends with its object.
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(const RoutineHandle& h);
-    void stopAllRoutines();
 
     [[nodiscard]] const char* typeName() const noexcept { return typeName_; }
 

@@ -67,11 +67,6 @@ void Component::stopRoutine(const RoutineHandle& h) {
     if (auto s = h.state.lock()) s->done = true;
 }
 
-void Component::stopAllRoutines() {
-    for (auto& r : routines_) r->done = true;
-    routines_.clear();
-}
-
 void Engine::runRoutines() {
     const double now = time_.time;
     const auto frame = time_.frameCount;

@@ -36,7 +36,9 @@ void SceneManager::loadNow(const std::string& name) {
     active_ = name;
     Engine::BuildScope scope(engine_);
     SceneBuilder b = it->second;
+    building_ = name;
     b(engine_);
+    building_.clear();
 }
 
 void SceneManager::frameEnd() {

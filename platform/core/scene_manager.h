@@ -32,6 +32,10 @@ public:
     // Loads at once (start-up, tests).
     void loadNow(const std::string& name);
     [[nodiscard]] const std::string& activeScene() const noexcept { return active_; }
+    // The scene whose builder is running; a builder that throws leaves it named for the engine's report,
+    // which then abandons the build.
+    [[nodiscard]] const std::string& building() const noexcept { return building_; }
+    void abandonBuild() { building_.clear(); }
 
     void frameEnd(); // called by the engine after deferred destruction
 
@@ -40,6 +44,7 @@ private:
     std::map<std::string, SceneBuilder> scenes_;
     std::shared_ptr<LoadOp> pending_;
     std::string active_;
+    std::string building_;
 };
 
 } // namespace pw

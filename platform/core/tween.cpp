@@ -34,10 +34,9 @@ enum class TweenKind { Move, MoveLocal, MoveY, Rotate, RotateLocal, LookAt, Scal
 struct TweenData {
     TweenKind kind;
     Ref<Object> target;
-    // The component that started it (or the object named with owner()); the tween dies with it too.
-    bool hasOwner = false;
+    // The component it serves; the tween dies with its object too.
+    Ref<Component> owner;
     Ref<Object> ownerObject;
-    Ref<Component> ownerComponent;
     Vec3 fromV{0}, toV{0};
     Quat fromQ{1, 0, 0, 0}, toQ{1, 0, 0, 0};
     float fromF = 0, toF = 0;
@@ -56,16 +55,13 @@ struct TweenData {
     [[nodiscard]] bool alive() const {
         Object* t = target.get();
         if (!t || t->isDestroyed()) return false;
-        if (!hasOwner) return true;
         Object* o = ownerObject.get();
         return o && !o->isDestroyed();
     }
 
-    // Logs what a setter or completion threw, naming the owning component (or the target).
+    // Logs what a setter or completion threw, naming the owning component.
     void report(const char* what, const char* msg) const {
-        Engine& e = Engine::current();
-        if (Component* c = ownerComponent.get()) e.reportThrow(*c, what, msg);
-        else e.reportThrow("Tween", target ? target->name() : "?", what, msg);
+        if (Component* c = owner.get()) Engine::current().reportThrow(*c, what, msg);
     }
 
     void capture(Transform& t) {
@@ -132,22 +128,6 @@ Tween& Tween::unscaled() {
     if (d_) d_->unscaled = true;
     return *this;
 }
-Tween& Tween::owner(Component& c) {
-    if (d_) {
-        d_->hasOwner = true;
-        d_->ownerComponent = Ref<Component>(&c);
-        d_->ownerObject = Ref<Object>(&c.object());
-    }
-    return *this;
-}
-Tween& Tween::owner(Object& o) {
-    if (d_) {
-        d_->hasOwner = true;
-        d_->ownerComponent.reset();
-        d_->ownerObject = Ref<Object>(&o);
-    }
-    return *this;
-}
 void Tween::kill() {
     if (d_) d_->killed = true;
 }
@@ -158,81 +138,61 @@ Quat eulerQuat(const Vec3& deg) {
     Vec3 r = glm::radians(deg);
     return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
-Tween make(Object& owner, TweenKind kind, float duration, const std::function<void(TweenData&)>& init) {
+Tween make(Component& owner, Object& target, TweenKind kind, float duration,
+           const std::function<void(TweenData&)>& init) {
+    Engine& engine = target.engine();
+    // From outside every callback nothing else vouches for the owner: one already on its way out means the
+    // caller holds a component that is gone, and its completion would never run.
+    PW_CHECK(engine.runningComponent() || !owner.object().isDestroyed(), Tween());
     auto d = std::make_shared<TweenData>();
     d->kind = kind;
-    d->target = Ref<Object>(&owner);
-    if (Component* starter = owner.engine().runningComponent()) {
-        d->hasOwner = true;
-        d->ownerComponent = Ref<Component>(starter);
-        d->ownerObject = Ref<Object>(&starter->object());
-    }
+    d->target = Ref<Object>(&target);
+    d->owner = Ref<Component>(&owner);
+    d->ownerObject = Ref<Object>(&owner.object());
     d->duration = std::max(0.0f, duration);
     init(*d);
-    owner.engine().tweens().add(d);
+    engine.tweens().add(d);
     return Tween(d);
 }
 } // namespace
 
 namespace tween {
-Tween move(Transform& t, const Vec3& to, float duration) {
-    return make(t.object(), TweenKind::Move, duration, [&](TweenData& d) { d.toV = to; });
+Tween move(Component& owner, Transform& t, const Vec3& to, float duration) {
+    return make(owner, t.object(), TweenKind::Move, duration, [&](TweenData& d) { d.toV = to; });
 }
-Tween moveLocal(Transform& t, const Vec3& to, float duration) {
-    return make(t.object(), TweenKind::MoveLocal, duration, [&](TweenData& d) { d.toV = to; });
+Tween moveLocal(Component& owner, Transform& t, const Vec3& to, float duration) {
+    return make(owner, t.object(), TweenKind::MoveLocal, duration, [&](TweenData& d) { d.toV = to; });
 }
-Tween moveY(Transform& t, float to, float duration) {
-    return make(t.object(), TweenKind::MoveY, duration, [&](TweenData& d) { d.toF = to; });
+Tween moveY(Component& owner, Transform& t, float to, float duration) {
+    return make(owner, t.object(), TweenKind::MoveY, duration, [&](TweenData& d) { d.toF = to; });
 }
-Tween rotate(Transform& t, const Vec3& toEuler, float duration) {
-    return make(t.object(), TweenKind::Rotate, duration, [&](TweenData& d) { d.toQ = eulerQuat(toEuler); });
+Tween rotate(Component& owner, Transform& t, const Vec3& toEuler, float duration) {
+    return make(owner, t.object(), TweenKind::Rotate, duration, [&](TweenData& d) { d.toQ = eulerQuat(toEuler); });
 }
-Tween rotateLocal(Transform& t, const Vec3& toEuler, float duration) {
-    return make(t.object(), TweenKind::RotateLocal, duration, [&](TweenData& d) { d.toQ = eulerQuat(toEuler); });
+Tween rotateLocal(Component& owner, Transform& t, const Vec3& toEuler, float duration) {
+    return make(owner, t.object(), TweenKind::RotateLocal, duration, [&](TweenData& d) { d.toQ = eulerQuat(toEuler); });
 }
-Tween rotateQuat(Transform& t, const Quat& to, float duration) {
-    return make(t.object(), TweenKind::Rotate, duration, [&](TweenData& d) { d.toQ = to; });
+Tween rotateQuat(Component& owner, Transform& t, const Quat& to, float duration) {
+    return make(owner, t.object(), TweenKind::Rotate, duration, [&](TweenData& d) { d.toQ = to; });
 }
-Tween lookAt(Transform& t, const Vec3& target, float duration) {
-    return make(t.object(), TweenKind::LookAt, duration, [&](TweenData& d) { d.toV = target; });
+Tween lookAt(Component& owner, Transform& t, const Vec3& target, float duration) {
+    return make(owner, t.object(), TweenKind::LookAt, duration, [&](TweenData& d) { d.toV = target; });
 }
-Tween scale(Transform& t, const Vec3& to, float duration) {
-    return make(t.object(), TweenKind::Scale, duration, [&](TweenData& d) { d.toV = to; });
+Tween scale(Component& owner, Transform& t, const Vec3& to, float duration) {
+    return make(owner, t.object(), TweenKind::Scale, duration, [&](TweenData& d) { d.toV = to; });
 }
-Tween value(Object& owner, float from, float to, float duration, std::function<void(float)> set) {
-    return make(owner, TweenKind::Value, duration, [&](TweenData& d) {
+Tween value(Component& owner, float from, float to, float duration, std::function<void(float)> set) {
+    return make(owner, owner.object(), TweenKind::Value, duration, [&](TweenData& d) {
         d.fromF = from;
         d.toF = to;
         d.setter = std::move(set);
     });
 }
-Tween delayedCall(Object& owner, float delay, std::function<void()> fn) {
-    return make(owner, TweenKind::Call, 0, [&](TweenData& d) {
+Tween delayedCall(Component& owner, float delay, std::function<void()> fn) {
+    return make(owner, owner.object(), TweenKind::Call, 0, [&](TweenData& d) {
         d.delay = std::max(0.0f, delay);
         d.onComplete = std::move(fn);
     });
-}
-Tween move(Component& owner, Transform& t, const Vec3& to, float duration) {
-    return move(t, to, duration).owner(owner);
-}
-Tween moveLocal(Component& owner, Transform& t, const Vec3& to, float duration) {
-    return moveLocal(t, to, duration).owner(owner);
-}
-Tween moveY(Component& owner, Transform& t, float to, float duration) { return moveY(t, to, duration).owner(owner); }
-Tween rotate(Component& owner, Transform& t, const Vec3& toEuler, float duration) {
-    return rotate(t, toEuler, duration).owner(owner);
-}
-Tween rotateLocal(Component& owner, Transform& t, const Vec3& toEuler, float duration) {
-    return rotateLocal(t, toEuler, duration).owner(owner);
-}
-Tween rotateQuat(Component& owner, Transform& t, const Quat& to, float duration) {
-    return rotateQuat(t, to, duration).owner(owner);
-}
-Tween lookAt(Component& owner, Transform& t, const Vec3& target, float duration) {
-    return lookAt(t, target, duration).owner(owner);
-}
-Tween scale(Component& owner, Transform& t, const Vec3& to, float duration) {
-    return scale(t, to, duration).owner(owner);
 }
 int kill(Transform& t) { return t.object().engine().tweens().kill(t.object(), false); }
 int kill(Object& owner) { return owner.engine().tweens().kill(owner, false); }
@@ -294,7 +254,7 @@ void TweenRunner::update(float dt, float unscaledDt) {
     Engine& engine = Engine::current();
     for (auto& d : completions) {
         if (!d->alive()) continue;
-        Engine::RunningScope running(engine, d->ownerComponent.get());
+        Engine::RunningScope running(engine, d->owner.get());
         try {
             d->onComplete();
         } catch (const std::exception& e) {

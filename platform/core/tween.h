@@ -1,15 +1,16 @@
 #pragma once
 // Tweens: move, rotate (world or local), look-at, scale of a transform, and plain float values.
 //
-//   tween::move(body, posEndWin->position(), 0.8f).ease(Ease::OutSine).onComplete([this] { ... });
-//   tween::scale(text, Vec3(1.3f), 0.5f).onComplete([this] { tween::scale(text, Vec3(0.8f), 0.5f); });
+//   tween::move(*this, body, posEndWin->position(), 0.8f).ease(Ease::OutSine).onComplete([this] { ... });
+//   tween::scale(*this, text, Vec3(1.3f), 0.5f).onComplete([this] { tween::scale(*this, text, Vec3(0.8f), 0.5f); });
 //
-// - A tween is bound to its target and to its owner. Gameplay names the owner as the first argument, the
-//   component whose state the tween serves:
-//     tween::move(*this, body, posEndWin->position(), 0.8f).ease(Ease::OutSine);
-//   When either is destroyed, the tween dies silently, without its completion. Without an owner argument
-//   (builders, tests) the owner is the component whose callback, routine, scheduled call or tween
-//   completion is running, or what `.owner(...)` names; from outside any component only the target binds.
+// - A tween belongs to its owner, the component named as the first argument (the one whose state it
+//   serves, usually `*this`), as well as to its target. When either is destroyed, the tween dies silently,
+//   without its completion. The owner is never guessed from whoever happens to be running: a method called
+//   from outside, or by another component on this one's behalf, binds the tween to the component it names.
+//   Starting one from outside any callback for an owner already destroyed is a caller's fault: it is
+//   refused with a check.
+// - A completion runs as its owner: a tween it starts names its owner again, a throw is logged with it.
 // - A setter or completion that throws is logged with the owning component and object; the tween ends.
 // - The start value is read when the tween first runs (after its delay), so a tween started from a
 //   completion step continues from where the previous one ended.
@@ -55,8 +56,6 @@ public:
     Tween& loops(int count, bool yoyo); // count > 0 plays that many times; -1 endless
     Tween& onComplete(std::function<void()> fn);
     Tween& unscaled();
-    Tween& owner(Component& c); // binds the tween to c (in place of the starting component)
-    Tween& owner(Object& o);
     void kill(); // stops without completing
     [[nodiscard]] bool active() const;
 
@@ -65,28 +64,18 @@ private:
 };
 
 namespace tween {
-Tween move(Transform& t, const Vec3& to, float duration);
-Tween moveLocal(Transform& t, const Vec3& to, float duration);
-Tween moveY(Transform& t, float to, float duration);
-Tween rotate(Transform& t, const Vec3& toEulerDegrees, float duration);      // world rotation
-Tween rotateLocal(Transform& t, const Vec3& toEulerDegrees, float duration); // local rotation
-Tween rotateQuat(Transform& t, const Quat& to, float duration);
-Tween lookAt(Transform& t, const Vec3& target, float duration);
-Tween scale(Transform& t, const Vec3& to, float duration);
-// A float driven from `from` to `to`, bound to `owner`'s life.
-Tween value(Object& owner, float from, float to, float duration, std::function<void(float)> set);
-// A delayed call bound to owner (runs on game time).
-Tween delayedCall(Object& owner, float delay, std::function<void()> fn);
-
-// The same, with the owner as an argument (see the top of this file).
 Tween move(Component& owner, Transform& t, const Vec3& to, float duration);
 Tween moveLocal(Component& owner, Transform& t, const Vec3& to, float duration);
 Tween moveY(Component& owner, Transform& t, float to, float duration);
-Tween rotate(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration);
-Tween rotateLocal(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration);
+Tween rotate(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration);      // world rotation
+Tween rotateLocal(Component& owner, Transform& t, const Vec3& toEulerDegrees, float duration); // local rotation
 Tween rotateQuat(Component& owner, Transform& t, const Quat& to, float duration);
 Tween lookAt(Component& owner, Transform& t, const Vec3& target, float duration);
 Tween scale(Component& owner, Transform& t, const Vec3& to, float duration);
+// A float driven from `from` to `to`, on the owner's object.
+Tween value(Component& owner, float from, float to, float duration, std::function<void(float)> set);
+// A call after a delay of game time, on the owner's object.
+Tween delayedCall(Component& owner, float delay, std::function<void()> fn);
 
 // Stops every tween of the target (completion steps do not run).
 int kill(Transform& t);

@@ -1,5 +1,5 @@
-// The race start, pause and home, name entry, fall, sound switch, fresh profile and bonus planks in the real
-// play scene.
+// The race start, pause and home, name entry, fall, sound switch, fresh profile, bonus planks and the way
+// back after a frame that stopped on a throw, in the real play scene.
 #include "tests/support/play_scene.h"
 
 #include "platform/audio/audio.h"
@@ -33,6 +33,17 @@ std::vector<Shown> runCountdown(PlayScene& g, int maxFrames, const std::function
     }
     return shown;
 }
+
+// A subsystem that throws from the next frame's start once armed (a device that failed).
+struct Fragile : Subsystem {
+    explicit Fragile(Engine&) {}
+    bool armed = false;
+    void beginFrame() override {
+        if (!armed) return;
+        armed = false;
+        throw std::runtime_error("device lost");
+    }
+};
 
 } // namespace
 
@@ -458,4 +469,30 @@ TEST(Pause, PlayRightAfterHomeRunsOneCountdown) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "GO!"}));
     for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 30) << shown[i];
+}
+
+// A throw that stops a frame mid-race, while paused, costs the race and not the game: the lobby is built
+// afresh and takes input, and the game runs at its usual speed again.
+TEST(FrameFault, AThrowInAPausedRaceGoesBackToTheLobby) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    g.w.expectError("stopped in frame start");
+    g.w.engine.setRecovery([&] { content::backToLobby(g.w.engine); });
+    auto& fragile = g.w.engine.subsystem<Fragile>();
+    g.play();
+    ASSERT_TRUE(g.stepUntil([&] { return g.level()->startGame; }));
+    g.w.step(30);
+    g.start()->pauseGame();
+    ASSERT_EQ(Time::timeScale(), 0.0f);
+    g.w.create("left in the race"); // goes with the scene the fault stopped
+    fragile.armed = true;
+    g.w.step();
+    EXPECT_TRUE(g.w.logged("back to the lobby"));
+    EXPECT_EQ(g.w.engine.scenes().activeScene(), content::kPlayScene);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 0 && g.level() && g.racer() && !g.level()->startGame; }));
+    EXPECT_EQ(g.w.engine.findRoot("left in the race"), nullptr);
+    EXPECT_FALSE(g.start()->isPause);
+    g.play(); // and the next race starts as usual
+    EXPECT_TRUE(g.stepUntil([&] { return g.level()->startGame; }));
 }

@@ -48,6 +48,23 @@ TEST(Destruction, ParentAndChildDestroyedInOneFrameGoTogetherInEitherOrder) {
     }
 }
 
+// Destroying an object takes its whole subtree at the end of the frame, so until then every object below it
+// reads as destroyed too, though only the top one was told: a check before use must not trust a child.
+TEST(Destruction, EverythingBelowADestroyedObjectReadsDestroyedAtOnce) {
+    WorldFixture w;
+    Object& parent = w.create("parent");
+    Object& child = w.create("child", parent);
+    Object& grandchild = w.create("grandchild", child);
+    Object& sibling = w.create("sibling");
+    w.step();
+    parent.destroy();
+    for (Object* o : {&parent, &child, &grandchild}) EXPECT_TRUE(o->isDestroyed()) << o->name();
+    EXPECT_FALSE(sibling.isDestroyed());
+    EXPECT_EQ(w.engine.liveObjectCount(), 4u); // nothing is deleted before the frame's end
+    w.step();
+    EXPECT_EQ(w.engine.liveObjectCount(), 1u);
+}
+
 TEST(Destruction, OnDestroyMayDestroyAChildOfItsOwnObjectOrAnotherObject) {
     WorldFixture w;
     Object& racer = w.create("racer");

@@ -79,6 +79,36 @@ TEST(ContactRules, TwoRacersInOnePlanksTriggerInOneStepTakeItOnce) {
     }
 }
 
+// Both sides of one pair would take the other (or give themselves up) on its begin. Whichever hears first
+// does; the other side, destroyed or facing a destroyed one, hears no begin of that pair at all.
+TEST(ContactRules, TheFirstReceiverOfABeginThatDestroysASideSilencesTheOther) {
+    struct Grabber : Component {
+        bool destroysItself = false;
+        int* enters = nullptr;
+        void onTriggerEnter(Collider& other) override {
+            ++*enters;
+            (destroysItself ? object() : other.object()).destroy();
+        }
+    };
+    for (bool destroysItself : {false, true}) {
+        SCOPED_TRACE(destroysItself ? "destroys itself" : "destroys the other side");
+        Scene s;
+        Object& plank = s.box("plank", {0, 1, 0}, {2, 2, 2}, true);
+        Object& racer = s.w.create("racer");
+        racer.transform().setPosition({0, 1, 0});
+        racer.addComponent<CapsuleCollider>(0.5f, 2.0f);
+        racer.addComponent<Rigidbody>().setConstraints(RigidbodyConstraints::FreezeAll);
+        int enters = 0;
+        for (Object* side : {&plank, &racer}) {
+            auto& g = side->addComponent<Grabber>();
+            g.destroysItself = destroysItself;
+            g.enters = &enters;
+        }
+        s.w.step(3);
+        EXPECT_EQ(enters, 1);
+    }
+}
+
 TEST(ContactRules, DestroyingAnObjectEndsItsPairsForBothSides) {
     Scene s;
     Object& pickup = s.box("pickup", {0, 1, 0}, {2, 2, 2}, true);

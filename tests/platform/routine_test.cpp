@@ -67,3 +67,37 @@ TEST(Routines, WaitResumesPastItsDeadlineKeepsRunningWhileHiddenAndEndsWithItsOb
     w.stepSeconds(1.2f);
     EXPECT_EQ(steps, 3); // 2 + the first pass of the new routine, never resumed after the stop
 }
+
+// A wait for the next frame started before the frame's routine step (from start or update) must not be
+// taken as due in that same step: the routine goes on one frame later, as it does from anywhere else.
+TEST(Routines, NextFrameStartedBeforeTheRoutineStepResumesInTheNextFrame) {
+    struct Stepper : Component {
+        bool fromUpdate = false;
+        int stage = 0;
+        std::uint64_t resumedIn = 0;
+        Routine run() {
+            ++stage;
+            co_await nextFrame();
+            ++stage;
+            resumedIn = Time::frameCount();
+        }
+        void start() override {
+            if (!fromUpdate) startRoutine(run());
+        }
+        void update() override {
+            if (fromUpdate && stage == 0) startRoutine(run());
+        }
+    };
+    for (bool fromUpdate : {false, true}) {
+        SCOPED_TRACE(fromUpdate ? "from update" : "from start");
+        WorldFixture w;
+        auto& s = w.create("s").addComponent<Stepper>();
+        s.fromUpdate = fromUpdate;
+        w.step();
+        const std::uint64_t startedIn = Time::frameCount();
+        EXPECT_EQ(s.stage, 1);
+        w.step();
+        EXPECT_EQ(s.stage, 2);
+        EXPECT_EQ(s.resumedIn, startedIn + 1);
+    }
+}

@@ -21,11 +21,29 @@ struct Launcher : Component {
     Ref<Object> target;
     bool completed = false;
     void start() override {
-        tween::move(target->transform(), Vec3(0, 0, 5), 0.5f).onComplete([this] { completed = true; });
+        tween::move(*this, target->transform(), Vec3(0, 0, 5), 0.5f).onComplete([this] { completed = true; });
     }
 };
 
 struct Noisy : Component {};
+
+// A panel whose pulse is started by whoever calls it: the app, a test or another component.
+struct Panel : Component {
+    Ref<Object> text;
+    int* pulses = nullptr;
+    void pulse() {
+        tween::scale(*this, text->transform(), Vec3(2), 0.2f).onComplete([this] { ++*pulses; });
+    }
+};
+
+// Calls a panel's pulse from its own update, on the panel's behalf.
+struct Caller : Component {
+    Ref<Panel> panel;
+    void update() override {
+        if (Panel* p = panel.get()) p->pulse();
+        panel.reset();
+    }
+};
 
 } // namespace
 
@@ -45,23 +63,46 @@ TEST(TweenOwner, ATweenStartedByAComponentDiesWithItWithoutItsCompletion) {
     EXPECT_FALSE(w.loggedError());
 }
 
-TEST(TweenOwner, OwnerNamedOutsideACallbackBindsTheTweenToo) {
+// A method that starts a tween for its component binds it to that component whoever calls it: from
+// outside every callback or from another component's update. The panel going takes the pulse with it.
+TEST(TweenOwner, ATweenStartedForAComponentByAnyCallerDiesWithIt) {
+    for (bool fromOutside : {true, false}) {
+        SCOPED_TRACE(fromOutside ? "called from outside" : "called by another component");
+        WorldFixture w;
+        Object& text = w.create("text");
+        Object& panelObject = w.create("panel");
+        auto& panel = panelObject.addComponent<Panel>();
+        int pulses = 0;
+        panel.text = Ref<Object>(text);
+        panel.pulses = &pulses;
+        auto& caller = w.create("caller").addComponent<Caller>();
+        if (fromOutside) panel.pulse();
+        else caller.panel = Ref<Panel>(panel);
+        w.step();
+        EXPECT_EQ(w.engine.tweens().count(), 1u);
+        panelObject.destroy();
+        w.stepSeconds(0.5f);
+        EXPECT_EQ(pulses, 0);
+        EXPECT_EQ(w.engine.tweens().count(), 0u);
+        EXPECT_LT(text.transform().localScale().x, 2.0f);
+    }
+}
+
+// From outside every callback a tween for a component already destroyed is refused: whoever holds that
+// component holds one that is gone.
+TEST(TweenOwner, ATweenForAnOwnerAlreadyDestroyedIsRefusedFromOutside) {
     WorldFixture w;
+    w.expectError("check failed: engine.runningComponent() || !owner.object().isDestroyed()");
     Object& text = w.create("text");
-    Object& panel = w.create("panel");
-    auto& score = panel.addComponent<Score>();
-    int ran = 0;
-    // From outside any component (as a test or the app does) only the target binds it, unless told.
-    tween::scale(text.transform(), Vec3(2), 0.2f).onComplete([&] { ++ran; });
-    tween::scale(text.transform(), Vec3(2), 0.2f).owner(score).onComplete([&] {
-        ++ran;
-        ++score.points;
-    });
-    tween::delayedCall(text, 0.2f, [&] { ++ran; }).owner(panel);
-    panel.destroy();
-    w.stepSeconds(0.5f);
-    EXPECT_EQ(ran, 1);
-    EXPECT_NEAR(text.transform().localScale().x, 2.0f, 1e-4f);
+    auto& score = w.create("panel").addComponent<Score>();
+    score.object().destroy();
+    bool ran = false;
+    Tween t = tween::scale(score, text.transform(), Vec3(2), 0.0f).onComplete([&] { ran = true; });
+    EXPECT_FALSE(t.active());
+    EXPECT_EQ(w.engine.tweens().count(), 0u);
+    w.step();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(text.transform().localScale().x, 1.0f);
 }
 
 // The owner as an argument wins over whoever is running: a component's step that starts a tween for
@@ -91,18 +132,33 @@ TEST(TweenOwner, TheOwnerArgumentBindsTheTweenWhoeverStartsIt) {
     EXPECT_LT(plank.transform().position().z, 5.0f);
 }
 
-TEST(TweenOwner, TweenStartedFromACompletionBelongsToTheSameOwner) {
-    WorldFixture w;
-    Object& text = w.create("text");
-    Object& panel = w.create("panel");
-    auto& score = panel.addComponent<Score>();
-    tween::scale(text.transform(), Vec3(2), 0.1f).owner(score).onComplete([&] {
-        tween::scale(text.transform(), Vec3(1), 0.5f).onComplete([&] { ++score.points; });
-    });
-    w.stepSeconds(0.2f);
-    panel.destroy();
-    w.stepSeconds(1.0f);
-    EXPECT_EQ(w.engine.tweens().count(), 0u);
+// An owner destroyed earlier in the frame its tween ends is not deleted until the frame's end: the
+// completion must not run on it all the same, whether an update or an earlier completion destroyed it.
+TEST(TweenOwner, AnOwnerDestroyedInTheFrameItsTweenEndsGetsNoCompletion) {
+    struct Closer : Component {
+        Ref<Object> victim;
+        void update() override {
+            if (Object* v = victim.get()) v->destroy();
+        }
+    };
+    for (bool byCompletion : {false, true}) {
+        SCOPED_TRACE(byCompletion ? "by an earlier completion" : "by an update");
+        WorldFixture w;
+        Object& text = w.create("text");
+        Object& panel = w.create("panel");
+        auto& score = panel.addComponent<Score>();
+        auto& closer = w.create("closer").addComponent<Closer>();
+        w.step();
+        if (byCompletion) tween::scale(closer, text.transform(), Vec3(3), 0.0f).onComplete([&] { panel.destroy(); });
+        else closer.victim = Ref<Object>(panel);
+        int completions = 0;
+        tween::scale(score, text.transform(), Vec3(2), 0.0f).onComplete([&] { ++completions; });
+        const std::size_t objects = w.engine.liveObjectCount();
+        w.step();
+        EXPECT_EQ(w.engine.liveObjectCount(), objects - 1); // the panel went at the frame's end
+        EXPECT_EQ(completions, 0);
+        EXPECT_EQ(w.engine.tweens().count(), 0u);
+    }
 }
 
 TEST(TweenFaults, ThrowingSettersAndCompletionsAreLoggedWithComponentAndObject) {
@@ -114,29 +170,32 @@ TEST(TweenFaults, ThrowingSettersAndCompletionsAreLoggedWithComponentAndObject) 
     Object& bar = w.create("coinBar");
     auto& owner = bar.addComponent<Noisy>();
     int after = 0;
-    tween::value(bar, 0, 1, 0.1f, [](float) { throw std::runtime_error("bad value"); }).owner(owner);
-    tween::delayedCall(bar, 0.05f, [] { throw Odd{}; }).owner(owner);
-    tween::delayedCall(bar, 0.05f, [] { throw std::runtime_error("late"); });
-    tween::delayedCall(bar, 0.1f, [&] { ++after; });
+    tween::value(owner, 0, 1, 0.1f, [](float) { throw std::runtime_error("bad value"); });
+    tween::delayedCall(owner, 0.05f, [] { throw Odd{}; });
+    tween::delayedCall(owner, 0.05f, [] { throw std::runtime_error("late"); });
+    tween::delayedCall(owner, 0.1f, [&] { ++after; });
     EXPECT_NO_THROW(w.stepSeconds(0.3f));
     EXPECT_TRUE(w.logged("Noisy on 'coinBar' threw in tween: bad value"));
     EXPECT_TRUE(w.logged("Noisy on 'coinBar' threw in tween completion: unknown exception"));
-    EXPECT_TRUE(w.logged("Tween on 'coinBar' threw in tween completion: late"));
+    EXPECT_TRUE(w.logged("Noisy on 'coinBar' threw in tween completion: late"));
     EXPECT_EQ(after, 1); // the rest of the frame and the later tweens go on
     EXPECT_EQ(w.engine.tweens().count(), 0u);
 }
 
 TEST(Tweens, LaterTweenWinsYoyoKillAndRewind) {
     WorldFixture w;
+    auto& owner = w.create("owner").addComponent<Noisy>();
     auto& o = w.create("o");
-    tween::move(o.transform(), {10, 0, 0}, 1.0f).ease(Ease::Linear);
-    tween::move(o.transform(), {-10, 0, 0}, 1.0f).ease(Ease::Linear);
+    tween::move(owner, o.transform(), {10, 0, 0}, 1.0f).ease(Ease::Linear);
+    tween::move(owner, o.transform(), {-10, 0, 0}, 1.0f).ease(Ease::Linear);
     w.stepSeconds(1.0f);
     EXPECT_NEAR(o.transform().position().x, -10.0f, 1e-3);
 
     auto& y = w.create("y");
     bool completed = false;
-    tween::scale(y.transform(), Vec3(2), 0.5f).ease(Ease::Linear).loopsYoyo().onComplete([&] { completed = true; });
+    tween::scale(owner, y.transform(), Vec3(2), 0.5f).ease(Ease::Linear).loopsYoyo().onComplete([&] {
+        completed = true;
+    });
     w.stepSeconds(0.5f);
     EXPECT_NEAR(y.transform().localScale().x, 2.0f, 0.05f);
     w.stepSeconds(0.5f);
@@ -152,7 +211,7 @@ TEST(Tweens, LaterTweenWinsYoyoKillAndRewind) {
     auto& r = w.create("r");
     r.transform().setPosition({1, 1, 1});
     bool rewoundCompleted = false;
-    tween::move(r.transform(), {5, 5, 5}, 1.0f).onComplete([&] { rewoundCompleted = true; });
+    tween::move(owner, r.transform(), {5, 5, 5}, 1.0f).onComplete([&] { rewoundCompleted = true; });
     w.stepSeconds(0.5f);
     EXPECT_EQ(tween::rewind(r.transform()), 1);
     EXPECT_NEAR(glm::distance(r.transform().position(), Vec3(1)), 0, 1e-4);
@@ -162,10 +221,11 @@ TEST(Tweens, LaterTweenWinsYoyoKillAndRewind) {
 
 TEST(Tweens, ChainedFromCompletionStartFromCurrentValueAndDieWithTarget) {
     WorldFixture w;
+    auto& owner = w.create("owner").addComponent<Noisy>();
     auto& o = w.create("o");
     bool second = false;
-    tween::scale(o.transform(), Vec3(1.3f), 0.5f).onComplete([&] {
-        tween::scale(o.transform(), Vec3(0.8f), 0.5f).onComplete([&] { second = true; });
+    tween::scale(owner, o.transform(), Vec3(1.3f), 0.5f).onComplete([&] {
+        tween::scale(owner, o.transform(), Vec3(0.8f), 0.5f).onComplete([&] { second = true; });
     });
     w.stepSeconds(0.5f);
     w.step();
@@ -178,7 +238,7 @@ TEST(Tweens, ChainedFromCompletionStartFromCurrentValueAndDieWithTarget) {
 
     auto& gone = w.create("gone");
     bool ran = false;
-    tween::move(gone.transform(), {3, 0, 0}, 0.2f).onComplete([&] { ran = true; });
+    tween::move(owner, gone.transform(), {3, 0, 0}, 0.2f).onComplete([&] { ran = true; });
     gone.destroy();
     w.stepSeconds(0.5f);
     EXPECT_FALSE(ran);
