@@ -90,7 +90,7 @@ void levelTable(std::ostream& out, const std::vector<BalanceRace>& races, const 
             if (f.races > 0 && f.wins == f.races) always[s].push_back(level);
             if (f.races > 0 && f.wins == 0) never[s].push_back(level);
             const std::string n = std::to_string(f.wins);
-            out << " " << (f.races > 0 && f.wins == f.races ? "**" + n + "**" : f.wins == 0 ? "_0_" : n) << " |";
+            out << " " << (f.races == 0 ? "-" : f.wins == f.races ? "**" + n + "**" : f.wins == 0 ? "_0_" : n) << " |";
         }
         out << "\n";
     }
