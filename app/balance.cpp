@@ -72,12 +72,13 @@ void readRace(BalanceRace& b, const fs::path& dir) {
     std::string line;
     b.played = false;
     while (std::getline(in, line)) {
-        const auto j = nlohmann::json::parse(line, nullptr, false);
+        auto j = nlohmann::ordered_json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.contains("race")) continue;
         const int level = b.race.level;
         if (auto r = raceFromLog(j, nullptr)) {
             b.race = *r;
             b.race.level = level;
+            b.line = std::move(j);
             b.played = true;
         }
     }
@@ -164,19 +165,21 @@ int runBalance(const Options& opts, std::ostream& out) {
     for (const BalanceRace& b : races) kept |= !b.played;
     if (!kept) fs::remove_all(scratch, ec);
 
-    const fs::path md = outDir / "balance.md", png = outDir / "balance.png";
-    std::ofstream report(md);
+    const fs::path md = outDir / "balance.md", png = outDir / "balance.png", lines = outDir / "balance.jsonl";
+    std::ofstream report(md), raceLines(lines);
     writeBalanceMarkdown(report, races, setup, png.filename().string());
+    writeBalanceLines(raceLines, races);
     report.close();
-    if (!report) {
-        std::cerr << "plankway: cannot write " << md.string() << "\n";
+    raceLines.close();
+    if (!report || !raceLines) {
+        std::cerr << "plankway: cannot write " << md.string() << " and " << lines.string() << "\n";
         return 1;
     }
     if (!writeBalanceChart(png, races, setup)) {
         std::cerr << "plankway: cannot write " << png.string() << "\n";
         return 1;
     }
-    out << "balance: wrote " << md.string() << " and " << png.string() << "\n";
+    out << "balance: wrote " << md.string() << ", " << png.string() << " and " << lines.string() << "\n";
     return 0;
 }
 

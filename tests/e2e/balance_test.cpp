@@ -101,6 +101,9 @@ TEST(BalanceReport, SumsTheRacesOfAFixtureBySkillAndBand) {
         fromLine(Skill::Skilled, raceLine(12, "finished", 1, 900, {{pf, "knocked", "player"}})),
         fromLine(Skill::Novice, raceLine(3, "finished", 1, 600, {{pf, "knocked", "player"}})),
     };
+    BalanceRace stuck = fromLine(Skill::Novice, raceLine(2, "timeout", 0, 36000, {{pf, "finished", ""}}));
+    stuck.seed = 9;
+    races.push_back(stuck);
     BalanceRace lost;
     lost.skill = Skill::Skilled;
     lost.race.level = 4;
@@ -140,6 +143,11 @@ TEST(BalanceReport, SumsTheRacesOfAFixtureBySkillAndBand) {
     EXPECT_NE(text.find("| 9 | - | _0_ |"), std::string::npos) << "or none";
     EXPECT_NE(text.find("| 5 | - | - |"), std::string::npos) << "a level nobody played";
     EXPECT_NE(text.find("- skilled: always won 3, 12 (2); never won 7, 9 (2)"), std::string::npos) << text;
+    EXPECT_NE(text.find("- level 2, novice, seed 9: timed out (`plankway --headless --autoplay --races 1 --level 2 "
+                        "--skill novice --seed 9 --profile DIR`)"),
+              std::string::npos)
+        << "a race that never ended can be played again";
+    EXPECT_NE(text.find("- level 4, skilled, seed 0: gave no result"), std::string::npos);
 }
 
 TEST(BalanceReport, RaceLinesWithoutAnOutcomeAreRefused) {
@@ -174,6 +182,17 @@ TEST(BalanceReport, TheGamePlaysALevelWithEverySkillAndWritesTheReportAndItsChar
         for (const char* part : {"## idle", "## novice", "## skilled", "seeds 3-4", "| 2 | 2 |",
                                  "![win % per band of levels](balance.png)"})
             EXPECT_NE(md.find(part), std::string::npos) << part << "\n" << md;
+        std::ifstream lines(out / "balance.jsonl");
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line)) {
+            const auto j = nlohmann::ordered_json::parse(line);
+            EXPECT_EQ(j["level"], 2);
+            EXPECT_EQ(j.back(), j["seed"]) << "the seed closes each race's line";
+            EXPECT_TRUE(j["seed"] == 3 || j["seed"] == 4) << line;
+            ++n;
+        }
+        EXPECT_EQ(n, 6);
         auto chart = pw::loadPng(out / "balance.png");
         ASSERT_TRUE(chart);
         EXPECT_EQ(chart->width, 1200);
