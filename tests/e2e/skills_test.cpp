@@ -3,6 +3,7 @@
 #include "tests/support/play_scene.h"
 
 #include "app/autopilot.h"
+#include "app/novice.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,4 +112,86 @@ TEST(Skills, TheSameSeedPlaysTheSameRaces) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["skill"], "skilled");
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A small course: the start island, a fork of a dead end straight ahead and a way on to the right, and
+// the finish beyond the way on.
+level::LevelData forkCourse() {
+    level::LevelData lv;
+    auto island = [&](float x, float z0, float z1, float width, level::IslandRole role) {
+        level::Island i;
+        i.box.center = Vec3(x, -1.5f, (z0 + z1) / 2);
+        i.box.size = Vec3(width, 3, z1 - z0);
+        i.role = role;
+        lv.islands.push_back(i);
+    };
+    island(0, 0, 20, 14, level::IslandRole::Start);
+    island(0, 25, 45, 5, level::IslandRole::Branch); // leads nowhere
+    island(8, 25, 45, 5, level::IslandRole::Branch);
+    island(4, 50, 80, 24, level::IslandRole::Finish);
+    auto corridor = [&](int from, int to, float x, float z0, float z1) {
+        level::Corridor c;
+        c.box.center = Vec3(x, -0.05f, (z0 + z1) / 2);
+        c.box.size = Vec3(3.2f, 0.1f, z1 - z0);
+        c.from = from;
+        c.to = to;
+        lv.corridors.push_back(c);
+    };
+    corridor(0, 1, 0, 20, 25);
+    corridor(0, 2, 8, 20, 25);
+    corridor(2, 3, 8, 45, 50);
+    lv.finishLine.volume.center = Vec3(4, 1, 70);
+    lv.finishLine.volume.size = Vec3(24, 2, 1);
+    return lv;
+}
+
+struct NoviceRun {
+    int stillFrames = 0;               // frames before its first turn
+    float xAt30 = 0;                   // where it is on the fork
+    float nearestPickup[2] = {99, 99}; // how close it came to each pickup
+};
+
+// The novice's racer run on the course at 6 m/s from the start, heading up the course, until z 60.
+NoviceRun runNovice(std::uint64_t seed, const std::vector<Vec3>& pickups) {
+    plankway::Novice novice;
+    novice.seed(seed);
+    novice.newRace();
+    const level::LevelData lv = forkCourse();
+    NoviceRun run;
+    Vec3 p(0, 0, 2);
+    float heading = 0;
+    bool turned = false;
+    for (int frame = 0; frame < 60 * 30 && p.z < 60; ++frame) {
+        const Vec3 f(std::sin(glm::radians(heading)), 0, std::cos(glm::radians(heading)));
+        const float turn = novice.turn(p, f, lv, pickups);
+        turned |= turn != 0;
+        run.stillFrames += !turned;
+        heading += turn;
+        p += Vec3(std::sin(glm::radians(heading)), 0, std::cos(glm::radians(heading))) * 0.1f;
+        if (p.z < 30) run.xAt30 = p.x;
+        for (std::size_t i = 0; i < pickups.size() && i < 2; ++i)
+            run.nearestPickup[i] = std::min(run.nearestPickup[i], glm::distance(p, pickups[i]));
+    }
+    return run;
+}
+
+} // namespace
+
+// What the novice sees decides where it goes: the gap straight ahead leads to an island that goes nowhere,
+// so it takes the one to the right; it turns only a reaction time after the start; it runs over a pickup
+// almost on its line and leaves one well off it.
+TEST(Skills, TheNoviceTakesTheWayThatGoesOnLateAndOnlyPickupsOnItsLine) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const NoviceRun run = runNovice(seed, {Vec3(0.3f, 0, 9), Vec3(-3.0f, 0, 14)});
+        EXPECT_GE(run.stillFrames, 15) << "a quarter of a second at least before it turns";
+        EXPECT_LE(run.stillFrames, 40);
+        EXPECT_GT(run.xAt30, 5.5f) << "on the island that goes on";
+        EXPECT_LT(run.nearestPickup[0], 0.6f) << "the pickup on its line is taken";
+        EXPECT_GT(run.nearestPickup[1], 2.0f) << "the one off its line is left";
+    }
+    EXPECT_NE(runNovice(1, {}).xAt30, runNovice(2, {}).xAt30) << "each seed has its own hand";
+    EXPECT_EQ(runNovice(3, {}).xAt30, runNovice(3, {}).xAt30);
 }
