@@ -196,7 +196,7 @@ TEST(BalanceReport, TheGamePlaysALevelWithEverySkillAndWritesTheReportAndItsChar
         auto chart = pw::loadPng(out / "balance.png");
         ASSERT_TRUE(chart);
         EXPECT_EQ(chart->width, 1200);
-        EXPECT_EQ(chart->height, 720);
+        EXPECT_EQ(chart->height, 1160);
         reports[jobs - 1] = md.substr(md.find("![win"));
     }
     EXPECT_EQ(reports[0], reports[1]);
