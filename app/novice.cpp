@@ -101,11 +101,10 @@ Vec3 Novice::aim(const Vec3& p, const Vec3& forward, const LevelData& level, con
     }
     Vec3 goal = gap_ ? landing(*gap_) : level.finishLine.volume.center;
     if (!gap_ && here >= 0 && !isFinishIsland(level, here)) {
-        // Nothing in sight to make for yet: on ahead, keeping off the island's sides.
+        // Nothing in sight to make for yet: up the island, keeping off its sides.
         const level::Box& box = level.islands[static_cast<std::size_t>(here)].box;
-        const Vec3 ahead = p + forward * 10.0f;
-        goal = Vec3(std::clamp(ahead.x, box.min().x + 1.5f, std::max(box.min().x + 1.5f, box.max().x - 1.5f)), 0,
-                    p.z + 10.0f);
+        goal =
+            Vec3(std::clamp(p.x, box.min().x + 1.5f, std::max(box.min().x + 1.5f, box.max().x - 1.5f)), 0, p.z + 10.0f);
     }
     // The hand wanders across the line to the goal.
     const Vec3 to = goal - p;
