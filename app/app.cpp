@@ -14,6 +14,7 @@
 #include "platform/storage/profile_lock.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "scenes/content.h"
 
@@ -44,13 +45,20 @@ std::optional<std::string> missingAssets(pw::Engine& engine) {
            "; set PLANKWAY_ASSETS to the folder that holds levels/, ui/ and sounds/";
 }
 
+// The session starts at the level asked for; a profile further on keeps its own level, one behind it is
+// brought up to it.
+void playFrom(pw::Prefs& prefs, int level) {
+    infoPlayer::sessionLevel = level;
+    if (prefs.getInt(key::levelPlayer, 0) < level) prefs.setInt(key::levelPlayer, level);
+}
+
 void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
     const auto dir = profileDirOf(opts);
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
     // The game's events stay beside the profile, where the player can read them.
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
-    if (opts.level > 0) engine.prefs().setInt(key::levelPlayer, opts.level - 1);
+    if (opts.level > 0) playFrom(engine.prefs(), opts.level - 1);
     content::registerContent(engine);
 }
 

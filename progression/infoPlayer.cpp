@@ -27,7 +27,7 @@ void infoPlayer::loadMirror() {
     using profile::storedInt;
     namePlayer = pw::text::trimmed(pw::text::printable(Preferences::getString(key::namePlayer, ""), kNameLength));
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
-    levelPlayer = storedInt(key::levelPlayer, 0, 0, kMaxLevel);
+    levelPlayer = sessionLevel >= 0 ? sessionLevel : storedInt(key::levelPlayer, 0, 0, kMaxLevel);
     idPanelBridge = storedInt(key::idPanelBridge, 0, 0, INT_MAX);
     idCharacterPlayer = storedInt(key::idCharacterPlayer, 0, 0, INT_MAX);
     cointPlayer = storedInt(key::cointPlayer, 0, 0, INT_MAX);
@@ -63,7 +63,12 @@ void infoPlayer::stateCharacterShop() {
 void infoPlayer::advanceLevel() {
     const int next = std::clamp(levelPlayer, 0, kMaxLevel - 1) + 1;
     levelPlayer = next;
-    Preferences::setInt(key::levelPlayer, next);
+    if (sessionLevel < 0) {
+        Preferences::setInt(key::levelPlayer, next);
+        return;
+    }
+    sessionLevel = next;
+    if (next > profile::storedInt(key::levelPlayer, 0, 0, kMaxLevel)) Preferences::setInt(key::levelPlayer, next);
 }
 
 int infoPlayer::addCoins(int balance, int amount) {

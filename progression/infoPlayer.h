@@ -43,6 +43,9 @@ public:
     static inline int levelBonusPanel = 0;
     static inline float saveTimeItemSpeed = 0;
     int allCharacter = 8; // authored: number of playable characters
+    // A start level given on the command line (0-based): the session plays from it and on from there, while
+    // the profile keeps the furthest level reached. -1: the session plays the profile's level.
+    static inline int sessionLevel = -1;
     static inline std::vector<pw::ImagePtr> listFlagTexture2d;
     static inline std::vector<pw::ImagePtr> listFlagSpriteObj;
     static inline std::vector<std::string> listStrFlag;
@@ -51,7 +54,7 @@ public:
     void awake() override;
     void stateCharacterShop();
 
-    // Stores the level after a finish, saturating at kMaxLevel, and puts it in the mirror.
+    // The level after a finish (saturating at kMaxLevel): stored unless the profile is further already.
     static void advanceLevel();
     // The coin balance is a 32-bit count; a reward that would pass the limit stops at it.
     static int addCoins(int balance, int amount);

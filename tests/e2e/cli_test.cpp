@@ -218,6 +218,32 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     std::filesystem::remove_all(dir);
 }
 
+// A start level on the command line is where the session plays from: a profile further on keeps its level,
+// one behind it is brought up to it.
+TEST(CommandLine, AStartLevelPlaysFromThereWithoutLoweringTheSavedLevel) {
+    struct Case {
+        int saved; // "levelPlayer": the level played next, less one
+        int start;
+        int savedAfterAtLeast, savedAfterAtMost;
+    };
+    for (const Case c : {Case{29, 2, 29, 29}, Case{0, 5, 4, 5}}) {
+        SCOPED_TRACE("saved " + std::to_string(c.saved) + ", --level " + std::to_string(c.start));
+        auto dir = freshDir("level");
+        std::filesystem::create_directories(dir);
+        pw::LogSink log;
+        log.echo = false;
+        openSqlitePrefs(dir, log)->setInt(key::levelPlayer, c.saved);
+        GameRun r = runGame("--headless --autoplay --races 1 --seed 3 --level " + std::to_string(c.start) +
+                            " --profile " + dir.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("race 1 level " + std::to_string(c.start) + " "), std::string::npos) << r.out;
+        const int after = pw::openSqlitePrefs(dir, log)->getInt(key::levelPlayer, -1);
+        EXPECT_GE(after, c.savedAfterAtLeast);
+        EXPECT_LE(after, c.savedAfterAtMost);
+        std::filesystem::remove_all(dir);
+    }
+}
+
 // Profiles holding an extreme in every key (or every key of the wrong kind) play their races to the end;
 // the sanitizer pass runs this too, and halts on any overflow on the way.
 TEST(CommandLine, RacesOnAProfileOfExtremeValuesPlayToTheEnd) {
