@@ -15,6 +15,7 @@
 #include "platform/storage/profile_lock.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "scenes/content.h"
 
@@ -49,13 +50,20 @@ Skill skillOf(const Options& opts) { return opts.skill.value_or(Skill::Skilled);
 // The engine's own starting seed when the run names none, so an unseeded run replays too.
 std::uint64_t seedOf(const Options& opts) { return opts.seed.value_or(20261222); }
 
+// The session starts at the level asked for; a profile further on keeps its own level, one behind it is
+// brought up to it.
+void playFrom(pw::Prefs& prefs, int level) {
+    infoPlayer::sessionLevel = level;
+    if (prefs.getInt(key::levelPlayer, 0) < level) prefs.setInt(key::levelPlayer, level);
+}
+
 void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
     const auto dir = profileDirOf(opts);
     engine.setPrefs(pw::openSqlitePrefs(dir, engine.log()));
     // The game's events stay beside the profile, where the player can read them.
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
-    if (opts.level > 0) engine.prefs().setInt(key::levelPlayer, opts.level - 1);
+    if (opts.level > 0) playFrom(engine.prefs(), opts.level - 1);
     content::registerContent(engine);
     // A throw that stops a frame (a scene builder, a subsystem) costs the player the race, not the game.
     engine.setRecovery([&engine] { content::backToLobby(engine); });

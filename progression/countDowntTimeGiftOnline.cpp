@@ -3,6 +3,7 @@
 #include "platform/storage/prefs.h"
 #include "progression/eventGifOnline.h"
 #include "progression/profile_keys.h"
+#include "progression/profile_read.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,17 +12,16 @@ using namespace pw;
 
 void countDowntTimeGiftOnline::awake() {
     Instance = Ref<countDowntTimeGiftOnline>(this);
-    if (Preferences::getInt(key::isGiveGif, 0) == 0) startCountDown();
+    if (profile::storedFlag(key::isGiveGif, 0) == 0) startCountDown();
 }
 
 void countDowntTimeGiftOnline::startCountDown() {
-    timeRemaining = Preferences::getFloat(key::timeRemaining, countTimeOnline);
     // The stored time is outside input: no gift waits longer than the full wait, and a value that is no
     // number at all starts the full wait.
-    if (std::isnan(timeRemaining) || timeRemaining > countTimeOnline) timeRemaining = countTimeOnline;
+    timeRemaining = profile::storedFloat(key::timeRemaining, countTimeOnline, 0, countTimeOnline);
     cancelInvoke("countDownTimeOnline");
     countDownTimeOnline();
-    if (Preferences::getInt(key::isGiveGif, 0) == 0)
+    if (profile::storedFlag(key::isGiveGif, 0) == 0)
         invokeRepeating("countDownTimeOnline", 1, 1, [this] { countDownTimeOnline(); });
 }
 
@@ -50,7 +50,7 @@ void countDowntTimeGiftOnline::DisplayTime(float timeToDisplay) {
 }
 
 void countDowntTimeGiftOnline::saveRemaining() {
-    if (Preferences::getInt(key::isGiveGif, 0) == 0) Preferences::setFloat(key::timeRemaining, timeRemaining);
+    if (profile::storedFlag(key::isGiveGif, 0) == 0) Preferences::setFloat(key::timeRemaining, timeRemaining);
 }
 
 void countDowntTimeGiftOnline::onApplicationPause(bool paused) {

@@ -8,6 +8,7 @@
 #include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
+#include "progression/profile_read.h"
 #include "progression/scrDayDaily.h"
 #include "race/soundManager.h"
 
@@ -25,6 +26,11 @@ ImagePtr characterIcon(int id) {
     auto* shop = allProductShop::Instance.get();
     if (!shop || id < 0 || id >= static_cast<int>(shop->allCharacterShop.size())) return nullptr;
     return shop->allCharacterShop[static_cast<std::size_t>(id)].iconItemCharacter;
+}
+
+int datePart(const char* key, int max) {
+    const int v = Preferences::getInt(key, 0);
+    return v >= 1 && v <= max ? v : 0;
 }
 
 void redrawUpgrades() {
@@ -53,7 +59,7 @@ UiImage* eventDaily::tileImage(int k) const {
 
 void eventDaily::onEnable() {
     auto together = Preferences::batch();
-    isFinishWaitTimeDaily = Preferences::getInt(key::isFinishWaitTimeDaily, 0);
+    isFinishWaitTimeDaily = profile::storedFlag(key::isFinishWaitTimeDaily, 0);
     countDayDaily = Preferences::getInt(key::countDayDaily, 0);
     // A count the cycle cannot reach (an edited or damaged profile) would index past the tables: the cycle
     // starts again instead.
@@ -64,9 +70,11 @@ void eventDaily::onEnable() {
 
 DateTime eventDaily::claimDate() {
     DateTime saved;
-    saved.year = Preferences::getInt(key::yearSave, 0);
-    saved.month = Preferences::getInt(key::monthSave, 0);
-    saved.day = Preferences::getInt(key::daySave, 0);
+    // A part no calendar holds (an edited or damaged profile) reads as 0: a date long past, so the cycle
+    // starts again rather than waiting for a day that never comes.
+    saved.year = datePart(key::yearSave, 9999);
+    saved.month = datePart(key::monthSave, 12);
+    saved.day = datePart(key::daySave, 31);
     return saved;
 }
 

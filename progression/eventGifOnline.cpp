@@ -7,6 +7,7 @@
 #include "progression/eventHightLightCoint.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
+#include "progression/profile_read.h"
 #include "race/soundManager.h"
 
 #include <string>
@@ -26,7 +27,7 @@ Transform* scaledPart(const Ref<Object>& popup) {
 }
 } // namespace
 
-bool eventGifOnline::ready() { return Preferences::getInt(key::isGiveGif, 0) == 1; }
+bool eventGifOnline::ready() { return profile::storedFlag(key::isGiveGif, 0) == 1; }
 
 void eventGifOnline::start() {
     Instance = Ref<eventGifOnline>(this);

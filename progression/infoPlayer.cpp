@@ -3,6 +3,7 @@
 #include "platform/core/text.h"
 #include "platform/storage/prefs.h"
 #include "progression/profile_keys.h"
+#include "progression/profile_read.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,24 +18,31 @@ void infoPlayer::awake() {
     stateCharacterShop();
 }
 
+// Every key is held here to what the game can do with it. Ids (a look, a skin, a theme, the seventh day's
+// character) are only kept from going negative: their upper end is the catalogue's, and each use of one
+// checks it there, a stored id with nothing behind it showing the first entry.
 void infoPlayer::loadMirror() {
+    using profile::storedFlag;
+    using profile::storedFloat;
+    using profile::storedInt;
     namePlayer = pw::text::trimmed(pw::text::printable(Preferences::getString(key::namePlayer, ""), kNameLength));
     // A negative level would ask for a level that does not exist and lock the game: it reads as 0.
-    levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
-    idPanelBridge = Preferences::getInt(key::idPanelBridge, 0);
-    idCharacterPlayer = Preferences::getInt(key::idCharacterPlayer, 0);
-    cointPlayer = Preferences::getInt(key::cointPlayer, 0);
-    indexImg7 = Preferences::getInt(key::indexImg7, 0);
-    idColorMap = Preferences::getInt(key::idColorMap, 0);
-    loadedColorMap = Preferences::getInt(key::loadedColorMap, 0);
-    fourStar = Preferences::getInt(key::fourStar, 0);
-    fivestar = Preferences::getInt(key::fiveStar, 0);
-    muteSound = Preferences::getInt(key::muteSound, 0);
-    levelBonusTimeSpeed = Preferences::getInt(key::levelBonusTimeSpeed, 0);
-    levelBonusPanel = std::clamp(Preferences::getInt(key::levelBonusPanel, 0), 0, kMaxBonusPanel);
-    saveTimeItemSpeed = Preferences::getFloat(key::saveTimeItemSpeed, 0);
-    indexPanelOpen = Preferences::getInt(key::indexPanelOpen, 0);
-    processPanelNow = Preferences::getFloat(key::processPanelNow, 0);
+    levelPlayer = sessionLevel >= 0 ? sessionLevel : storedInt(key::levelPlayer, 0, 0, kMaxLevel);
+    idPanelBridge = storedInt(key::idPanelBridge, 0, 0, INT_MAX);
+    idCharacterPlayer = storedInt(key::idCharacterPlayer, 0, 0, INT_MAX);
+    cointPlayer = storedInt(key::cointPlayer, 0, 0, INT_MAX);
+    indexImg7 = storedInt(key::indexImg7, 0, 0, INT_MAX);
+    idColorMap = storedInt(key::idColorMap, 0, 0, INT_MAX);
+    loadedColorMap = storedInt(key::loadedColorMap, 0, 0, kMaxLevel);
+    fourStar = storedFlag(key::fourStar, 0);
+    fivestar = storedFlag(key::fiveStar, 0);
+    muteSound = storedFlag(key::muteSound, 0);
+    levelBonusTimeSpeed = storedInt(key::levelBonusTimeSpeed, 0, 0, kMaxLevel);
+    levelBonusPanel = storedInt(key::levelBonusPanel, 0, 0, kMaxBonusPanel);
+    saveTimeItemSpeed = storedFloat(key::saveTimeItemSpeed, 0, 0, kMaxExtraBoostSeconds);
+    // One skin opened per level at most: no more skins are open than there are levels.
+    indexPanelOpen = storedInt(key::indexPanelOpen, 0, 0, kMaxLevel);
+    processPanelNow = storedFloat(key::processPanelNow, 0, 0, 1);
 }
 
 void infoPlayer::loadFlags() {
@@ -53,8 +61,14 @@ void infoPlayer::stateCharacterShop() {
 }
 
 void infoPlayer::advanceLevel() {
-    Preferences::setInt(key::levelPlayer, levelPlayer < INT_MAX ? std::max(0, levelPlayer) + 1 : INT_MAX);
-    levelPlayer = std::max(0, Preferences::getInt(key::levelPlayer, 0));
+    const int next = std::clamp(levelPlayer, 0, kMaxLevel - 1) + 1;
+    levelPlayer = next;
+    if (sessionLevel < 0) {
+        Preferences::setInt(key::levelPlayer, next);
+        return;
+    }
+    sessionLevel = next;
+    if (next > profile::storedInt(key::levelPlayer, 0, 0, kMaxLevel)) Preferences::setInt(key::levelPlayer, next);
 }
 
 int infoPlayer::addCoins(int balance, int amount) {

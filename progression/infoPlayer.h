@@ -16,8 +16,13 @@ public:
 
     // What a profile value may hold, whatever the file says: a name is shown in labels every frame, and
     // every bonus plank is a body on the stack (200 planks are more than any gap of any level needs).
+    // A level (played or bought) stays far below the int limit, so "+ 1" and the lobby's level numbers
+    // (worked out in floats, exact to 2^24) hold: a million levels is more than anyone plays or buys. A
+    // boost longer than the longest race (36,000 frames, 600 s) lasts the whole race anyway.
     static constexpr int kNameLength = 16;
     static constexpr int kMaxBonusPanel = 200;
+    static constexpr int kMaxLevel = 1000000;
+    static constexpr float kMaxExtraBoostSeconds = 600;
 
     static inline std::string namePlayer;
     static inline int levelPlayer = 0;
@@ -38,6 +43,9 @@ public:
     static inline int levelBonusPanel = 0;
     static inline float saveTimeItemSpeed = 0;
     int allCharacter = 8; // authored: number of playable characters
+    // A start level given on the command line (0-based): the session plays from it and on from there, while
+    // the profile keeps the furthest level reached. -1: the session plays the profile's level.
+    static inline int sessionLevel = -1;
     static inline std::vector<pw::ImagePtr> listFlagTexture2d;
     static inline std::vector<pw::ImagePtr> listFlagSpriteObj;
     static inline std::vector<std::string> listStrFlag;
@@ -46,7 +54,7 @@ public:
     void awake() override;
     void stateCharacterShop();
 
-    // Stores "levelPlayer" + 1, saturating at the 32-bit limit, and re-reads it into the mirror.
+    // The level after a finish (saturating at kMaxLevel): stored unless the profile is further already.
     static void advanceLevel();
     // The coin balance is a 32-bit count; a reward that would pass the limit stops at it.
     static int addCoins(int balance, int amount);

@@ -44,17 +44,25 @@ Routine setFlagCharacter::WaitCreatJson() {
     WebRequest www = WebRequest::get(url);
     while (!www.isDone()) co_await nextFrame();
     if (www.failed()) {
-        showFlag();
-        putFlag(flagIndex(lowerCase("Default")));
-        Log::info("URL ERROR");
-        Log::info("location service: " + www.error()); // not the address: it may carry a key
+        lookupFailed(www.error());
         co_return;
     }
     json = www.text();
     const auto record = PlayerInfoAds::CreateFromJSON(json);
-    if (!record) co_return; // not a JSON object: the flag stays hidden
+    if (!record) {
+        lookupFailed("the answer is not a JSON object");
+        co_return;
+    }
     country = record->country;
     startRoutine(setImage(country));
+}
+
+// Whatever went wrong, the racer flies the plain flag, and the player who set a service reads why in one
+// warning (the reason, not the address: it may carry a key).
+void setFlagCharacter::lookupFailed(const std::string& why) {
+    showFlag();
+    putFlag(flagIndex(lowerCase("Default")));
+    Log::warning("URL ERROR: location service: " + why);
 }
 
 Routine setFlagCharacter::setImage(std::string url) {

@@ -4,7 +4,8 @@
 //
 // Where the player is comes from the location service at `url` when one is set. With no address (the
 // default: a desktop game does not ask a third party unprompted) the territory of the system's locale is
-// looked up in `flagOfTerritory` instead, and a territory without a flag gives "default".
+// looked up in `flagOfTerritory` instead, and a territory without a flag gives "default". A lookup that fails
+// (no answer, or an answer that is not a JSON object) flies "default" and logs one warning.
 // Talks to: PlayerScript; the profile: infoPlayer::listFlagTexture2d, listStrFlag.
 
 #include "platform/core/engine.h"
@@ -29,6 +30,7 @@ public:
 
 private:
     [[nodiscard]] std::string countryOfLocale() const;
+    void lookupFailed(const std::string& why);
     void showFlag();
     void putFlag(int id);
     pw::RoutineHandle request_;

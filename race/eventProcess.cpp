@@ -13,7 +13,8 @@ void eventProcess::awake() { Instance = Ref<eventProcess>(this); }
 void eventProcess::start() { updateProcess(); }
 
 void eventProcess::updateProcess() {
-    const float level = static_cast<float>(infoPlayer::levelPlayer) + 1.0f; // a stored level may be the largest int
+    // Exact in floats: a level stays below infoPlayer::kMaxLevel, far below 2^24.
+    const float level = static_cast<float>(infoPlayer::levelPlayer) + 1.0f;
     processNow = std::ceil(level / allLevelOneProcess);
     levelMaxProcess = processNow * allLevelOneProcess;
     levelMinProcess = levelMaxProcess - 4;

@@ -6,14 +6,16 @@
 namespace pw {
 
 namespace {
-// Days from civil date (proleptic Gregorian), after Howard Hinnant's public-domain algorithm.
-std::int64_t daysFromCivil(int y, int m, int d) {
+// Days from civil date (proleptic Gregorian), after Howard Hinnant's public-domain algorithm. Worked in 64
+// bits: a date may come from outside (a stored claim date), and no int it holds may overflow here; a month
+// or day outside the calendar runs on into the next ones.
+std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
     z += 719468;
@@ -30,7 +32,9 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 std::int64_t DateTime::dayNumber() const { return daysFromCivil(year, month, day); }
 
-std::int64_t DateTime::secondsSinceEpoch() const { return dayNumber() * 86400 + hour * 3600 + minute * 60 + second; }
+std::int64_t DateTime::secondsSinceEpoch() const {
+    return dayNumber() * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+}
 
 DateTime DateTime::fromSecondsSinceEpoch(std::int64_t s) {
     DateTime t;

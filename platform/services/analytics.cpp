@@ -3,6 +3,7 @@
 #include "platform/services/background_jobs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,8 +22,19 @@ const char* toString(DependencyStatus s) {
 
 namespace {
 
+// Read as well as written: the last byte tells whether the file ends inside a line. A link in the file's
+// place (planted by another user, or left by a copy) is refused like the lock file's:
+// the events go nowhere rather than through it into a file of the link's choosing.
 int openForAppend(const std::filesystem::path& p) {
-    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    return ::open(p.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// A file cut off inside a line (a crash mid-write, an edit) ends without its newline: the next event starts
+// on a line of its own, so the garbage stays one unreadable line and the new line is whole.
+bool endsInsideALine(int fd) {
+    struct stat st {};
+    char last = '\n';
+    return ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
 }
 
 } // namespace
@@ -66,7 +78,8 @@ bool AnalyticsClient::append(const std::string& line) {
     if (line.size() <= maxBytes_) {
         const int fd = openForAppend(path);
         if (fd >= 0) {
-            ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+            const std::string text = endsInsideALine(fd) ? "\n" + line : line;
+            ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
             ::close(fd);
         }
     }

@@ -22,7 +22,8 @@
 // outruns the worker (the log past about 4 MB) checkpoints inside a write, so the log stays near that bound.
 //
 // Failures never stop the game: a failed write (disk full, file locked by another process) logs an error
-// and keeps the value in memory; maintenance() retries the unsaved keys, all of them in one commit.
+// and keeps the value in memory; maintenance() retries the unsaved keys, all of them in one commit, and opens
+// a file that could not be opened at start.
 //
 // Writes that belong together (a purchase: the coins and what they bought) go inside a PrefsBatch: they
 // read back at once, and reach the file in one commit when the outermost batch ends, so whatever stops the
@@ -72,9 +73,12 @@ private:
 // An in-memory store for tests that do not care about durability.
 std::unique_ptr<Prefs> makeMemoryPrefs();
 
-// The durable store in <dir>/profile.db (created with mode 0600). A file that cannot be opened or read as
-// a store is renamed aside ("profile.db.broken-YYYYMMDD-HHMMSS"), a warning is logged, and a fresh store
-// starts. Never fails: at worst it falls back to memory with an error in the log.
+// The durable store in <dir>/profile.db (created with mode 0600). A file that cannot be read as a store is
+// renamed aside ("profile.db.broken-YYYYMMDD-HHMMSS"), a warning is logged, and a fresh store starts. Never
+// fails: a file that cannot be written is played on in memory; one that cannot be opened just now (a full
+// disk, a lock held elsewhere) logs an error, the session plays in memory on what a copy of it holds, and
+// every maintenance() tries the file again, as a failed write is retried; once it opens, the session's
+// writes are saved to it.
 std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink& log);
 
 // $XDG_DATA_HOME/plankway, default ~/.local/share/plankway.

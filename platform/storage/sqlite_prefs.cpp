@@ -70,7 +70,12 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
     int prepare(sqlite3* db, const char* sql) {
+        finalize();
         return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
+    void finalize() {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
     }
     [[nodiscard]] sqlite3_stmt* get() const noexcept { return stmt_; }
     // Steps to completion and resets, so the statement holds no lock between calls.
@@ -185,12 +190,25 @@ private:
 // ---------------------------------------------------------------------------------------------------------
 // 3. The store
 
+enum class OpenResult { Ok, Damaged, Foreign, ReadOnly, Failed };
+// Section 4: the folder made ready, and a connection to a file that passed its checks.
+[[nodiscard]] bool prepareDir(const fs::path& dir, std::string& why);
+std::unique_ptr<Connection> openChecked(const fs::path& path, OpenResult& result, std::string& why);
+
+// A store is attached to its file, or, when the file could not be opened at start (a full disk, a lock
+// held elsewhere), detached: it then plays the session in memory, every value written counts as unsaved,
+// and each maintenance() tries the file again, as a failed write is retried. Once the file opens, what the
+// session wrote goes into it, and the file's other keys join the session.
 class SqlitePrefs final : public Prefs {
 public:
-    SqlitePrefs(std::unique_ptr<Connection> c, LogSink& log, const std::string& path)
-        : conn_(std::move(c)), log_(log), path_(path) {}
+    SqlitePrefs(LogSink& log, fs::path path) : log_(log), file_(std::move(path)), path_(file_.string()) {}
+    // Detached, starting from `seed` (what the file held, if a copy of it could be read).
+    SqlitePrefs(LogSink& log, fs::path path, PrefCache seed) : SqlitePrefs(log, std::move(path)) {
+        cache_ = std::move(seed);
+    }
 
     ~SqlitePrefs() override {
+        if (!conn_) return;
         checkpointer_.reset();
         unsaved_.insert(batched_.begin(), batched_.end()); // a batch still open at the end is saved as one
         flushUnsaved();
@@ -198,7 +216,21 @@ public:
         sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
-    // Prepares the statements and loads every row. Returns the failing result code, SQLITE_OK on success.
+    // Takes the connection, prepares the statements and loads every row the session has not written
+    // itself. Returns the failing result code, SQLITE_OK on success; on failure the store stays detached.
+    int attach(std::unique_ptr<Connection> c) {
+        conn_ = std::move(c);
+        const int rc = load();
+        if (rc != SQLITE_OK) {
+            for (Statement* st : {&upsert_, &remove_, &removeAll_}) st->finalize();
+            conn_.reset();
+        }
+        return rc;
+    }
+
+    [[nodiscard]] const PrefCache& cache() const { return cache_; }
+
+private:
     int load() {
         int rc =
             upsert_.prepare(conn_->db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
@@ -217,6 +249,8 @@ public:
         while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
             sqlite3_stmt* s = all.get();
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+            // What the session wrote before the file opened (or cleared) is newer than the file.
+            if (unsavedAll_ || unsaved_.count(key)) continue;
             if (auto v = readValue(s)) cache_.set(key, std::move(*v));
             else ++skipped;
         }
@@ -230,6 +264,7 @@ public:
         return SQLITE_OK;
     }
 
+public:
     std::int32_t getInt(const std::string& key, std::int32_t def) override { return cache_.get(key, def); }
     float getFloat(const std::string& key, float def) override { return cache_.get(key, def); }
     std::string getString(const std::string& key, const std::string& def) override { return cache_.get(key, def); }
@@ -247,6 +282,10 @@ public:
         cache_.clear();
         unsaved_.clear();
         batched_.clear(); // nothing of the batch is left to write: the clear removes it all
+        if (!conn_) {
+            unsavedAll_ = true;
+            return;
+        }
         int rc = removeAll_.run();
         if (rc != SQLITE_DONE) {
             unsavedAll_ = true;
@@ -255,18 +294,6 @@ public:
             unsavedAll_ = false;
             writeSucceeded();
         }
-    }
-
-    // What this store holds, in a store of the session's memory only.
-    [[nodiscard]] std::unique_ptr<Prefs> toMemory() const {
-        auto m = makeMemoryPrefs();
-        cache_.forEachKey([&](const std::string& k) {
-            const PrefValue* v = cache_.find(k);
-            if (const auto* i = std::get_if<std::int32_t>(v)) m->setInt(k, *i);
-            else if (const auto* f = std::get_if<float>(v)) m->setFloat(k, *f);
-            else m->setString(k, std::get<std::string>(*v));
-        });
-        return m;
     }
 
     void beginBatch() override { ++batchDepth_; }
@@ -279,7 +306,9 @@ public:
     }
 
     void maintenance() override {
-        if (batchDepth_ == 0) flushUnsaved(); // a retry must not commit half of an open batch
+        if (batchDepth_ > 0) return; // a retry must not commit half of an open batch
+        if (!conn_ && !reattach()) return;
+        flushUnsaved();
         if (std::string f = checkpointer_ ? checkpointer_->takeFailure() : ""; !f.empty())
             log_.write(LogLevel::Warning, "profile " + path_ + ": " + f);
         int rc = sqlite3_wal_checkpoint_v2(conn_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -342,8 +371,23 @@ private:
         }
     }
 
+    // A detached store tries its file again; quietly, as the session was told once at start.
+    bool reattach() {
+        std::string why;
+        OpenResult result;
+        if (!prepareDir(file_.parent_path(), why)) return false;
+        auto c = openChecked(file_, result, why);
+        if (!c || attach(std::move(c)) != SQLITE_OK) return false;
+        log_.write(LogLevel::Info, "profile " + path_ + " can be opened now: this session's progress is saved to it");
+        return true;
+    }
+
     // Writes what the cache holds for key (or deletes it when absent) and returns whether it committed.
     bool save(const std::string& key) {
+        if (!conn_) {
+            unsaved_.insert(key);
+            return false;
+        }
         const int rc = writeRow(key);
         if (rc != SQLITE_DONE) {
             unsaved_.insert(key);
@@ -359,6 +403,10 @@ private:
     bool saveTogether(const std::vector<std::string>& keys) {
         if (keys.empty()) return true;
         if (keys.size() == 1) return save(keys.front());
+        if (!conn_) {
+            unsaved_.insert(keys.begin(), keys.end());
+            return false;
+        }
         int rc = begin_.run();
         for (std::size_t i = 0; rc == SQLITE_DONE && i < keys.size(); ++i) rc = writeRow(keys[i]);
         if (rc == SQLITE_DONE) rc = commit_.run();
@@ -393,6 +441,7 @@ private:
     }
 
     void flushUnsaved() {
+        if (!conn_) return;
         if (unsavedAll_) {
             if (removeAll_.run() != SQLITE_DONE) return;
             unsavedAll_ = false;
@@ -417,8 +466,9 @@ private:
         failedWrites_ = 0;
     }
 
-    std::unique_ptr<Connection> conn_;
+    std::unique_ptr<Connection> conn_; // none while detached
     LogSink& log_;
+    fs::path file_;
     std::string path_;
     PrefCache cache_;
     Statement upsert_, remove_, removeAll_, begin_, commit_, rollback_;
@@ -432,8 +482,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------------------
 // 4. Opening, damage and fallback
-
-enum class OpenResult { Ok, Damaged, Foreign, ReadOnly, Failed };
 
 // A profile file is outside input: its schema must not run code on the game's writes (triggers, views,
 // functions in defaults), nor may SQL through this connection change the file's structure behind SQLite.
@@ -489,7 +537,7 @@ std::string foreignObject(sqlite3* db, int& rc) {
     return true;
 }
 
-std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenResult& result, std::string& why) {
+std::unique_ptr<Connection> openChecked(const fs::path& path, OpenResult& result, std::string& why) {
     result = OpenResult::Failed;
     if (!createPrivateFile(path, why)) {
         if (errno == EACCES || errno == EROFS || errno == EPERM) result = OpenResult::ReadOnly;
@@ -557,14 +605,32 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
         return nullptr;
     }
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    auto p = std::make_unique<SqlitePrefs>(std::move(c), log, path.string());
-    if (rc = p->load(); rc != SQLITE_OK) {
+    result = OpenResult::Ok;
+    return c;
+}
+
+std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenResult& result, std::string& why) {
+    auto c = openChecked(path, result, why);
+    if (!c) return nullptr;
+    auto p = std::make_unique<SqlitePrefs>(log, path);
+    if (int rc = p->attach(std::move(c)); rc != SQLITE_OK) {
         why = sqlite3_errstr(rc);
         result = isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
         return nullptr;
     }
-    result = OpenResult::Ok;
     return p;
+}
+
+// What a store holds, in a store of the session's memory only.
+std::unique_ptr<Prefs> toMemory(const PrefCache& cache) {
+    auto m = makeMemoryPrefs();
+    cache.forEachKey([&](const std::string& k) {
+        const PrefValue* v = cache.find(k);
+        if (const auto* i = std::get_if<std::int32_t>(v)) m->setInt(k, *i);
+        else if (const auto* f = std::get_if<float>(v)) m->setFloat(k, *f);
+        else m->setString(k, std::get<std::string>(*v));
+    });
+    return m;
 }
 
 [[nodiscard]] std::string timeStamp() {
@@ -589,7 +655,7 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
     return true;
 }
 
-[[nodiscard]] bool prepareDir(const fs::path& dir, std::string& why) {
+bool prepareDir(const fs::path& dir, std::string& why) {
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return true;
     fs::create_directories(dir, ec);
@@ -601,15 +667,15 @@ std::unique_ptr<SqlitePrefs> tryOpen(const fs::path& path, LogSink& log, OpenRes
     return true;
 }
 
-// A profile that cannot be written (a read-only folder or file) is still the player's progress: read a
-// private copy of it (the database with its WAL, so the latest writes count) into the session's memory.
-std::unique_ptr<Prefs> readCopy(const fs::path& path, LogSink& log, std::string& why) {
+// A profile that cannot be written (a read-only folder or file), or not opened at all just now, is still the
+// player's progress: read a private copy of it (the database with its WAL, so the latest writes count).
+std::optional<PrefCache> readCopy(const fs::path& path, LogSink& log, std::string& why) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return nullptr;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::string tmpl = (fs::temp_directory_path(ec) / "plankway-profile-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return nullptr;
+    if (!::mkdtemp(tmpl.data())) return std::nullopt;
     const fs::path copy = fs::path(tmpl) / "profile.db";
-    std::unique_ptr<Prefs> out;
+    std::optional<PrefCache> out;
     fs::copy_file(path, copy, ec);
     if (!ec && fs::exists(path.string() + "-wal")) fs::copy_file(path.string() + "-wal", copy.string() + "-wal", ec);
     // The copies keep the originals' modes; a read-only one would refuse the WAL recovery.
@@ -618,7 +684,7 @@ std::unique_ptr<Prefs> readCopy(const fs::path& path, LogSink& log, std::string&
     if (!ec) {
         OpenResult result;
         std::string whyCopy;
-        if (auto p = tryOpen(copy, log, result, whyCopy)) out = p->toMemory();
+        if (auto p = tryOpen(copy, log, result, whyCopy)) out = p->cache();
         else why += "; its copy cannot be read either (" + whyCopy + ")";
     } else {
         why += "; it cannot be copied (" + ec.message() + ")";
@@ -632,16 +698,19 @@ std::unique_ptr<Prefs> readCopy(const fs::path& path, LogSink& log, std::string&
 std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink& log) {
     const fs::path path = dir / "profile.db";
     std::string why;
+    OpenResult result = OpenResult::Failed;
     if (prepareDir(dir, why)) {
-        OpenResult result;
         if (auto p = tryOpen(path, log, result, why)) return p;
         if (result == OpenResult::ReadOnly) {
-            if (auto p = readCopy(path, log, why)) {
+            if (auto copy = readCopy(path, log, why)) {
                 log.write(LogLevel::Warning,
                           "profile " + path.string() + " cannot be written (" + why +
                               "); playing on it, but the progress of this session will not be saved");
-                return p;
+                return toMemory(*copy);
             }
+            log.write(LogLevel::Error, "profile " + path.string() + " cannot be used (" + why +
+                                           "); settings of this session will not be saved");
+            return makeMemoryPrefs();
         }
         if (result == OpenResult::Damaged || result == OpenResult::Foreign) {
             fs::path aside;
@@ -654,9 +723,13 @@ std::unique_ptr<Prefs> openSqlitePrefs(const std::filesystem::path& dir, LogSink
             }
         }
     }
-    log.write(LogLevel::Error,
-              "profile " + path.string() + " cannot be used (" + why + "); settings of this session will not be saved");
-    return makeMemoryPrefs();
+    // Space may come back (a full disk), a lock be let go: the session plays on what a copy of the file
+    // holds, and the store tries the file again at every maintenance.
+    std::string whyCopy;
+    PrefCache seed = readCopy(path, log, whyCopy).value_or(PrefCache{});
+    log.write(LogLevel::Error, "profile " + path.string() + " cannot be opened (" + why +
+                                   "); this session is kept in memory and saved once the file can be opened");
+    return std::make_unique<SqlitePrefs>(log, path, std::move(seed));
 }
 
 } // namespace pw

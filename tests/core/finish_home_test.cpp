@@ -12,6 +12,7 @@
 #include "race/finalWin.h"
 #include "race/loadLevel.h"
 #include "race/panelPause.h"
+#include "values/catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +74,16 @@ TEST(FinishAndHome, NoPauseFromTheFinishUntilTheNextLevelsRace) {
     }
 }
 
-// A damaged or hand-edited "levelPlayer" still gives a level that starts, and a finish never wraps it.
+// A damaged or hand-edited "levelPlayer" still gives a level that starts, and a finish never wraps it: a
+// level past the largest one the game keeps reads as that one.
 TEST(FinishAndHome, AStoredLevelNumberOutOfRangeStillPlays) {
     struct Case {
         int stored;
         int read;
         int afterFinish;
     };
-    for (Case c : {Case{-1, 0, 1}, Case{INT_MIN, 0, 1}, Case{INT_MAX, INT_MAX, INT_MAX}}) {
+    constexpr int top = infoPlayer::kMaxLevel;
+    for (Case c : {Case{-1, 0, 1}, Case{INT_MIN, 0, 1}, Case{INT_MAX, top, top}, Case{top - 1, top - 1, top}}) {
         PlayScene g([&](Prefs& p) { p.setInt(key::levelPlayer, c.stored); });
         ASSERT_TRUE(g.lobbyReady) << c.stored;
         EXPECT_EQ(infoPlayer::levelPlayer, c.read);
@@ -94,9 +97,16 @@ TEST(FinishAndHome, AStoredLevelNumberOutOfRangeStillPlays) {
     }
 }
 
-// A stored character id with no character behind it dresses the racer in the first one, not in nothing.
+// A stored character id with no character behind it dresses the racer in the first one, not in nothing:
+// one below the first, the one just past the last, and any further.
 TEST(FinishAndHome, AStoredCharacterOutOfRangeWearsTheFirst) {
-    for (int stored : {-3, 99}) {
+    int looks = 0;
+    {
+        pw::test::WorldFixture w; // the catalogue is read through a running engine
+        looks = static_cast<int>(content::catalog().looks.size());
+    }
+    ASSERT_GT(looks, 1);
+    for (int stored : {-1, INT_MIN, looks, looks + 5, INT_MAX}) {
         PlayScene g([&](Prefs& p) { p.setInt(key::idCharacterPlayer, stored); });
         ASSERT_TRUE(g.lobbyReady);
         ASSERT_TRUE(g.racer()->character) << stored;

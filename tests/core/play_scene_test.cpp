@@ -3,6 +3,11 @@
 #include "tests/support/play_scene.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/clock.h"
+#include "progression/countDowntTimeGiftOnline.h"
+#include "progression/eventDaily.h"
+#include "progression/eventGifOnline.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/loadLevel.h"
@@ -11,6 +16,10 @@
 #include "race/soundManager.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <variant>
+#include <vector>
 
 using namespace pw;
 using pw::test::audioCount;
@@ -282,26 +291,52 @@ TEST(Profile, AFirstStartBeginsFromNothing) {
     EXPECT_EQ(anchor->object().name(), "Level1");
 }
 
+// The profile as earlier versions of the game wrote it, under the names spelled out here and never through
+// key:: (which a rename would carry along): every key comes back where the game shows it. Each number key
+// holds a value no other key holds, so a misspelled or swapped key shows; a renamed "cointPlayer" would be
+// every returning player's balance read as 0.
 TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
-    // Every mirrored key holds a value no other key holds, so a misspelled or swapped key shows.
-    auto seed = [](Prefs& p) {
-        p.setString(key::namePlayer, "Ada");
-        p.setInt(key::levelPlayer, 4);
-        p.setInt(key::idPanelBridge, 2);
-        p.setInt(key::idCharacterPlayer, 3);
-        p.setInt(key::cointPlayer, 1234);
-        p.setInt(key::indexImg7, 5);
-        p.setInt(key::idColorMap, 3);
-        p.setInt(key::loadedColorMap, 1);
-        p.setInt(key::fourStar, 1);
-        p.setInt(key::fiveStar, 2);
-        p.setInt(key::muteSound, 1);
-        p.setInt(key::levelBonusTimeSpeed, 6);
-        p.setInt(key::levelBonusPanel, 7);
-        p.setFloat(key::saveTimeItemSpeed, 2.5f);
-        p.setInt(key::indexPanelOpen, 2);
-        p.setFloat(key::processPanelNow, 0.75f);
-        p.setInt("Character3", 1);
+    const DateTime today = EngineClock{}.now(); // the world's clock follows the system's
+    const std::vector<std::pair<const char*, std::variant<int, float, std::string>>> stored = {
+        {"namePlayer", std::string("Ada")},
+        {"levelPlayer", 4},
+        {"idPanelBridge", 2},
+        {"idCharacterPlayer", 3},
+        {"cointPlayer", 1234},
+        {"indexImg7", 5},
+        {"idColorMap", 3},
+        {"loadedColorMap", 10},
+        {"fourStar", 1},
+        {"fiveStar", 1}, // flags, 0 or 1: both set, so either name misspelled reads as 0
+        {"muteSound", 1},
+        {"levelBonusTimeSpeed", 6},
+        {"levelBonusPanel", 7},
+        {"saveTimeItemSpeed", 2.5f},
+        {"indexPanelOpen", 2},
+        {"processPanelNow", 0.75f},
+        {"Character3", 1},
+        // Day 2 claimed today: the count survives the opening check only if the claim date is read, and
+        // the wait only if the claim's text is.
+        {"countDayDaily", 2},
+        {"isFinishWaitTimeDaily", 1},
+        {"timeDailySave", eventDaily::dateText(today)},
+        {"yearSave", today.year},
+        {"monthSave", today.month},
+        {"daySave", today.day},
+        {"isGiveGif", 0},
+        {"timeRemaining", 100.0f},
+        {"settings.effectsVolume", 40},
+        {"settings.musicVolume", 30},
+        {"settings.fullscreen", 1},
+        {"settings.vsync", 0},
+        {"settings.steering", 150},
+    };
+    auto seed = [&](Prefs& p) {
+        for (const auto& [name, value] : stored) {
+            if (const int* i = std::get_if<int>(&value)) p.setInt(name, *i);
+            else if (const float* f = std::get_if<float>(&value)) p.setFloat(name, *f);
+            else p.setString(name, std::get<std::string>(value));
+        }
     };
     PlayScene g(seed);
     ASSERT_TRUE(g.lobbyReady);
@@ -309,12 +344,13 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
     EXPECT_EQ(infoPlayer::levelPlayer, 4);
     EXPECT_EQ(infoPlayer::idPanelBridge, 2);
     EXPECT_EQ(infoPlayer::idCharacterPlayer, 3);
+    EXPECT_EQ(g.racer()->character->name(), "Character3");
     EXPECT_EQ(infoPlayer::cointPlayer, 1234);
     EXPECT_EQ(infoPlayer::indexImg7, 5);
     EXPECT_EQ(infoPlayer::idColorMap, 3);
     EXPECT_EQ(infoPlayer::fourStar, 1);
-    EXPECT_EQ(infoPlayer::fivestar, 2);
-    EXPECT_EQ(infoPlayer::loadedColorMap, 1);
+    EXPECT_EQ(infoPlayer::fivestar, 1);
+    EXPECT_EQ(infoPlayer::loadedColorMap, 10);
     EXPECT_EQ(infoPlayer::muteSound, 1);
     EXPECT_EQ(infoPlayer::levelBonusTimeSpeed, 6);
     EXPECT_EQ(infoPlayer::levelBonusPanel, 7);
@@ -326,6 +362,23 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
     EXPECT_EQ(infoPlayer::arlCharacter, (std::vector<int>{0, 3}));
     EXPECT_EQ(g.level()->txtNamePlayer->text, "Ada");
     EXPECT_EQ(g.start()->transform().child(0)->object().name(), "Level5");
+    ASSERT_TRUE(countDowntTimeGiftOnline::Instance);
+    EXPECT_GT(countDowntTimeGiftOnline::Instance->timeRemaining, 90.0f) << "the stored wait, not the full one";
+    EXPECT_LE(countDowntTimeGiftOnline::Instance->timeRemaining, 100.0f);
+    EXPECT_EQ(gameSettings::values.effectsVolume, 40);
+    EXPECT_EQ(gameSettings::values.musicVolume, 30);
+    EXPECT_TRUE(gameSettings::values.fullscreen);
+    EXPECT_FALSE(gameSettings::values.vsync);
+    EXPECT_EQ(gameSettings::values.steering, 150);
+    Transform* calendar = g.w.engine.findRoot("PlayUi")->transform().find("PanelDaily");
+    ASSERT_NE(calendar, nullptr);
+    calendar->object().setActive(true); // its opening check runs when it is shown
+    g.w.step();
+    auto* daily = calendar->object().getComponent<eventDaily>();
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->countDayDaily, 2);
+    EXPECT_EQ(daily->isFinishWaitTimeDaily, 1);
+    g.closeDaily();
 
     // A second copy of the profile (the next scene's) refreshes the mirror from the store.
     g.prefs->setInt(key::cointPlayer, 99);
@@ -334,6 +387,11 @@ TEST(Profile, AReturningPlayerGetsBackEveryValueItStored) {
     g.w.step(3);
     EXPECT_EQ(infoPlayer::cointPlayer, 99);
     EXPECT_EQ(infoPlayer::arlCharacter, (std::vector<int>{0, 1, 3}));
+
+    // A gift left ready is read as ready.
+    PlayScene ready([](Prefs& p) { p.setInt("isGiveGif", 1); });
+    ASSERT_TRUE(ready.lobbyReady);
+    EXPECT_TRUE(eventGifOnline::ready());
 }
 
 // --- Bonus planks and leaving the countdown ----------------------------------------------------------------

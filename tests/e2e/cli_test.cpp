@@ -5,15 +5,18 @@
 #include "platform/services/analytics.h"
 #include "platform/storage/prefs.h"
 #include "progression/profile_keys.h"
+#include "tests/support/stored_keys.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <string>
@@ -241,6 +244,59 @@ TEST(CommandLine, HeadlessRacesReportEachRaceAndLeaveTheProfileOnDisk) {
     EXPECT_EQ(prefs->getInt(key::levelPlayer, -1), 2 + finished);
     EXPECT_EQ(prefs->getInt(key::cointPlayer, -1), coins - spent + claimed);
     std::filesystem::remove_all(dir);
+}
+
+// A start level on the command line is where the session plays from: a profile further on keeps its level,
+// one behind it is brought up to it.
+TEST(CommandLine, AStartLevelPlaysFromThereWithoutLoweringTheSavedLevel) {
+    struct Case {
+        int saved; // "levelPlayer": the level played next, less one
+        int start;
+        int savedAfterAtLeast, savedAfterAtMost;
+    };
+    for (const Case c : {Case{29, 2, 29, 29}, Case{0, 5, 4, 5}}) {
+        SCOPED_TRACE("saved " + std::to_string(c.saved) + ", --level " + std::to_string(c.start));
+        auto dir = freshDir("level");
+        std::filesystem::create_directories(dir);
+        pw::LogSink log;
+        log.echo = false;
+        openSqlitePrefs(dir, log)->setInt(key::levelPlayer, c.saved);
+        GameRun r = runGame("--headless --autoplay --races 1 --seed 3 --level " + std::to_string(c.start) +
+                            " --profile " + dir.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("race 1 level " + std::to_string(c.start) + " "), std::string::npos) << r.out;
+        const int after = pw::openSqlitePrefs(dir, log)->getInt(key::levelPlayer, -1);
+        EXPECT_GE(after, c.savedAfterAtLeast);
+        EXPECT_LE(after, c.savedAfterAtMost);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Profiles holding an extreme in every key (or every key of the wrong kind) play their races to the end;
+// the sanitizer pass runs this too, and halts on any overflow on the way.
+TEST(CommandLine, RacesOnAProfileOfExtremeValuesPlayToTheEnd) {
+    struct Case {
+        int i;
+        float f;
+        bool wrongKind;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case c : {Case{INT_MAX, inf, false}, Case{INT_MIN, -inf, false},
+                         Case{-1, std::numeric_limits<float>::quiet_NaN(), false}, Case{INT_MAX, 3e38f, true}}) {
+        SCOPED_TRACE(std::to_string(c.i) + (c.wrongKind ? " of the wrong kind" : ""));
+        auto dir = freshDir("extremes");
+        std::filesystem::create_directories(dir);
+        {
+            pw::LogSink log;
+            log.echo = false;
+            pw::test::storeInEveryKey(*pw::openSqlitePrefs(dir, log), c.i, c.f, c.wrongKind);
+        }
+        GameRun r = runGame("--headless --autoplay --races 2 --seed 9 --profile " + dir.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(summary races 2 finished \d+ fell \d+ timeout 0 )")))
+            << r.out;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // --stats closes any run with one line of what it cost; the lobby comes after the first frame, and a run that

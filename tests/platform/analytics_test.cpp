@@ -126,6 +126,39 @@ TEST_F(AnalyticsWorld, TheFileIsBoundedAndRotated) {
     EXPECT_EQ(client.eventsWritten(), 300u);
 }
 
+// A file cut off inside its last line keeps that line to itself: the next event is a whole line of its own.
+TEST_F(AnalyticsWorld, AnEventAfterACutOffLineStartsALineOfItsOwn) {
+    client.setFolder(dir);
+    ASSERT_EQ(check(), DependencyStatus::Available);
+    client.setCollectionEnabled(true);
+    std::ofstream(client.file(), std::ios::binary) << R"({"event":"race_start","lev)";
+    Analytics::logEvent("race_finish", {{"place", 2}});
+    Analytics::logEvent("race_start", {{"level", 3}});
+
+    std::ifstream in(client.file());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"event":"race_start","lev)");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["place"], 2);
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["level"], 3);
+}
+
+// A link in the file's place is not followed: the file it points at is left as it was.
+TEST_F(AnalyticsWorld, ALinkInTheFilesPlaceIsNotFollowed) {
+    fs::create_directories(dir);
+    const fs::path target = dir / "someone-elses.txt";
+    std::ofstream(target) << "theirs\n";
+    fs::create_symlink(target, dir / AnalyticsClient::kFileName);
+    client.setFolder(dir);
+    EXPECT_EQ(check(), DependencyStatus::UnavailablePermission);
+    client.setCollectionEnabled(true);
+    Analytics::logEvent("race_start", {{"level", 1}});
+    EXPECT_EQ(client.eventsWritten(), 0u);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs\n");
+}
+
 TEST_F(AnalyticsWorld, AFolderGoneAfterTheCheckLosesEventsNotTheGame) {
     client.setFolder(dir / "profile");
     ASSERT_EQ(check(), DependencyStatus::Available);

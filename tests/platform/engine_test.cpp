@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 #include <string>
 
@@ -206,4 +207,21 @@ TEST(Services, RandomIsSeedableAndClockSettable) {
     EXPECT_EQ(now.minute, 1);
     EXPECT_EQ(DateTime::parse(now.toString()), now);
     EXPECT_FALSE(DateTime::parse("2026-13-01 00:00:00"));
+}
+
+// A date from outside (a stored claim date) may hold any int in any field: the arithmetic stays defined
+// (the sanitizer build halts on an overflow) and ordered, and a real date keeps its day number.
+TEST(Services, DateArithmeticHoldsAnyIntInAnyField) {
+    EXPECT_EQ((DateTime{1970, 1, 1}.dayNumber()), 0);
+    EXPECT_EQ((DateTime{2000, 3, 1}.dayNumber()), 11017);
+    EXPECT_EQ((DateTime{1969, 12, 31, 23, 59, 59}.secondsSinceEpoch()), -1);
+    const int extremes[] = {INT_MIN, -1, 0, INT_MAX};
+    for (int y : extremes)
+        for (int m : extremes)
+            for (int d : extremes) {
+                const DateTime t{y, m, d, INT_MAX, INT_MIN, INT_MAX};
+                (void)t.secondsSinceEpoch();
+            }
+    EXPECT_LT((DateTime{INT_MIN, 1, 1}.dayNumber()), (DateTime{1970, 1, 1}.dayNumber()));
+    EXPECT_GT((DateTime{INT_MAX, 12, 31}.dayNumber()), (DateTime{2026, 12, 31}.dayNumber()));
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -505,9 +506,75 @@ TEST_F(PrefsFile, UnusableFolderFallsBackToMemory) {
     dir /= "blocker";
     auto p = open();
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(log.contains("will not be saved", LogLevel::Error));
+    EXPECT_TRUE(log.contains("is kept in memory", LogLevel::Error));
     p->setInt("a", 9);
+    p->maintenance(); // still no folder: tried again, quietly
     EXPECT_EQ(p->getInt("a"), 9);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// A full disk as the game meets it: every write to a file fails (here the process's file size limit of 0,
+// which fails a write the way no space left does). The file cannot be made a store at start; the session
+// plays in memory, tries again at each maintenance, and once space is back the file holds the session.
+TEST_F(PrefsFile, AProfileThatCannotBeOpenedOnAFullDiskIsOpenedOnceSpaceComesBack) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* const oldHandler = signal(SIGXFSZ, SIG_IGN);
+    auto setLimit = [&](rlim_t bytes) {
+        rlimit l = before;
+        l.rlim_cur = bytes;
+        return setrlimit(RLIMIT_FSIZE, &l) == 0;
+    };
+    ASSERT_TRUE(setLimit(0));
+    auto p = open();
+    p->setInt("coins", 5);
+    p->setString("name", "Ada");
+    p->maintenance(); // the disk is still full
+    ASSERT_TRUE(setLimit(before.rlim_cur));
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(log.contains("cannot be opened", LogLevel::Error));
+    EXPECT_EQ(p->getInt("coins"), 5);
+
+    p->maintenance(); // space is back
+    EXPECT_TRUE(log.contains("can be opened now", LogLevel::Info));
+    p->setInt("coins", 6); // and later writes go straight to the file
+    p.reset();
+    auto q = open();
+    EXPECT_EQ(q->getInt("coins"), 6);
+    EXPECT_EQ(q->getString("name"), "Ada");
+}
+
+// A profile that cannot be opened at start but can be read (here another process holds it locked) is
+// played on from a copy of it, so its progress counts; once it opens, what the session wrote (and
+// deleted) replaces the file's value, and every other key keeps what the file holds.
+TEST_F(PrefsFile, AProfileLockedAtStartIsPlayedOnFromACopyAndSavedOnceItOpens) {
+    {
+        auto p = open();
+        p->setInt("level", 30);
+        p->setInt("coins", 7);
+        p->setInt("skin", 2);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto p = open();
+    EXPECT_TRUE(log.contains("cannot be opened", LogLevel::Error));
+    EXPECT_EQ(p->getInt("level"), 30) << "the session starts from the player's progress";
+    p->setInt("coins", 9);
+    p->deleteKey("skin");
+    p->maintenance(); // still locked
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    p->maintenance();
+    EXPECT_TRUE(log.contains("can be opened now", LogLevel::Info));
+    EXPECT_EQ(p->getInt("level"), 30);
+    p.reset();
+    auto q = open();
+    EXPECT_EQ(q->getInt("level"), 30);
+    EXPECT_EQ(q->getInt("coins"), 9);
+    EXPECT_FALSE(q->hasKey("skin"));
 }
 
 // Another process holding the write lock stands in for any write that fails (disk full behaves the same

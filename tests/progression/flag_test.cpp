@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -141,9 +142,9 @@ TEST_F(FlagWorld, TheServiceAnswerDecidesTheFlag) {
         {"a country without a flag", 200, R"({"country":"Atlantis"})", true, "authored", kUntouched, false},
         {"a record without country", 200, R"({"city":"Oslo"})", true, "authored", kUntouched, false},
         {"a country that is not a text", 200, R"({"country":7})", true, "authored", kUntouched, false},
-        {"garbage", 200, "<html>hello</html>", false, "authored", kUntouched, false},
-        {"a JSON array", 200, R"(["japan"])", false, "authored", kUntouched, false},
-        {"deep nesting", 200, std::string(60000, '['), false, "authored", kUntouched, false},
+        {"garbage", 200, "<html>hello</html>", true, "default", 0, true},
+        {"a JSON array", 200, R"(["japan"])", true, "default", 0, true},
+        {"deep nesting", 200, std::string(60000, '['), true, "default", 0, true},
         {"a server error", 500, R"({"country":"Japan"})", true, "default", 0, true},
         {"a huge body", 200, R"({"country":"Japan","pad":")" + std::string(70000, 'x') + "\"}", true, "default", 0,
          true},
@@ -158,6 +159,12 @@ TEST_F(FlagWorld, TheServiceAnswerDecidesTheFlag) {
         EXPECT_EQ(shown(), c.shown);
         EXPECT_EQ(texture(), c.texture);
         EXPECT_EQ(player->idFlag, c.idFlag);
+        // A failed lookup is one warning, which the default log shows; a good one says nothing.
+        const auto& lines = w.engine.log().lines();
+        const auto urlErrors = std::count_if(lines.begin(), lines.end(), [](const LogLine& l) {
+            return l.level == LogLevel::Warning && l.text.find("URL ERROR") != std::string::npos;
+        });
+        EXPECT_EQ(urlErrors, c.urlError ? 1 : 0);
         EXPECT_EQ(w.logged("URL ERROR"), c.urlError);
         if (c.status == 200 && c.body.size() < 1000) EXPECT_EQ(flag->json, c.body);
         flagObject->destroy();

@@ -10,6 +10,7 @@ inline void resetProfileMirror() {
     infoPlayer::Instance = {};
     infoPlayer::namePlayer.clear();
     infoPlayer::levelPlayer = infoPlayer::idPanelBridge = infoPlayer::idCharacterPlayer = 0;
+    infoPlayer::sessionLevel = -1;
     infoPlayer::cointPlayer = infoPlayer::cointWin = 0;
     infoPlayer::arlCharacter.clear();
     infoPlayer::indexImg7 = infoPlayer::idColorMap = infoPlayer::loadedColorMap = 0;

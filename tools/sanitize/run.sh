@@ -2,10 +2,14 @@
 # The sanitizer pass: the whole test suite and twenty headless races, built with the address and
 # undefined-behaviour sanitizers and leak checks, in a build directory of its own (build-asan).
 # Any report fails the run: undefined behaviour halts (-fno-sanitize-recover), leaks fail at exit.
+# Hostile profiles are part of the suite: ProfileLimits.ExtremeValuesInEveryKeyAreHeldToWhatTheGameCanUse
+# plays the lobby and a race on every key at INT_MAX, INT_MIN, -1, infinities, NaN and the wrong kind, and
+# CommandLine.RacesOnAProfileOfExtremeValuesPlayToTheEnd runs headless races of the game on such profiles.
+# PLANKWAY_ASAN_JOBS sets the build's and the tests' parallelism (default: every core).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${PLANKWAY_ASAN_BUILD_DIR:-$ROOT/build-asan}"
-JOBS="$(nproc)"
+JOBS="${PLANKWAY_ASAN_JOBS:-$(nproc)}"
 
 # Configured every time (quick once it exists), so that test folders added since are picked up.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANKWAY_SANITIZE=ON \
