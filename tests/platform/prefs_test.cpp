@@ -563,6 +563,12 @@ TEST_F(PrefsFile, AProfileLockedAtStartIsPlayedOnFromACopyAndSavedOnceItOpens) {
     EXPECT_EQ(p->getInt("level"), 30) << "the session starts from the player's progress";
     p->setInt("coins", 9);
     p->deleteKey("skin");
+    {
+        PrefsBatch together(*p); // a purchase while there is no file: kept whole for the file to come
+        p->setInt("speed", 2);
+        p->setInt("coins", 4);
+        p->maintenance(); // inside the batch: nothing is tried
+    }
     p->maintenance(); // still locked
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -573,7 +579,8 @@ TEST_F(PrefsFile, AProfileLockedAtStartIsPlayedOnFromACopyAndSavedOnceItOpens) {
     p.reset();
     auto q = open();
     EXPECT_EQ(q->getInt("level"), 30);
-    EXPECT_EQ(q->getInt("coins"), 9);
+    EXPECT_EQ(q->getInt("coins"), 4);
+    EXPECT_EQ(q->getInt("speed"), 2);
     EXPECT_FALSE(q->hasKey("skin"));
 }
 
