@@ -16,6 +16,7 @@
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
 #include "race/loadingGame.h"
+#include "race/panelPause.h"
 #include "scenes/content.h"
 
 #include "platform/storage/prefs.h"
@@ -196,7 +197,11 @@ RaceResult RaceRunner::playOne() {
     } else {
         r.outcome = RaceResult::Outcome::Timeout;
         r.opponents = readOpponents();
-        if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
+        // Left as a player would leave a race that never ends: Home, back to the lobby on the same level.
+        // Only rebuilding the level left the race panel up, so every later race timed out as well.
+        Object* ui = Engine::current().findRoot("PlayUi");
+        if (auto* home = ui ? ui->getComponentInChildren<panelPause>(true) : nullptr) home->eventHome();
+        else if (auto* lv = loadLevel::Instance.get()) lv->eventLoadLevel();
     }
     r.frames = frames;
     totalFrames_ += frames;

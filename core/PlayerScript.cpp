@@ -56,6 +56,7 @@ void PlayerScript::update() {
         isStartGame = true;
         speed = static_cast<float>(speedNormal);
     }
+    stepUpLip();
     MoveCharacter();
     rayMethod();
     // The speed trail shows exactly while the racer is armed, so the player can see it.

@@ -156,5 +156,8 @@ private:
     void finishWithoutStep();
     [[nodiscard]] pw::Object* winStepUnder() const;
     void scatterStack(bool fromWinStep);
+    void stepUpLip();
     float lastWinRunSpeedCheck_ = 0;
+    pw::Vec3 lastRunPosition_{0};
+    int blockedFrames_ = 0;
 };

@@ -76,5 +76,6 @@ void PlayerScript::fixedUpdate() {
         return;
     }
     isItemSpeed = false;
-    if (!inBridge) speed = static_cast<float>(speedNormal);
+    // Past the line the finish owns the speed: a boost that runs out on the win run must not restart it.
+    if (!inBridge && startGame) speed = static_cast<float>(speedNormal);
 }

@@ -1,6 +1,7 @@
 // Climbing onto an island edge, falling into the water, and the contacts that lead there.
 #include "core/PlayerScript.h"
 
+#include "platform/physics/physics_world.h"
 #include "platform/services/analytics.h"
 #include "progression/infoPlayer.h"
 #include "race/hideShowPanel.h"
@@ -23,6 +24,26 @@ void PlayerScript::finishClimb() {
     isClimb = false;
     if (auto* cap = capsulerPlayer.get()) cap->setTrigger(false);
     if (isItemSpeed) speed = static_cast<float>(speedFast);
+}
+
+// A bridge can end a hair below the island it reaches (its racer had dropped a little before the plank came),
+// and on a surface the racer's height is held: it would run against the island's rim for ever. A racer held
+// back for a few frames with an island top just above its feet ahead steps up, as a runner steps up a kerb.
+void PlayerScript::stepUpLip() {
+    constexpr float kHighestLip = 0.25f;
+    const Vec3 at = transform().position();
+    const float moved = glm::length(Vec3(at.x - lastRunPosition_.x, 0, at.z - lastRunPosition_.z));
+    lastRunPosition_ = at;
+    const bool heldBack = (inBridge || inGround) && !isClimb && speed > 0 && moved < 0.2f * speed * Time::deltaTime();
+    blockedFrames_ = heldBack ? blockedFrames_ + 1 : 0;
+    if (blockedFrames_ < 6) return;
+    blockedFrames_ = 0;
+    RaycastHit hit;
+    const Vec3 ahead = at + transform().forward() * 0.6f + Vec3(0, kHighestLip + 0.05f, 0);
+    if (!Physics::raycast(ahead, Vec3(0, -1, 0), kHighestLip + 0.1f, hit, ~0u, RayTriggers::Skip)) return;
+    const float lip = hit.point.y - at.y;
+    if (!hit.object || !hit.object->compareTag(tag::Ground) || lip <= 0 || lip > kHighestLip) return;
+    transform().setPosition(at + Vec3(0, lip + 0.01f, 0));
 }
 
 Routine PlayerScript::hideParticle(Ref<Object> objParticle, float timeHide) {

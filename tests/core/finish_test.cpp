@@ -314,6 +314,29 @@ TEST(WinStep, AWinnerWhoMissesEveryStepIsPaidAsOnTheNearestAndTheResultFollows) 
     }
 }
 
+// A speed boost still running at the line runs out during the win run: the run slows to its stop all the
+// same, and a winner past the top step is paid and shown the result instead of running on for ever.
+TEST(WinStep, ABoostThatRunsOutDuringTheWinRunLeavesTheRunToEnd) {
+    RacerScene s(Vec3(6, 0, 12));
+    s.island(Vec3(9, 0, 12), Vec2(10, 10));
+    s.w.engine.resources().registerTemplate("Level/Level1", [](Object&) {});
+    Object& anchor = s.w.create("Levels");
+    auto& build = s.w.create("LevelBuild").addComponent<loadLevel>();
+    build.posLevel = Ref<Transform>(anchor.transform());
+    s.w.step(3);
+    startWinRun(s, 3);
+    s.racer->isItemSpeed = true;
+    s.racer->countDowntTimeSpeed = -0.6f; // it runs out after the run has slowed to its stop, before it is paid
+    int frames = 0;
+    while (s.panels->shownPanel() != 2 && frames < 400) {
+        s.w.step();
+        ++frames;
+    }
+    EXPECT_EQ(s.panels->shownPanel(), 2);
+    EXPECT_EQ(s.racer->speed, 0);
+    EXPECT_FALSE(s.racer->isItemSpeed);
+}
+
 // --- The loser's walk ---------------------------------------------------------------------------------------
 
 // A later finish pays the planks carried and shows the result panel at once; at the end of the walk the

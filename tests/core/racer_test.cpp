@@ -493,3 +493,19 @@ TEST(FinishPay, EitherFinishRaisesTheLevelNumberByOne) {
         EXPECT_EQ(infoPlayer::levelPlayer, 5);
     }
 }
+
+// A bridge that ends a hair below the island it reaches, with the racer's height held on it: the racer
+// steps up onto the island instead of running against its rim until the race times out.
+TEST(Probe, ARacerStepsUpFromABridgeLaidAHairLowOntoTheIsland) {
+    for (float low : {0.0f, 0.018f, 0.1f}) {
+        RacerScene s(Vec3(0, -low, 0));
+        s.island(Vec3(0, -low, 0), Vec2(3, 6), tag::bridge); // z -3 .. 3
+        s.island(Vec3(0, 0, 6), Vec2(8, 6));                 // z 3 .. 9
+        s.go();
+        s.w.step(10);
+        ASSERT_TRUE(s.racer->inBridge) << low;
+        s.w.stepSeconds(0.6f);
+        EXPECT_GT(s.racer->transform().position().z, 3.5f) << low; // on the island, past its rim at 3
+        EXPECT_TRUE(s.racer->inGround) << low;
+    }
+}
