@@ -13,6 +13,13 @@ void eventLoadAi::awake() {
     loadTypeAi();
 }
 
+// The level names the field's speeds; which slot runs at which is drawn per race, as its look is, so a
+// level is not won or lost the same way every time.
+void eventLoadAi::drawSpeedAi() {
+    for (std::size_t i = arrSpeedAi.size(); i > 1; --i)
+        std::swap(arrSpeedAi[i - 1], arrSpeedAi[static_cast<std::size_t>(Random::range(0, static_cast<int>(i)))]);
+}
+
 // Both kinds take the level's speeds, so the one enabled runs at them; the spline kind's mover runs at its
 // ground speed until the first surface change.
 void eventLoadAi::setSpeedAi(Object& ai, std::size_t slot) const {
@@ -38,6 +45,7 @@ void eventLoadAi::loadTypeAi() {
     auto* lv = loadLevel::Instance.get();
     Transform* slots = parentAi.get();
     if (!lv || lv->allAi.empty() || !slots) return;
+    drawSpeedAi();
     for (std::size_t i = 0; i < arrIdAi.size(); ++i) {
         Transform* slot = slots->child(static_cast<int>(i));
         if (!slot) break;

@@ -48,5 +48,6 @@ public:
     void loadTypeAi();
 
 private:
+    void drawSpeedAi();
     void setSpeedAi(pw::Object& ai, std::size_t slot) const;
 };

@@ -674,13 +674,14 @@ Difficulty difficultyFor(int n) {
     d.hammerSpeed = 60 + 2.5f * (n - 10);
     d.gapMin = 3 + 3 * t;
     d.gapMax = 4 + 6 * t;
-    d.plankMargin = 1.6f - 0.3f * t;
+    d.plankMargin = 1.6f - 0.15f * t;
     d.pickups = 2 + n / 10;
     d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
     // A field that races: from none of it at level 1 to three in four at level 50 runs as fast as the
-    // player, and from level 21 the rest are as fast as the player on a bridge.
-    d.matchedShare = 0.75f * t;
-    d.slowFast = n > 20 ? 9 : 8;
+    // player, slowly at first and faster later. The rest run a little slower on the ground only: a field
+    // that is as fast as the player on a bridge never catches itself up there, where every racer is armed.
+    d.matchedShare = 0.75f * t * std::sqrt(t);
+    d.slowFast = 9;
     return d;
 }
 
