@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/autopilot.h"
+#include "app/balance.h"
 #include "app/race_runner.h"
 #include "app/run_stats.h"
 #include "platform/audio/audio.h"
@@ -44,6 +45,10 @@ std::optional<std::string> missingAssets(pw::Engine& engine) {
            "; set PLANKWAY_ASSETS to the folder that holds levels/, ui/ and sounds/";
 }
 
+Skill skillOf(const Options& opts) { return opts.skill.value_or(Skill::Skilled); }
+// The engine's own starting seed when the run names none, so an unseeded run replays too.
+std::uint64_t seedOf(const Options& opts) { return opts.seed.value_or(20261222); }
+
 void prepareEngine(pw::Engine& engine, const Options& opts) {
     if (opts.seed) engine.random().seed(*opts.seed);
     const auto dir = profileDirOf(opts);
@@ -79,6 +84,7 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     if (opts.autoplay && opts.races > 0) {
         RaceRunner runner(engine, std::cout);
         if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
+        runner.setSkill(skillOf(opts), seedOf(opts));
         runner.setFrame(oneFrame);
         int rc = runner.run(opts.races);
         engine.quit();
@@ -87,6 +93,7 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     Autopilot pilot(engine);
     if (opts.autoplay) {
         pilot.install();
+        pilot.setSkill(skillOf(opts), seedOf(opts));
         pilot.setSteering(true);
     }
     engine.scenes().loadNow(content::kFirstScene);
@@ -176,6 +183,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         engine.scenes().loadNow(content::kFirstScene);
         RaceRunner runner(engine, std::cout);
         if (raceLog.isOpen()) runner.setRaceLog(&raceLog);
+        runner.setSkill(skillOf(opts), seedOf(opts));
         runner.setFrame([&] { return oneFrame(true); });
         runner.run(opts.races > 0 ? opts.races : 1000000);
     } else {
@@ -217,6 +225,7 @@ int runApp(int argc, char** argv) {
                                                 : std::filesystem::path(opts->checkLevelsDir);
         return pw::level::runLevelCheck(dir, std::cout);
     }
+    if (opts->balance) return runBalance(*opts, std::cout);
     RaceLog raceLog;
     if (!opts->raceLog.empty() && !raceLog.open(opts->raceLog, &error)) {
         std::cerr << "plankway: " << error << "\n";

@@ -62,12 +62,25 @@ void Autopilot::loadRoute() {
     route_.push_back(data->marks.posEndWin + Vec3(0, 0, 3));
 }
 
-std::optional<Vec3> Autopilot::pickupOnTheWay(const Transform& racer, const Vec3& goal) const {
+std::vector<Vec3> Autopilot::pickupsLying() const {
+    std::vector<Vec3> out;
     auto* lv = loadLevel::Instance.get();
     Transform* anchor = lv ? lv->posLevel.get() : nullptr;
     Transform* pickups =
         anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->find("Pickups") : nullptr;
-    if (!pickups || !level_) return std::nullopt;
+    if (!pickups) return out;
+    for (int i = 0; i < pickups->childCount(); ++i) {
+        Transform* spot = pickups->child(i);
+        for (int j = 0; j < spot->childCount(); ++j) {
+            const Object& item = spot->child(j)->object();
+            if (item.activeInHierarchy()) out.push_back(item.transform().position());
+        }
+    }
+    return out;
+}
+
+std::optional<Vec3> Autopilot::pickupOnTheWay(const Transform& racer, const Vec3& goal) const {
+    if (!level_) return std::nullopt;
     const Vec3 p = racer.position();
     const int island = level_->islandAt(p);
     if (island < 0) return std::nullopt;
@@ -75,21 +88,26 @@ std::optional<Vec3> Autopilot::pickupOnTheWay(const Transform& racer, const Vec3
     const float lastZ = std::min(goal.z, level_->islands[static_cast<std::size_t>(island)].box.max().z) - 5.0f;
     const Vec3 f = racer.forward();
     std::optional<Vec3> best;
-    for (int i = 0; i < pickups->childCount(); ++i) {
-        Transform* spot = pickups->child(i);
-        for (int j = 0; j < spot->childCount(); ++j) {
-            const Object& item = spot->child(j)->object();
-            if (!item.activeInHierarchy()) continue;
-            const Vec3 at = item.transform().position();
-            const Vec3 to = at - p;
-            const float ahead = to.x * f.x + to.z * f.z;
-            if (ahead < 0.8f || at.z > lastZ || level_->islandAt(at, -0.6f) != island) continue;
-            // Within about 40 degrees of the heading: a turn the racer makes without circling.
-            if (std::abs(to.x * f.z - to.z * f.x) > ahead * 0.85f) continue;
-            if (!best || glm::length(to) < glm::length(*best - p)) best = at;
-        }
+    for (const Vec3& at : pickupsLying()) {
+        const Vec3 to = at - p;
+        const float ahead = to.x * f.x + to.z * f.z;
+        if (ahead < 0.8f || at.z > lastZ || level_->islandAt(at, -0.6f) != island) continue;
+        // Within about 40 degrees of the heading: a turn the racer makes without circling.
+        if (std::abs(to.x * f.z - to.z * f.x) > ahead * 0.85f) continue;
+        if (!best || glm::length(to) < glm::length(*best - p)) best = at;
     }
     return best;
+}
+
+float Autopilot::skilledTurn(const Transform& t) {
+    Vec3 p = t.position();
+    while (target_ + 1 < route_.size() && p.z > route_[target_].z - 0.3f) ++target_;
+    Vec3 goal = route_[target_];
+    if (auto item = pickupOnTheWay(t, goal)) goal = *item;
+    Vec3 f = t.forward();
+    float heading = glm::degrees(std::atan2(f.x, f.z));
+    float want = glm::degrees(std::atan2(goal.x - p.x, std::max(goal.z - p.z, 0.5f)));
+    return std::clamp(wrapDegrees(want - heading), -6.0f, 6.0f);
 }
 
 InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
@@ -108,10 +126,12 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
         return s;
     }
     auto* racer = PlayerScript::Instance.get();
-    if (!steering_ || !racer || !racer->startGame) {
+    // The idle player never touches the screen in a race: the pointer stays up where the last tap left it.
+    if (!steering_ || !racer || !racer->startGame || skill_ == Skill::Idle) {
         s.held = false;
         holdFrames_ = 0;
         target_ = 0; // the next race, a retry of this level too, starts from the first waypoint
+        raceBegun_ = false;
         return s;
     }
     auto* lv = loadLevel::Instance.get();
@@ -119,19 +139,19 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
     std::string name =
         anchor && anchor->childCount() > 0 ? anchor->child(anchor->childCount() - 1)->object().name() : "";
     if (name != levelName_ || route_.empty()) loadRoute();
-    Transform& t = racer->transform();
-    Vec3 p = t.position();
-    while (target_ + 1 < route_.size() && p.z > route_[target_].z - 0.3f) ++target_;
-    if (route_.empty()) {
+    if (route_.empty() || !level_) {
         s.held = false;
         return s;
     }
-    Vec3 goal = route_[target_];
-    if (auto item = pickupOnTheWay(t, goal)) goal = *item;
-    Vec3 f = t.forward();
-    float heading = glm::degrees(std::atan2(f.x, f.z));
-    float want = glm::degrees(std::atan2(goal.x - p.x, std::max(goal.z - p.z, 0.5f)));
-    float turn = std::clamp(wrapDegrees(want - heading), -6.0f, 6.0f);
+    Transform& t = racer->transform();
+    float turn = 0;
+    if (skill_ == Skill::Novice) {
+        if (!raceBegun_) novice_.newRace();
+        raceBegun_ = true;
+        turn = novice_.turn(t.position(), t.forward(), *level_, pickupsLying());
+    } else {
+        turn = skilledTurn(t);
+    }
     // Degrees per frame back into pointer pixels: the inverse of the racer's turning rule.
     const content::Tuning& tune = content::tuning();
     float px = turn / (racer->rotationCameraSpeed * tune.axisScale);

@@ -4,6 +4,8 @@
 // early, so it runs through the plank rows laid before it), takes a pickup on its way when one lies ahead on
 // the same island, and taps the panels' buttons between races.
 
+#include "app/novice.h"
+#include "app/skill.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/level/level_data.h"
@@ -23,6 +25,12 @@ public:
 
     // Steering on or off; off releases the pointer.
     void setSteering(bool on) { steering_ = on; }
+    // How it steers; `seed` (the run's) seeds the novice's whims.
+    void setSkill(Skill skill, std::uint64_t seed) {
+        skill_ = skill;
+        novice_.seed(seed);
+    }
+    [[nodiscard]] Skill skill() const { return skill_; }
     // Taps the button under this object's rectangle (press this frame, release the next).
     bool tap(const std::string& rootName, const std::string& path);
 
@@ -33,6 +41,10 @@ private:
     // A pickup worth the detour: on the racer's island, ahead of it, short of the next route point, which
     // lies on the same island too (islands are boxes, so both legs stay on the sand).
     std::optional<pw::Vec3> pickupOnTheWay(const pw::Transform& racer, const pw::Vec3& goal) const;
+    // The pickups still lying on the course, in the level's order.
+    std::vector<pw::Vec3> pickupsLying() const;
+    // This frame's turn in degrees, as the skilled autopilot steers.
+    float skilledTurn(const pw::Transform& racer);
     std::shared_ptr<const pw::level::LevelData> level_;
     pw::Engine& engine_;
     bool steering_ = false;
@@ -43,6 +55,9 @@ private:
     int tapPhase_ = 0;
     float pointerX_ = 540;
     int holdFrames_ = 0;
+    Skill skill_ = Skill::Skilled;
+    Novice novice_;
+    bool raceBegun_ = false; // the novice has drawn this race's hand
 };
 
 } // namespace plankway

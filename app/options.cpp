@@ -27,6 +27,14 @@ void printUsage(std::ostream& out) {
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
            "  --check-levels [DIR]   check the level files and exit\n"
            "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
+           "  --skill K              with --autoplay or --balance: idle (never steers), novice (plays\n"
+           "                         as someone new to the game) or skilled (the default)\n"
+           "  --balance              play every level with every skill on fresh profiles and write\n"
+           "                         balance.md and balance.png (--level L, --skill K: only those)\n"
+           "  --seeds N              with --balance: races per level and skill, seeds S..S+N-1 (6;\n"
+           "                         S is --seed, 1 by default)\n"
+           "  --jobs N               with --balance: races played at once (one per core)\n"
+           "  --out DIR              with --balance: the folder for the report (the current one)\n"
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
            "                         the lobby taking input, frame-time percentiles, peak memory)\n"
@@ -39,6 +47,7 @@ void printUsage(std::ostream& out) {
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
     Options o;
+    bool seedsGiven = false;
     auto fail = [&](const std::string& msg) -> std::optional<Options> {
         if (error) *error = msg;
         return std::nullopt;
@@ -83,6 +92,22 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--race-log needs a file name");
             o.raceLog = *v;
+        } else if (a == "--skill") {
+            const std::string* v = value();
+            if (!v) return fail("--skill needs idle, novice or skilled");
+            o.skill = skillNamed(*v);
+            if (!o.skill) return fail("--skill needs idle, novice or skilled, not '" + *v + "'");
+        } else if (a == "--balance") {
+            o.balance = true;
+        } else if (a == "--seeds") {
+            if (!positiveInt(o.seeds, 1)) return fail("--seeds needs a whole number of seeds (1 or more)");
+            seedsGiven = true;
+        } else if (a == "--jobs") {
+            if (!positiveInt(o.jobs, 1)) return fail("--jobs needs a whole number of races (1 or more)");
+        } else if (a == "--out") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--out needs a folder");
+            o.outDir = *v;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
@@ -92,6 +117,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.races > 0 && !o.autoplay) return fail("--races needs --autoplay");
     if (!o.raceLog.empty() && !o.autoplay) return fail("--race-log needs --autoplay");
+    if (o.skill && !o.autoplay && !o.balance) return fail("--skill needs --autoplay or --balance");
+    if (o.balance && o.autoplay) return fail("--balance plays its own races: leave out --autoplay");
+    if (!o.balance && (seedsGiven || o.jobs > 0 || !o.outDir.empty()))
+        return fail("--seeds, --jobs and --out need --balance");
     return o;
 }
 

@@ -337,7 +337,8 @@ void RaceRunner::logRace(int race, const RaceResult& r) {
                  {"level", r.level},
                  {"frames", r.frames},
                  {"player", std::move(player)},
-                 {"opponents", std::move(opponents)}});
+                 {"opponents", std::move(opponents)},
+                 {"skill", skillName(pilot_.skill())}});
 }
 
 int RaceRunner::run(int races) {

@@ -50,6 +50,8 @@ public:
     void setFrame(std::function<bool()> frame) { frame_ = std::move(frame); }
     // Where race lines and lobby events go as JSON; none by default.
     void setRaceLog(RaceLog* log) { log_ = log; }
+    // How the autopilot plays; `seed` is the run's.
+    void setSkill(Skill skill, std::uint64_t seed) { pilot_.setSkill(skill, seed); }
     // Returns the exit status: 0 when every race ended (finished or fell), 1 when one timed out.
     int run(int races);
     RaceResult playOne();
