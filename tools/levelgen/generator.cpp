@@ -375,7 +375,9 @@ struct Builder {
         if (number == 1) {
             L.opponents.roster = {OpponentKind::PathFinding, OpponentKind::SplinePath, OpponentKind::PathFinding};
         } else {
-            const int splines = d.opponents / 2 + static_cast<int>(rng.next() % 2) * (d.opponents % 2);
+            // A third of the field finds its own way: path-finding racers take the same shortest line and
+            // cross the spline kind's lanes, and two armed racers that meet knock each other out.
+            const int splines = d.opponents - (d.opponents + 1) / 3;
             for (int i = 0; i < d.opponents; ++i)
                 L.opponents.roster.push_back(i < splines ? OpponentKind::SplinePath : OpponentKind::PathFinding);
             rng.shuffle(L.opponents.roster);
@@ -508,7 +510,7 @@ struct Builder {
     // every way off it are where racers run (and where the plank rows lie), so a pickup kDetourMin to
     // kDetourMax outside all of them is one a racer turns off its line for, and the field, which keeps to
     // its lines, rarely runs through one and arms itself by chance.
-    static constexpr float kDetourMin = 2.4f, kDetourMax = 5.0f;
+    static constexpr float kDetourMin = 2.4f, kDetourMax = 3.6f;
     float outsideFunnels(int island, const Vec3& p) const {
         const Box& b = L.islands[static_cast<std::size_t>(island)].box;
         float best = 1e9f;
@@ -533,7 +535,8 @@ struct Builder {
             const int i = candidates[k % candidates.size()];
             const Box& b = box(i);
             std::vector<Vec3> spots;
-            for (float z = gridStart(i); z <= b.max().z - 2.5f; z += 0.5f)
+            // In the island's first half, where a boost still has ground ahead to run fast on.
+            for (float z = b.min().z + 1.5f; z <= b.center.z; z += 0.5f)
                 for (float x = b.min().x + 0.8f; x <= b.max().x - 0.8f; x += 0.5f) {
                     const Vec3 p(snap(x), 0, snap(z));
                     const float off = outsideFunnels(i, p);
@@ -674,13 +677,16 @@ Difficulty difficultyFor(int n) {
     d.hammerSpeed = 60 + 2.5f * (n - 10);
     d.gapMin = 3 + 3 * t;
     d.gapMax = 4 + 6 * t;
-    d.plankMargin = 1.6f - 0.15f * t;
+    d.plankMargin = 1.75f - 0.1f * t;
     d.pickups = 2 + n / 10;
     d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
-    // A field that races: from none of it at level 1 to three in four at level 50 runs as fast as the
-    // player, slowly at first and faster later. The rest run a little slower on the ground only: a field
-    // that is as fast as the player on a bridge never catches itself up there, where every racer is armed.
-    d.matchedShare = 0.75f * t * std::sqrt(t);
+    // A field that races: the share of it that runs as fast as the player, from the first level of each
+    // band of ten to its last; none at level 1, nine in ten at level 50. The rest run a little slower on
+    // the ground only: a field that is as fast as the player on a bridge never catches itself up there,
+    // where every racer is armed.
+    static constexpr float kMatched[5][2] = {{0, 0.2f}, {0.15f, 0.3f}, {0.45f, 0.6f}, {0.62f, 0.75f}, {0.75f, 0.9f}};
+    const int band = (n - 1) / 10;
+    d.matchedShare = kMatched[band][0] + (kMatched[band][1] - kMatched[band][0]) * ((n - 1) % 10) / 9.0f;
     d.slowFast = 9;
     return d;
 }
