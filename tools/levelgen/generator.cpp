@@ -678,13 +678,21 @@ Difficulty difficultyFor(int n) {
     d.gapMin = 3 + 3 * t;
     d.gapMax = 4 + 6 * t;
     d.plankMargin = 1.75f - 0.1f * t;
-    d.pickups = 2 + n / 10;
+    // A speed pickup is worth about twelve units to a player who turns off its line for it, so a few of
+    // them decide a race against a field as fast as the player: three or four a level from level 11, the
+    // fourth on the last levels of a band, as the field there grows faster.
+    static constexpr char kPickups[] = "2222222222"
+                                       "3333333333"
+                                       "3333333344"
+                                       "3333444444"
+                                       "3333333444";
+    d.pickups = kPickups[n - 1] - '0';
     d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
     // A field that races: the share of it that runs as fast as the player, from the first level of each
-    // band of ten to its last; none at level 1, nine in ten at level 50. The rest run a little slower on
+    // band of ten to its last; none at level 1, all of it at level 50. The rest run a little slower on
     // the ground only: a field that is as fast as the player on a bridge never catches itself up there,
     // where every racer is armed.
-    static constexpr float kMatched[5][2] = {{0, 0.2f}, {0.15f, 0.3f}, {0.45f, 0.6f}, {0.62f, 0.75f}, {0.75f, 0.9f}};
+    static constexpr float kMatched[5][2] = {{0, 0.2f}, {0.25f, 0.4f}, {0.45f, 0.6f}, {0.62f, 0.75f}, {0.8f, 1.0f}};
     const int band = (n - 1) / 10;
     d.matchedShare = kMatched[band][0] + (kMatched[band][1] - kMatched[band][0]) * ((n - 1) % 10) / 9.0f;
     d.slowFast = 9;
