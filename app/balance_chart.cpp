@@ -1,6 +1,6 @@
-// The balance chart: grouped bars of win % per band of ten levels, one bar per skill, with the figure on
-// each bar, a grid every 20 %, the bands under the bars and a legend. Drawn on a plain white picture with
-// the game's label font.
+// The balance chart: grouped bars per band of ten levels, the win % of each skill and what became of the
+// field, with the figure on each bar, a grid every 20 %, the bands under the bars and a legend. Drawn on a plain white
+// picture with the game's label font.
 #include "app/balance_report.h"
 #include "platform/core/resources.h"
 #include "platform/render/text_raster.h"
@@ -62,48 +62,78 @@ private:
     pw::Image img_;
 };
 
-} // namespace
+// One series of bars: a name for the legend, a colour, and a percentage per band (-1: none).
+struct Series {
+    std::string name;
+    Rgb colour;
+    std::vector<double> percent;
+};
 
-bool writeBalanceChart(const std::filesystem::path& file, const std::vector<BalanceRace>& races,
-                       const BalanceSetup& setup) {
-    const auto bands = balanceBands(setup);
-    const int width = 1200, height = 720;
-    const int left = 100, right = width - 40, top = 130, bottom = height - 100;
-    Picture pic(width, height);
-    pic.text("Win % per band of levels", left, 40, 34, kInk);
-    pic.text(std::to_string(setup.seeds) + " seeds per level and skill, fresh profiles", left, 82, 22, kAxis);
-    // The legend, top right.
+// A panel of grouped bars between y `top` and `bottom`: its title and legend above, a grid every 20 %, a
+// group of bars per band with the figure on each bar, and the bands' names below.
+void barPanel(Picture& pic, int top, int bottom, const std::string& title, const std::string& axis,
+              const std::vector<std::pair<int, int>>& bands, const std::vector<Series>& series) {
+    const int left = 100, right = pic.image().width - 40;
+    pic.text(title, left, top - 70, 26, kInk);
     int lx = right;
-    for (auto it = setup.skills.rbegin(); it != setup.skills.rend(); ++it) {
-        const std::string name = skillName(*it);
-        const int w = static_cast<int>(name.size()) * 13 + 40;
-        lx -= w;
-        pic.rect(lx, 72, lx + 22, 94, skillColour(*it));
-        pic.text(name, lx + 30, 83, 22, kInk);
+    for (auto it = series.rbegin(); it != series.rend(); ++it) {
+        lx -= static_cast<int>(it->name.size()) * 12 + 44;
+        pic.rect(lx, top - 81, lx + 22, top - 59, it->colour);
+        pic.text(it->name, lx + 30, top - 70, 20, kInk);
     }
     auto yOf = [&](double percent) { return bottom - static_cast<int>(std::lround((bottom - top) * percent / 100)); };
     for (int p = 0; p <= 100; p += 20) {
         pic.rect(left, yOf(p), right, yOf(p) + 1, p == 0 ? kAxis : kGrid);
         pic.text(std::to_string(p), left - 12, yOf(p), 20, kInk, 1);
     }
-    pic.text("win %", left - 12, top - 26, 20, kAxis, 1);
+    pic.text(axis, 20, top - 26, 20, kAxis);
+    pic.text("levels", left - 12, bottom + 26, 20, kAxis, 1);
     const double groupWidth = static_cast<double>(right - left) / static_cast<double>(bands.size());
-    const double barWidth = groupWidth * 0.72 / static_cast<double>(std::max<std::size_t>(setup.skills.size(), 1));
+    const double barWidth = groupWidth * 0.72 / static_cast<double>(std::max<std::size_t>(series.size(), 1));
     for (std::size_t b = 0; b < bands.size(); ++b) {
         const double x0 = left + groupWidth * (static_cast<double>(b) + 0.14);
-        for (std::size_t k = 0; k < setup.skills.size(); ++k) {
-            const BalanceFigures f = sumRaces(races, setup.skills[k], bands[b].first, bands[b].second);
+        for (std::size_t k = 0; k < series.size(); ++k) {
+            const double v = series[k].percent[b];
             const int bx = static_cast<int>(std::lround(x0 + barWidth * static_cast<double>(k)));
             const int bw = static_cast<int>(barWidth) - 4;
-            const double win = f.winPercent();
-            pic.rect(bx, yOf(win), bx + bw, yOf(0), skillColour(setup.skills[k]));
-            pic.text(f.races ? std::to_string(static_cast<int>(std::lround(win))) : "-", bx + bw / 2, yOf(win) - 14, 18,
-                     kInk, 0.5f);
+            if (v >= 0) pic.rect(bx, yOf(v), bx + bw, yOf(0), series[k].colour);
+            pic.text(v >= 0 ? std::to_string(static_cast<int>(std::lround(v))) : "-", bx + bw / 2,
+                     yOf(std::max(v, 0.0)) - 14, 18, kInk, 0.5f);
         }
         pic.text(bandName(bands[b]), static_cast<int>(left + groupWidth * (static_cast<double>(b) + 0.5)), bottom + 26,
                  22, kInk, 0.5f);
     }
-    pic.text("levels", (left + right) / 2, bottom + 66, 20, kAxis, 0.5f);
+}
+
+} // namespace
+
+// Above, the win % of each skill; below, what became of the field over every skill's races: finished,
+// fell into the water, knocked out by another opponent.
+bool writeBalanceChart(const std::filesystem::path& file, const std::vector<BalanceRace>& races,
+                       const BalanceSetup& setup) {
+    const auto bands = balanceBands(setup);
+    std::vector<Series> wins,
+        field = {{"finished", {60, 170, 90}, {}}, {"fell", {60, 150, 220}, {}}, {"KO by opponent", {220, 70, 60}, {}}};
+    for (Skill s : setup.skills) wins.push_back({skillName(s), skillColour(s), {}});
+    for (auto band : bands) {
+        int entries = 0, finished = 0, fell = 0, knocked = 0;
+        for (std::size_t k = 0; k < setup.skills.size(); ++k) {
+            const BalanceFigures f = sumRaces(races, setup.skills[k], band.first, band.second);
+            wins[k].percent.push_back(f.races ? f.winPercent() : -1);
+            entries += f.fieldSize();
+            finished += f.field[0][1] + f.field[1][1];
+            fell += f.field[0][2] + f.field[1][2];
+            knocked += f.knockedByOpponent;
+        }
+        for (auto [series, n] : {std::pair{&field[0], finished}, {&field[1], fell}, {&field[2], knocked}})
+            series->percent.push_back(entries ? 100.0 * n / entries : -1);
+    }
+    Picture pic(1200, 1160);
+    pic.text("Balance by band of levels", 100, 40, 34, kInk);
+    pic.text(std::to_string(setup.seeds) + " seeds per level and skill, each race on a fresh profile", 100, 82, 22,
+             kAxis);
+    barPanel(pic, 220, 590, "Races won by the player", "win %", bands, wins);
+    barPanel(pic, 760, 1110, "The opponents, over every skill's races", "% of field", bands, field);
     return pw::savePng(file, pic.image());
 }
 

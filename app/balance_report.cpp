@@ -49,6 +49,34 @@ std::string fieldCell(const std::array<int, 5>& k) {
            percent(k[4], k[0]);
 }
 
+// One band's row of a skill's table, cell by cell.
+std::vector<std::string> bandRow(const std::string& name, const BalanceFigures& f) {
+    const int field = f.fieldSize();
+    const auto& pf = f.field[0];
+    const auto& sp = f.field[1];
+    std::string races = std::to_string(f.races);
+    if (f.timeouts) races += " (" + std::to_string(f.timeouts) + " timed out)";
+    if (f.missing) races += " (" + std::to_string(f.missing) + " missing)";
+    std::string places;
+    for (int p : f.places) places += percent(p, f.races) + " / ";
+    places += percent(f.fell, f.races);
+    const bool finished = !f.finishSeconds.empty();
+    std::string byOpponent = std::to_string(f.knockedByOpponent) + " (" + percent(f.knockedByOpponent, field) + ")";
+    if (f.knockedByNobody) byOpponent += ", " + std::to_string(f.knockedByNobody) + " by nobody known";
+    return {name,
+            races,
+            fixed(f.winPercent()),
+            places,
+            finished ? fixed(f.meanPlace(), 2) : "-",
+            finished ? fixed(f.finishQuantile(0.5), 1) + " / " + fixed(f.finishQuantile(0.9), 1) : "-",
+            percent(pf[1] + sp[1], field),
+            fieldCell(pf),
+            fieldCell(sp),
+            std::to_string(f.knockedByPlayer),
+            byOpponent,
+            std::to_string(f.mutualPairs)};
+}
+
 void skillTable(std::ostream& out, const std::vector<BalanceRace>& races, const BalanceSetup& setup, Skill skill) {
     out << "## " << skillName(skill) << "\n\n"
         << "| levels | races | win % | places 1st / 2nd / 3rd / 4th+ / fell, % | mean place | finish s median "
@@ -56,20 +84,10 @@ void skillTable(std::ostream& out, const std::vector<BalanceRace>& races, const 
            "| KO by player | KO by opponent (% of field) | mutual KO pairs |\n"
         << "| --- | ---: | ---: | --- | ---: | --- | ---: | --- | --- | ---: | --- | ---: |\n";
     for (auto band : balanceBands(setup)) {
-        const BalanceFigures f = sumRaces(races, skill, band.first, band.second);
-        const int field = f.fieldSize();
-        const auto& pf = f.field[0];
-        const auto& sp = f.field[1];
-        out << "| " << bandName(band) << " | " << f.races
-            << (f.missing ? " (" + std::to_string(f.missing) + " missing)" : "") << " | " << fixed(f.winPercent())
-            << " | " << percent(f.places[0], f.races) << " / " << percent(f.places[1], f.races) << " / "
-            << percent(f.places[2], f.races) << " / " << percent(f.places[3], f.races) << " / "
-            << percent(f.fell, f.races) << " | " << (f.finishSeconds.empty() ? "-" : fixed(f.meanPlace(), 2)) << " | "
-            << (f.finishSeconds.empty() ? "-"
-                                        : fixed(f.finishQuantile(0.5), 1) + " / " + fixed(f.finishQuantile(0.9), 1))
-            << " | " << percent(pf[1] + sp[1], field) << " | " << fieldCell(pf) << " | " << fieldCell(sp) << " | "
-            << f.knockedByPlayer << " | " << f.knockedByOpponent << " (" << percent(f.knockedByOpponent, field)
-            << ") | " << f.mutualPairs << " |\n";
+        out << "|";
+        for (const std::string& cell : bandRow(bandName(band), sumRaces(races, skill, band.first, band.second)))
+            out << " " << cell << " |";
+        out << "\n";
     }
     out << "\n";
 }
@@ -90,7 +108,7 @@ void levelTable(std::ostream& out, const std::vector<BalanceRace>& races, const 
             if (f.races > 0 && f.wins == f.races) always[s].push_back(level);
             if (f.races > 0 && f.wins == 0) never[s].push_back(level);
             const std::string n = std::to_string(f.wins);
-            out << " " << (f.races > 0 && f.wins == f.races ? "**" + n + "**" : f.wins == 0 ? "_0_" : n) << " |";
+            out << " " << (f.races == 0 ? "-" : f.wins == f.races ? "**" + n + "**" : f.wins == 0 ? "_0_" : n) << " |";
         }
         out << "\n";
     }
@@ -103,6 +121,19 @@ void levelTable(std::ostream& out, const std::vector<BalanceRace>& races, const 
     for (Skill s : setup.skills)
         out << "- " << skillName(s) << ": always won " << list(always[s]) << "; never won " << list(never[s]) << "\n";
     out << "\n";
+}
+
+// The races that never ended, each with the command that plays it again.
+void replayList(std::ostream& out, const std::vector<BalanceRace>& races) {
+    std::string list;
+    for (const BalanceRace& b : races) {
+        if (b.played && b.race.outcome != RaceResult::Outcome::Timeout) continue;
+        list += "- level " + std::to_string(b.race.level) + ", " + skillName(b.skill) + ", seed " +
+                std::to_string(b.seed) + (b.played ? ": timed out" : ": gave no result") +
+                " (`plankway --headless --autoplay --races 1 --level " + std::to_string(b.race.level) + " --skill " +
+                skillName(b.skill) + " --seed " + std::to_string(b.seed) + " --profile DIR`)\n";
+    }
+    if (!list.empty()) out << "## Races that never ended\n\n" << list << "\n";
 }
 
 } // namespace
@@ -208,6 +239,15 @@ BalanceFigures sumRaces(const std::vector<BalanceRace>& races, Skill skill, int 
     return f;
 }
 
+void writeBalanceLines(std::ostream& out, const std::vector<BalanceRace>& races) {
+    for (const BalanceRace& b : races) {
+        if (!b.played || !b.line.is_object()) continue;
+        nlohmann::ordered_json line = b.line;
+        line["seed"] = b.seed;
+        out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    }
+}
+
 void writeBalanceMarkdown(std::ostream& out, const std::vector<BalanceRace>& races, const BalanceSetup& setup,
                           const std::string& chartFile) {
     int played = 0, missing = 0;
@@ -226,6 +266,7 @@ void writeBalanceMarkdown(std::ostream& out, const std::vector<BalanceRace>& rac
            "opponents that knocked each other out.\n\n";
     for (Skill s : setup.skills) skillTable(out, races, setup, s);
     levelTable(out, races, setup);
+    replayList(out, races);
 }
 
 } // namespace plankway

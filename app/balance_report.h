@@ -25,6 +25,7 @@ struct BalanceRace {
     std::uint64_t seed = 0;
     bool played = true;
     RaceResult race;
+    nlohmann::ordered_json line; // the race log's line, for balance.jsonl
 };
 
 // A race line of the race log back as a result; nothing (and *error says why) when it is not one.
@@ -65,6 +66,8 @@ std::string bandName(std::pair<int, int> band);
 
 void writeBalanceMarkdown(std::ostream& out, const std::vector<BalanceRace>& races, const BalanceSetup& setup,
                           const std::string& chartFile);
+// Every race's line of the race log, one a line, each with its "seed" added at the end.
+void writeBalanceLines(std::ostream& out, const std::vector<BalanceRace>& races);
 // The chart as a picture; false when it cannot be written.
 bool writeBalanceChart(const std::filesystem::path& file, const std::vector<BalanceRace>& races,
                        const BalanceSetup& setup);

@@ -14,6 +14,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTurnPerFrame = 3.0f; // degrees: a swipe, not the autopilot's flick
 constexpr float kPickupAhead = 10.0f; // metres: a pickup further off is not yet on its mind
 constexpr float kPickupOffLine = 0.7f;
+// How far ahead the screen shows the course well enough to choose a way: about the length of an island.
+constexpr float kSight = 22.0f;
 
 float wrapDegrees(float d) {
     while (d > 180) d -= 360;
@@ -35,6 +37,11 @@ bool leadsOn(const LevelData& level, int island) {
     if (isFinishIsland(level, island)) return true;
     return std::any_of(level.corridors.begin(), level.corridors.end(),
                        [island](const Corridor& c) { return c.from == island; });
+}
+
+// Whether the gaps out of the island have come into sight: its far side is close enough ahead.
+bool inSight(int island, const Vec3& p, const LevelData& level) {
+    return level.islands[static_cast<std::size_t>(island)].box.max().z - p.z <= kSight;
 }
 
 // The point across a gap the racer makes for: a little way onto the island it leads to.
@@ -79,11 +86,13 @@ const Corridor* Novice::chooseGap(int island, const Vec3& p, const Vec3& forward
 
 Vec3 Novice::aim(const Vec3& p, const Vec3& forward, const LevelData& level, const std::vector<Vec3>& pickups) {
     const int here = level.islandAt(p);
-    // On a new island it looks for the next gap; on a bridge it keeps to the one it is crossing.
+    // On a new island it forgets the gap it crossed and looks for the next one, which it chooses once its
+    // gaps come into sight; on a bridge it keeps to the one it is crossing.
     if (here >= 0 && here != island_) {
         island_ = here;
-        gap_ = chooseGap(here, p, forward, level);
+        gap_ = nullptr;
     }
+    if (here >= 0 && !gap_ && inSight(here, p, level)) gap_ = chooseGap(here, p, forward, level);
     for (const Vec3& at : pickups) {
         const Vec3 to = at - p;
         const float ahead = to.x * forward.x + to.z * forward.z;
@@ -91,7 +100,12 @@ Vec3 Novice::aim(const Vec3& p, const Vec3& forward, const LevelData& level, con
         if (std::abs(to.x * forward.z - to.z * forward.x) <= kPickupOffLine) return at;
     }
     Vec3 goal = gap_ ? landing(*gap_) : level.finishLine.volume.center;
-    if (!gap_ && here >= 0 && !isFinishIsland(level, here)) goal = p + forward * 10.0f; // lost: runs on
+    if (!gap_ && here >= 0 && !isFinishIsland(level, here)) {
+        // Nothing in sight to make for yet: up the island, keeping off its sides.
+        const level::Box& box = level.islands[static_cast<std::size_t>(here)].box;
+        goal =
+            Vec3(std::clamp(p.x, box.min().x + 1.5f, std::max(box.min().x + 1.5f, box.max().x - 1.5f)), 0, p.z + 10.0f);
+    }
     // The hand wanders across the line to the goal.
     const Vec3 to = goal - p;
     const float len = std::max(std::sqrt(to.x * to.x + to.z * to.z), 0.01f);

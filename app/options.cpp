@@ -30,7 +30,7 @@ void printUsage(std::ostream& out) {
            "  --skill K              with --autoplay or --balance: idle (never steers), novice (plays\n"
            "                         as someone new to the game) or skilled (the default)\n"
            "  --balance              play every level with every skill on fresh profiles and write\n"
-           "                         balance.md and balance.png (--level L, --skill K: only those)\n"
+           "                         balance.md, .png and .jsonl (--level L, --skill K: only those)\n"
            "  --seeds N              with --balance: races per level and skill, seeds S..S+N-1 (6;\n"
            "                         S is --seed, 1 by default)\n"
            "  --jobs N               with --balance: races played at once (one per core)\n"

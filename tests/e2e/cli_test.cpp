@@ -71,6 +71,17 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
+        {{"--headless", "--autoplay", "--skill", "idle"}, true, ""},
+        {{"--autoplay", "--skill", "expert"}, false, "--skill needs idle, novice or skilled, not 'expert'"},
+        {{"--autoplay", "--skill"}, false, "--skill needs idle, novice or skilled"},
+        {{"--autoplay", "--skill", "--races", "2"}, false, "--skill needs idle, novice or skilled"},
+        {{"--skill", "novice"}, false, "--skill needs --autoplay or --balance"},
+        {{"--balance", "--skill", "novice", "--seeds", "2", "--jobs", "3", "--out", "/tmp/b"}, true, ""},
+        {{"--balance", "--seeds", "0"}, false, "--seeds needs a whole number"},
+        {{"--balance", "--jobs", "x"}, false, "--jobs needs a whole number"},
+        {{"--balance", "--out"}, false, "--out needs a folder"},
+        {{"--balance", "--autoplay"}, false, "--balance plays its own races"},
+        {{"--autoplay", "--seeds", "3"}, false, "--seeds, --jobs and --out need --balance"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -85,6 +96,20 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 600);
     EXPECT_EQ(o->seed, 7u);
+    EXPECT_FALSE(o->skill) << "no skill named: the autopilot plays skilled";
+    struct Named {
+        const char* name;
+        plankway::Skill skill;
+    };
+    for (const Named& n : {Named{"idle", plankway::Skill::Idle}, Named{"novice", plankway::Skill::Novice},
+                           Named{"skilled", plankway::Skill::Skilled}}) {
+        auto with = plankway::parseOptions({"--autoplay", "--skill", n.name}, nullptr);
+        ASSERT_TRUE(with && with->skill) << n.name;
+        EXPECT_EQ(*with->skill, n.skill) << n.name;
+    }
+    auto balance = plankway::parseOptions({"--balance"}, nullptr);
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->seeds, 6) << "six seeds unless told";
 }
 
 TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
@@ -93,6 +118,9 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
     EXPECT_EQ(runGame("--headless --level 51").status, 2);
+    GameRun skill = runGame("--headless --autoplay --skill expert");
+    EXPECT_EQ(skill.status, 2);
+    EXPECT_EQ(skill.out.rfind("plankway: --skill needs idle, novice or skilled, not 'expert'\n", 0), 0u) << skill.out;
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
