@@ -559,7 +559,9 @@ struct Builder {
     // straight again into the crossing: the curve turns on the island, not over the water.
     // choice[f] picks the branch taken at fork f: 0 the main side, 1 the other side.
     static constexpr float kLaneOffset = 1.2f;
-    static constexpr float kStraightOn = 2.0f; // run on after landing before turning
+    // Run on after landing before turning: a racer lands still running at its bridge speed, armed, for
+    // half a second (4.5 u), and two racers that leave their lanes abreast in that time knock each other out.
+    static constexpr float kStraightOn = 5.0f;
     static constexpr float kStraightIn = 2.5f; // run straight into the crossing
     std::vector<Vec3> route(const Vec3& from, float off, const std::vector<int>& choice, int& forkWaypoint,
                             int forkOfInterest) {
