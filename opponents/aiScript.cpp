@@ -147,9 +147,11 @@ void aiScript::buildBridge() {
     const int count = plankCount();
     if (count == 0) {
         // Out of planks over the water: one jump, and the fall. waitBuiding stays set, so nothing more is
-        // asked for until the probe meets something again.
+        // asked for until the probe meets something again. The agent lets go as the spline kind's mover
+        // does: the hop goes up, not on across the gap at the bridge speed onto the island beyond.
         inGround = inBridge = false;
         isJump = true;
+        setStopped(true);
         if (auto* fx = jump.get()) fx->play();
         if (auto* body = rb.get()) {
             body->addImpulse(Vec3(0, 12, 0));

@@ -16,6 +16,13 @@ struct ingredientChangePathAi {
     int pointChangePath = 0;
 };
 
+// The running speeds a level asks of the opponent in one slot, on the ground and on a bridge; 0 keeps the
+// speeds of the template drawn for it.
+struct speedAi {
+    int speedNormal = 0;
+    int speedFast = 0;
+};
+
 using ingredientChangePathAiList = std::vector<ingredientChangePathAi>;
 
 struct extraPathAi {
@@ -30,6 +37,7 @@ public:
     std::vector<int> arrIdAi;                       // per slot: 1 path-finding, anything else spline-path
     std::vector<pw::Ref<pw::WaypointPath>> pathAi2; // handed to the spline-path opponents in slot order
     std::vector<int> idAiSetPath;                   // spline indices that may switch path
+    std::vector<speedAi> arrSpeedAi;                // per slot; a slot past its end keeps its template's
     int indexAi = 0;
     std::vector<pw::Ref<pw::Transform>> characterGame; // entry 0 the player's racer, then slot i at i + 1
     std::vector<extraPathAi> selectPathExtra;          // entry k: the path switches of spline index k
@@ -38,4 +46,8 @@ public:
 
     void awake() override;
     void loadTypeAi();
+
+private:
+    void drawSpeedAi();
+    void setSpeedAi(pw::Object& ai, std::size_t slot) const;
 };

@@ -168,6 +168,7 @@ void buildRoster(Object& root, Transform& slotsParent, const level::LevelData& l
     roster.arrIdAi = field.rosterIds();
     for (int k : field.splinePaths) roster.pathAi2.push_back(pathAt(k));
     roster.idAiSetPath = field.switchers;
+    for (const level::OpponentSlot& s : field.slots) roster.arrSpeedAi.push_back({s.speedNormal, s.speedFast});
     for (const auto& list : field.switches) {
         extraPathAi extra;
         for (const level::PathSwitch& s : list) extra.ingredientChangePathAi.push_back({pathAt(s.path), s.waypoint});

@@ -107,6 +107,11 @@ private:
         if (L.name != "Level" + std::to_string(L.number))
             fail("name", "\"" + L.name + "\" does not match number " + std::to_string(L.number));
         if (!(L.revealTime >= 0)) fail("revealTime", "must not be negative");
+        // The lobby shows one opponent every revealTime / n seconds from PLAY on, and an opponent starts
+        // when it is shown: a reveal that outlasts the countdown starts the last ones after "GO!".
+        else if (!(L.revealTime < kCountdownSeconds))
+            fail("revealTime", fmt(L.revealTime) + " s outlasts the countdown of " + fmt(kCountdownSeconds) +
+                                   " s: the last opponents would start after \"GO!\"");
     }
 
     void islands() {
@@ -207,7 +212,10 @@ private:
         if (o.slots.size() != o.roster.size())
             fail("opponents.roster", "has " + std::to_string(o.roster.size()) + " entries but opponents.slots has " +
                                          std::to_string(o.slots.size()));
-        for (std::size_t i = 0; i < o.slots.size(); ++i) onIsland(o.slots[i].position, at("opponents.slots", i));
+        for (std::size_t i = 0; i < o.slots.size(); ++i) {
+            onIsland(o.slots[i].position, at("opponents.slots", i));
+            speeds(o.slots[i], at("opponents.slots", i));
+        }
 
         const int splines = o.splineCount();
         if (static_cast<int>(o.splinePaths.size()) < splines)
@@ -260,6 +268,14 @@ private:
                 if (!walkable(path.points[j]))
                     fail(at(at("paths", p) + ".points", j), "lies over open water away from every corridor");
         }
+    }
+
+    // Both speeds or neither; the bridge is never slower than the ground (the opponents arm by running at
+    // their bridge speed).
+    void speeds(const OpponentSlot& s, const std::string& field) {
+        if ((s.speedNormal > 0) != (s.speedFast > 0))
+            fail(field, "names one of speedNormal and speedFast without the other");
+        else if (s.speedFast < s.speedNormal) fail(field + ".speedFast", "is slower than speedNormal");
     }
 
     void finish() {
@@ -352,6 +368,7 @@ bool walkableRouteExists(const LevelData& L, const Vec3& from, const Vec3& to) {
 void checkLevel(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems) {
     Checker(level, fileName, problems).run();
     checkSplinePaths(level, fileName, problems);
+    checkStraightRun(level, fileName, problems);
 }
 
 int runLevelCheck(const std::filesystem::path& dir, std::ostream& out) {

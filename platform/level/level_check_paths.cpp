@@ -31,7 +31,9 @@ std::string fmt(float v) {
 
 std::string pathField(int p) { return "paths[" + std::to_string(p) + "]"; }
 
-bool reaches(const PlankSpot& spot, const Vec3& at) {
+} // namespace
+
+bool plankInReach(const PlankSpot& spot, const Vec3& at) noexcept {
     // Into the plank's own frame (yaw about +y), then the distance from the racer to the box, flat.
     const float a = glm::radians(spot.yaw);
     const float dx = at.x - spot.position.x, dz = at.z - spot.position.z;
@@ -39,6 +41,8 @@ bool reaches(const PlankSpot& spot, const Vec3& at) {
     const float ox = std::max(0.0f, std::fabs(lx) - kPlankHalfX), oz = std::max(0.0f, std::fabs(lz) - kPlankHalfZ);
     return ox * ox + oz * oz < kRacerRadius * kRacerRadius;
 }
+
+namespace {
 
 // A racer walking one or more paths in turn, with the planks it carries and the ones it has taken.
 class Walker {
@@ -63,7 +67,8 @@ public:
                 constexpr float kNear = 0.7f + kRacerRadius;
                 auto it = std::lower_bound(byZ.begin(), byZ.end(), std::make_pair(at.z - kNear, std::size_t{0}));
                 for (; it != byZ.end() && it->first <= at.z + kNear; ++it)
-                    if (!taken[it->second] && reaches(L.plankSpots[it->second], at)) taken[it->second] = 1, ++planks;
+                    if (!taken[it->second] && plankInReach(L.plankSpots[it->second], at))
+                        taken[it->second] = 1, ++planks;
                 continue;
             }
             const Corridor* c = corridorAt(at);

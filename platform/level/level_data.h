@@ -138,6 +138,9 @@ enum class OpponentKind { PathFinding = 1, SplinePath = 2 };
 struct OpponentSlot {
     Vec3 position{0};
     float yaw = 0; // degrees about +y; 0 faces +z
+    // The opponent's running speeds on the ground and on a bridge (units per second); 0 keeps the speeds
+    // of the template drawn for the slot.
+    int speedNormal = 0, speedFast = 0;
 };
 
 // An authored path of ground-level waypoints for the spline mover.
@@ -203,6 +206,13 @@ inline constexpr int kRacersAtMost = 8;
 inline constexpr float kSinkHeight = -1.8f; // a racer below this height is out
 // Bridge length one plank buys, units along the run; see FORMAT.md for how the figure was chosen.
 inline constexpr float kBridgePerPlank = 0.5f;
+// The lobby's count of "3", "2", "1" at half a second each: "GO!" follows it, and every opponent must be
+// revealed (and so started) by then.
+inline constexpr float kCountdownSeconds = 1.5f;
+inline constexpr int kMaxOpponentSpeed = 20; // units per second, on any surface
+// How far a racer that runs out of planks over the water still gets: its hop, at the bridge speed, carries
+// it onto an island side this far ahead, and it climbs up.
+inline constexpr float kJumpReach = 10.0f;
 
 // What a level may hold (FORMAT.md, "Limits"). Far above what the generator writes, low enough that a
 // level is read, checked and raced in bounded time and memory; the reader refuses a larger array before
@@ -291,6 +301,16 @@ void checkLevel(const LevelData& level, const std::string& fileName, std::vector
 // islands and corridors, and a racer following it alone with the planks it runs through never meets a gap
 // with fewer planks than the crossing needs. Switch paths are walked after their own path's first part.
 void checkSplinePaths(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems);
+
+// A racer that never steers (level_check_straight.cpp; part of checkLevel) runs straight on from the
+// player's start, taking the planks it runs through and bridging the water ahead, and hops kJumpReach on
+// when its stack runs out: it must fall short of the finish line. This is the fault of an island straight
+// ahead that leads to the finish without the route's turns.
+void checkStraightRun(const LevelData& level, const std::string& fileName, std::vector<Problem>& problems);
+
+// Whether a racer standing at `at` runs through the plank lying on `spot` (a racer of radius 0.3 against
+// the lying plank's trigger, flat).
+[[nodiscard]] bool plankInReach(const PlankSpot& spot, const Vec3& at) noexcept;
 
 // Loads and checks every Level*.json in `dir` (in level-number order). Writes one line per problem, then
 // "levels <N> ok <K> failed <M>" as the last line. Returns 1 when any level fails (or none is found), else 0.

@@ -312,6 +312,8 @@ void readOpponents(Reader& r, const json& doc, LevelData& L) {
             OpponentSlot s;
             r.vec3(el, p, "position", s.position);
             r.number(el, p, "yaw", s.yaw);
+            r.integer(el, p, "speedNormal", s.speedNormal, 0, kMaxOpponentSpeed, false);
+            r.integer(el, p, "speedFast", s.speedFast, 0, kMaxOpponentSpeed, false);
             L.opponents.slots.push_back(s);
         });
         r.array(*o, op, "roster", Limits::opponents, [&](const json& el, const std::string& p) {

@@ -139,8 +139,14 @@ std::string toJson(const LevelData& L) {
     doc["pathChangeBoxes"] = boxes;
 
     json slots = json::array();
-    for (const OpponentSlot& s : L.opponents.slots)
-        slots.push_back({{"position", vec(s.position)}, {"yaw", mm(s.yaw)}});
+    for (const OpponentSlot& s : L.opponents.slots) {
+        json slot = {{"position", vec(s.position)}, {"yaw", mm(s.yaw)}};
+        if (s.speedNormal > 0 || s.speedFast > 0) {
+            slot["speedNormal"] = s.speedNormal;
+            slot["speedFast"] = s.speedFast;
+        }
+        slots.push_back(slot);
+    }
     json roster = json::array();
     for (OpponentKind k : L.opponents.roster)
         roster.push_back(k == OpponentKind::PathFinding ? "pathFinding" : "spline");

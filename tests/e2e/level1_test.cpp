@@ -20,9 +20,9 @@ using pw::test::PlayScene;
 
 namespace {
 
-// Level 1's first gap lies between the start island (to z 15.8) and the second island (from z 19.3).
-constexpr float kGapStart = 15.8f;
-constexpr float kGapEnd = 19.3f;
+// Level 1's first gap lies between the start island (to z 16.7) and the second island (from z 20.2).
+constexpr float kGapStart = 16.7f;
+constexpr float kGapEnd = 20.2f;
 
 // A finger that holds the screen and slides sideways to turn the racer towards the next waypoint.
 struct SteeringFinger {
@@ -104,9 +104,9 @@ TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     PlayScene g;
     ASSERT_TRUE(g.lobbyReady);
     g.clearField();
-    // Every plank of the start island lies at x 0.56 or less: run wide of them and straight off its end.
+    // Every plank of the start island lies at x -2.89 or more: run wide of them and straight off its end.
     auto finger = std::make_shared<SteeringFinger>();
-    finger->waypoints = {Vec3(5, 0, 2.5f), Vec3(5, 0, 40)};
+    finger->waypoints = {Vec3(-5, 0, 2.5f), Vec3(-5, 0, 40)};
     g.w.input->provider = [finger](const InputBackend::Sample& last) { return finger->sample(last); };
     g.play();
 
@@ -124,7 +124,7 @@ TEST(Level1, AnEmptyHandedRacerRunsOutOverTheWaterAndSinks) {
     EXPECT_TRUE(jumped);
     EXPECT_TRUE(r->isDie);
     EXPECT_GT(r->transform().position().z, kGapStart);
-    EXPECT_GT(r->transform().position().x, 3.5f);
+    EXPECT_LT(r->transform().position().x, -3.5f);
     EXPECT_EQ(g.start()->parentPanelWoodsBuild->childCount(), 0);
     // The level number stays: the retry builds the same level.
     EXPECT_EQ(infoPlayer::levelPlayer, 0);

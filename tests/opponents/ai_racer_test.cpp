@@ -116,9 +116,15 @@ TEST(OpponentPlanks, EmptyHandedOverTheWaterItJumpsOnceAndIsOutWhenItSinks) {
     water.addComponent<BoxCollider>(Vec3(40, 3.6f, 40)).setTrigger(true);
     aiScript& ai = s.opponent({0, 0, 0});
     s.go();
+    ai.rb->setVelocity(Vec3(0, 0, 9)); // running on at its bridge speed when the stack runs out
     s.w.step();
     EXPECT_TRUE(ai.isJump);
     EXPECT_FALSE(ai.inGround || ai.inBridge);
+    // The agent lets go as the spline kind's mover does: the hop goes up, not on across the gap onto the
+    // island beyond.
+    EXPECT_TRUE(ai.isStopped());
+    EXPECT_EQ(ai.rb->velocity().x, 0);
+    EXPECT_EQ(ai.rb->velocity().z, 0);
     EXPECT_TRUE(ai.rb->useGravity());
     EXPECT_EQ(ai.rb->constraints(), RigidbodyConstraints::FreezeRotation);
     s.w.step();

@@ -25,7 +25,8 @@ struct Roster {
 
 // A roster for `ids` with hidden slots and two authored paths, created as a level template creates it;
 // with `names` the naming step runs too.
-Roster buildRoster(OpponentScene& s, const std::vector<int>& ids, const char* names = nullptr) {
+Roster buildRoster(OpponentScene& s, const std::vector<int>& ids, const char* names = nullptr,
+                   const std::vector<speedAi>& speeds = {}) {
     Roster r;
     if (names) s.w.engine.resources().registerText("HumanName", names);
     Object& slotsObj = s.w.create("RosterSlots");
@@ -45,6 +46,7 @@ Roster buildRoster(OpponentScene& s, const std::vector<int>& ids, const char* na
     r.roster = &holder.addComponent<eventLoadAi>();
     r.roster->parentAi = Ref<Transform>(slotsObj.transform());
     r.roster->arrIdAi = ids;
+    r.roster->arrSpeedAi = speeds;
     for (auto* p : r.paths) r.roster->pathAi2.emplace_back(p);
     if (names) holder.addComponent<selectNameAi>().parentAi = Ref<Transform>(slotsObj.transform());
     holder.setActive(true);
@@ -88,6 +90,39 @@ TEST(Roster, EachSlotGetsTheKindItsEntryAsksForAndTheSplineKindItsPath) {
     EXPECT_EQ(opponentIn(r.slots[3]).getComponent<SplineMover>()->path(), r.paths[1]);
     EXPECT_EQ(roster.ai1.get(), &opponentIn(r.slots[2]));
     EXPECT_EQ(roster.ai2.get(), &opponentIn(r.slots[3]));
+}
+
+TEST(Roster, TheLevelsSpeedsGoToTheFieldDrawnAcrossTheSlots) {
+    // Two racers as fast as the player and two slower on the ground, on both kinds: every pair the level
+    // names is run by one opponent, on whichever kind its slot enables, and by the spline kind's mover
+    // from the start. Over a few seeds the fast pair lands in different slots.
+    const std::vector<speedAi> speeds{{6, 9}, {6, 9}, {4, 9}, {4, 9}};
+    std::set<std::vector<int>> layouts;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        OpponentScene s;
+        s.w.engine.random().seed(seed);
+        Roster r = buildRoster(s, {1, 2, 1, 2}, nullptr, speeds);
+        std::multiset<std::pair<int, int>> got;
+        std::vector<int> layout;
+        for (int i = 0; i < 4; ++i) {
+            Object& ai = opponentIn(r.slots[i]);
+            auto* pathFinding = ai.getComponent<aiScript>();
+            auto* spline = ai.getComponent<aiScript2>();
+            const opponentParts& kind = pathFinding->enabled() ? static_cast<opponentParts&>(*pathFinding) : *spline;
+            got.insert({kind.speedNormal, kind.speedFast});
+            layout.push_back(kind.speedNormal);
+            if (!pathFinding->enabled())
+                EXPECT_EQ(ai.getComponent<SplineMover>()->speed(), static_cast<float>(kind.speedNormal)) << i;
+        }
+        EXPECT_EQ(got, (std::multiset<std::pair<int, int>>{{6, 9}, {6, 9}, {4, 9}, {4, 9}}));
+        layouts.insert(layout);
+    }
+    EXPECT_GT(layouts.size(), 1u) << "the fast slots are drawn per race";
+
+    // A level that names no speeds keeps the template's.
+    OpponentScene s;
+    Roster r = buildRoster(s, {1});
+    EXPECT_EQ(opponentIn(r.slots[0]).getComponent<aiScript>()->speedNormal, content::tuning().opponentSpeedNormal[0]);
 }
 
 TEST(Roster, AShownSlotStartsItsOpponentWhichDrawsAFlagAndASkin) {

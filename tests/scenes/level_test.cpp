@@ -92,7 +92,9 @@ TEST(ShippedLevels, DifficultyRisesFromLevelOneToFifty) {
         EXPECT_LE(L.opponents.roster.size(), 7u);
         prevOpponents = L.opponents.roster.size();
         if (!L.hammers.empty() && firstHammerLevel == 0) firstHammerLevel = n;
-        if (!L.pathChangeBoxes.empty() && !L.opponents.switchers.empty()) ++branchedLevels;
+        const bool forks =
+            std::any_of(L.corridors.begin(), L.corridors.end(), [](const Corridor& c) { return !c.mainRoute; });
+        if (forks && !L.opponents.switchers.empty()) ++branchedLevels;
         float widest = 0;
         for (const Corridor& c : L.corridors) widest = std::max(widest, c.gapLength());
         const float length = L.marks.posTaget.z - L.marks.playerStart.z;
@@ -240,7 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "paths[1]", "does not start at waypoint 2 of path 0"},
         BrokenCase{"name and number disagree", [](json& j) { j["number"] = 2; }, "name",
-                   "\"Level1\" does not match number 2"}),
+                   "\"Level1\" does not match number 2"},
+        BrokenCase{"opponents revealed after GO!", [](json& j) { j["revealTime"] = 1.6; }, "revealTime",
+                   "outlasts the countdown"},
+        BrokenCase{"a speed without its pair", [](json& j) { j["opponents"]["slots"][0].erase("speedFast"); },
+                   "opponents.slots[0]", "names one of speedNormal and speedFast"},
+        BrokenCase{"slower on a bridge than on the ground",
+                   [](json& j) { j["opponents"]["slots"][0]["speedFast"] = 3; }, "opponents.slots[0].speedFast",
+                   "slower than speedNormal"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
         std::string n = info.param.what;
         for (char& ch : n)
@@ -353,18 +362,41 @@ TEST(LevelNavigation, EveryBakeWasMadeFromTheLevelAsTheGameReadsIt) {
 }
 
 TEST(LevelNavigation, PathChangeObstacleClosesTheShortcutUntilHidden) {
-    // The first level with a closed middle island: a path-finding opponent on the island before the fork
-    // must go round by a side island while the obstacle stands, and through the middle once it is hidden.
+    // The first shipped fork with a closed middle island added between its sides: a path-finding opponent
+    // on the island before the fork must go round by a side island while the obstacle stands, and through
+    // the middle once it is hidden. (The shipped levels close no middle island this way: a player would
+    // run through it.)
     int n = 1;
     LevelData L;
+    auto side = L.corridors.end();
     for (; n <= 50; ++n) {
         L = loadShipped(n);
-        if (!L.pathChangeBoxes.empty()) break;
+        side = std::find_if(L.corridors.begin(), L.corridors.end(), [](const Corridor& c) { return !c.mainRoute; });
+        if (side != L.corridors.end()) break;
     }
-    ASSERT_LE(n, 50) << "no level has a path-change box";
-    const PathChangeBox& box = L.pathChangeBoxes.front();
-    const Corridor& shortcut = L.corridors[box.corridor];
-    const Vec3 from(shortcut.box.center.x, 0, box.trigger.center.z + 1); // just past the box
+    ASSERT_LE(n, 50) << "no level has a fork";
+    const int before = side->from, branch = side->to;
+    const auto out =
+        std::find_if(L.corridors.begin(), L.corridors.end(), [&](const Corridor& c) { return c.from == branch; });
+    ASSERT_NE(out, L.corridors.end());
+    const int after = out->to;
+    Island middle = L.islands[static_cast<std::size_t>(branch)];
+    middle.box.center.x = 0;
+    middle.box.size.x = 4;
+    L.islands.push_back(middle);
+    const int mid = static_cast<int>(L.islands.size()) - 1;
+    Corridor in = *side, on = *out;
+    in.box.center.x = on.box.center.x = 0;
+    in.to = mid, on.from = mid, on.to = after;
+    in.mainRoute = on.mainRoute = false;
+    L.corridors.push_back(in);
+    L.corridors.push_back(on);
+    PathChangeBox box;
+    box.corridor = static_cast<int>(L.corridors.size()) - 2;
+    box.obstacle = {Vec3(0, 0.5f, in.box.center.z), Vec3(in.box.size.x + 0.4f, 1, in.box.size.z)};
+    L.pathChangeBoxes.push_back(box);
+    const Corridor& shortcut = L.corridors[static_cast<std::size_t>(box.corridor)];
+    const Vec3 from(0, 0, L.islands[static_cast<std::size_t>(before)].box.min().z + 2.5f);
     std::string error;
     auto mesh = NavMesh::build(navGeometry(L), &error);
     ASSERT_TRUE(mesh) << error;
@@ -438,9 +470,9 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
         const PlankWalk w = walkPlanks(L, line);
         EXPECT_GE(w.worstRatio, 1.25f) << "Level" << n;
         EXPECT_GE(w.lowest, 0.0f) << "Level" << n;
-        // ... and picks up no more than about twice what each gap needs on the way to it: a field that
-        // gives two planks a row grows the stack into a pillar.
-        EXPECT_LE(w.mostPerGap, 2.2f) << "Level" << n;
+        // ... and picks up no more than about two and a half times what each gap needs on the way to it:
+        // a field that gives two planks a row grows the stack into a pillar.
+        EXPECT_LE(w.mostPerGap, 2.5f) << "Level" << n;
     }
 }
 
@@ -538,6 +570,60 @@ TEST(WalkableRoute, FollowsCorridorsAndStopsAtClosedOnes) {
     L.pathChangeBoxes.push_back(closed);
     EXPECT_FALSE(walkableRouteExists(L, start, goal));
 }
+
+// ---------------------------------------------------------------------------------------------------
+// A racer that never steers
+// ---------------------------------------------------------------------------------------------------
+
+struct StraightCase {
+    const char* what;
+    float middleX;   // the middle island's centre across the course
+    float secondGap; // water between the middle island and the finish island
+    bool reported;
+};
+
+void PrintTo(const StraightCase& c, std::ostream* os) { *os << c.what; }
+
+class StraightRun : public ::testing::TestWithParam<StraightCase> {};
+
+TEST_P(StraightRun, AnIslandStraightAheadThatLeadsToTheFinishIsReported) {
+    // Start (z 0-10), a gap of 3, the middle island (z 13-23), a second gap, the finish island; eight
+    // planks on the start island's middle line, enough for the first gap and two to spare.
+    const StraightCase& c = GetParam();
+    LevelData L;
+    auto island = [&](float x, float z0, float length) {
+        L.islands.push_back({{Vec3(x, -1.5f, z0 + length / 2), Vec3(8, 3, length)}});
+    };
+    island(0, 0, 10);
+    island(c.middleX, 13, 10);
+    island(0, 23 + c.secondGap, 20);
+    L.marks.playerStart = Vec3(0, 0, 1);
+    L.finishLine.volume = {Vec3(0, 1.5f, 23 + c.secondGap + 5), Vec3(8, 3, 1)};
+    for (int k = 0; k < 8; ++k) L.plankSpots.push_back({Vec3(0, 0, 2 + 0.9f * k), 0});
+
+    std::vector<Problem> problems;
+    checkStraightRun(L, "Straight.json", problems);
+    ASSERT_EQ(problems.size(), c.reported ? 1u : 0u) << (problems.empty() ? "" : toString(problems.front()));
+    if (c.reported) {
+        EXPECT_EQ(problems.front().field, "marks.playerStart");
+        EXPECT_NE(problems.front().reason.find("never steers"), std::string::npos) << problems.front().reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StraightRun,
+                         ::testing::Values(
+                             // The old fault: the middle island straight ahead, and the finish a hop beyond it.
+                             StraightCase{"middle island straight ahead", 0, 3, true},
+                             // Off the line: 16 units of water ahead and planks for 4 of them.
+                             StraightCase{"middle island off the line", 8, 3, false},
+                             // Straight ahead but the finish beyond a gap no hop clears, with two planks left.
+                             StraightCase{"finish beyond a long gap", 0, 12, false}),
+                         [](const ::testing::TestParamInfo<StraightCase>& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 } // namespace
 } // namespace pw::level

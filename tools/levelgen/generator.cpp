@@ -31,7 +31,9 @@ constexpr float kEdgeHeight = 1.5f;
 constexpr float kForkX = 8.0f;      // side islands of a fork sit at +-8
 constexpr float kWideWidth = 24.0f; // islands next to a fork span all its branches
 constexpr float kMinStepDepth = 1.0f;
-constexpr float kWinRunPerPlank = 11.0f / 60.0f; // the win run: speedFast + 2, one plank a frame at 60 fps
+constexpr int kPlayerNormal = 6, kPlayerFast = 9; // the player's running speeds, ground and bridge
+constexpr float kOffLineMax = 7.6f;               // plain islands off the straight line sit no further out than this
+constexpr float kWinRunPerPlank = 11.0f / 60.0f;  // the win run: speedFast + 2, one plank a frame at 60 fps
 constexpr float kStepRise = 0.35f;
 constexpr float kStepWidth = 4.0f;
 
@@ -65,7 +67,7 @@ enum class StageKind { Start, Plain, Fork, Finish };
 
 struct Stage {
     StageKind kind = StageKind::Plain;
-    std::vector<int> islands; // for a fork: main side first, then the other side, then the closed middle
+    std::vector<int> islands; // for a fork: main side first, then the other side
     float zMin = 0, zMax = 0;
     float gapAfter = 0;
 };
@@ -152,7 +154,6 @@ struct Builder {
                 const float mainSide = (rng.next() & 1) ? 1.0f : -1.0f;
                 st.islands.push_back(addIsland(mainSide * kForkX, 7, IslandRole::Branch));
                 st.islands.push_back(addIsland(-mainSide * kForkX, 7, IslandRole::Branch));
-                if (d.shortcuts) st.islands.push_back(addIsland(0, 4, IslandRole::Branch));
                 prevX = 0, prevW = kWideWidth;
                 break;
             }
@@ -164,7 +165,18 @@ struct Builder {
                 }
                 const float w = rng.uniform(9, 12);
                 // Keep at least 6 units of shared frontage with the island before, for the corridor.
-                const float maxShift = std::max(0.0f, std::min(2.5f, (w + prevW) / 2 - 6));
+                const float frontage = (w + prevW) / 2 - 6;
+                // Off the straight line from the start where that frontage allows: a racer that never
+                // steers runs past the island into the water, so the course asks for a turn.
+                const float side = prevX != 0 ? (prevX > 0 ? 1.0f : -1.0f) : ((rng.next() & 1) ? 1.0f : -1.0f);
+                const float room = std::min(kOffLineMax, prevX * side + frontage); // furthest out it may sit
+                const float offLine = side * std::min(w / 2 + rng.uniform(0.5f, 1.6f), room);
+                if (std::fabs(offLine) >= w / 2 + 0.5f) {
+                    st.islands.push_back(addIsland(offLine, w, IslandRole::Plain));
+                    prevX = offLine, prevW = w;
+                    break;
+                }
+                const float maxShift = std::max(0.0f, std::min(2.5f, frontage));
                 const float x = std::clamp(prevX + rng.uniform(-maxShift, maxShift), -4.0f, 4.0f);
                 st.islands.push_back(addIsland(x, w, IslandRole::Plain));
                 prevX = x, prevW = w;
@@ -363,12 +375,27 @@ struct Builder {
         if (number == 1) {
             L.opponents.roster = {OpponentKind::PathFinding, OpponentKind::SplinePath, OpponentKind::PathFinding};
         } else {
-            const int splines = d.opponents / 2 + static_cast<int>(rng.next() % 2) * (d.opponents % 2);
+            // A third of the field finds its own way: path-finding racers take the same shortest line and
+            // cross the spline kind's lanes, and two armed racers that meet knock each other out.
+            const int splines = d.opponents - (d.opponents + 1) / 3;
             for (int i = 0; i < d.opponents; ++i)
                 L.opponents.roster.push_back(i < splines ? OpponentKind::SplinePath : OpponentKind::PathFinding);
             rng.shuffle(L.opponents.roster);
         }
-        L.revealTime = snap(1.2f + 0.15f * d.opponents);
+        // Every opponent is out before "GO!": the last reveal falls well inside the countdown.
+        L.revealTime = snap(std::min(kCountdownSeconds - 0.2f, 0.6f + 0.1f * d.opponents));
+        // The field's speeds: a share of it runs as fast as the player, the rest at the band's slow pair.
+        // Which slots match is drawn, so the fast ones start anywhere in the row.
+        std::vector<int> order(static_cast<std::size_t>(d.opponents));
+        std::iota(order.begin(), order.end(), 0);
+        rng.shuffle(order);
+        const int matched = static_cast<int>(std::lround(d.matchedShare * d.opponents));
+        for (int k = 0; k < d.opponents; ++k) {
+            OpponentSlot& s = L.opponents.slots[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+            const bool fast = k < matched;
+            s.speedNormal = fast ? kPlayerNormal : d.slowNormal;
+            s.speedFast = fast ? kPlayerFast : d.slowFast;
+        }
     }
 
     // 8. The finish island: line, target, end places, marks and the staircase of win steps.
@@ -479,23 +506,22 @@ struct Builder {
         L.water.trigger = {Vec3(snap(c.x), -2.35f, snap(c.z)), Vec3(snap(size.x), 3.3f, snap(size.z))};
     }
 
-    // 10. A closed middle island on a fork: its corridor hides behind a path-change box's obstacle.
-    void buildShortcuts() {
-        for (std::size_t s = 0; s < stages.size(); ++s) {
-            const Stage& st = stages[s];
-            if (st.kind != StageKind::Fork || st.islands.size() < 3) continue;
-            const int middle = st.islands[2];
-            const int before = stages[s - 1].islands[0];
-            const int corridor = incomingOf[middle];
-            const Box& a = box(before);
-            PathChangeBox p;
-            p.corridor = corridor;
-            // Across the whole island, so every opponent that runs over it passes through the box.
-            p.trigger = {Vec3(a.center.x, 1, snap(a.min().z + 1.5f)), Vec3(a.size.x, 2, 1)};
-            const Box& cb = L.corridors[corridor].box;
-            p.obstacle = {Vec3(cb.center.x, 0.5f, cb.center.z), Vec3(cb.size.x + 0.4f, 1, cb.size.z)};
-            L.pathChangeBoxes.push_back(p);
-        }
+    // 10. Pickups beside the racing lines, never on them: the funnels from every way onto an island to
+    // every way off it are where racers run (and where the plank rows lie), so a pickup kDetourMin to
+    // kDetourMax outside all of them is one a racer turns off its line for, and the field, which keeps to
+    // its lines, rarely runs through one and arms itself by chance.
+    static constexpr float kDetourMin = 2.4f, kDetourMax = 3.6f;
+    float outsideFunnels(int island, const Vec3& p) const {
+        const Box& b = L.islands[static_cast<std::size_t>(island)].box;
+        float best = 1e9f;
+        for (const Portal& in : portalsInto(island))
+            for (int c : outgoing[static_cast<std::size_t>(island)]) {
+                const Portal out = portalOf(L.corridors[c], b.max().z);
+                const float t = std::clamp((p.z - in.z) / std::max(0.01f, out.z - in.z), 0.0f, 1.0f);
+                const float lo = in.lo + (out.lo - in.lo) * t, hi = in.hi + (out.hi - in.hi) * t;
+                best = std::min(best, std::max({lo - p.x, p.x - hi, 0.0f}));
+            }
+        return best;
     }
 
     void placePickups() {
@@ -504,15 +530,23 @@ struct Builder {
             for (int i : stages[s].islands)
                 if (!outgoing[i].empty()) candidates.push_back(i);
         rng.shuffle(candidates);
-        for (int k = 0; k < d.pickups && !candidates.empty(); ++k) {
+        int placed = 0;
+        for (std::size_t k = 0; placed < d.pickups && k < 2 * candidates.size(); ++k) {
             const int i = candidates[k % candidates.size()];
             const Box& b = box(i);
-            const float cx = L.corridors[outgoing[i].front()].box.center.x;
-            float x = cx + ((rng.next() & 1) ? 3.6f : -3.6f);
-            if (x < b.min().x + 0.8f || x > b.max().x - 0.8f) x = 2 * cx - x;
-            x = std::clamp(x, b.min().x + 0.8f, b.max().x - 0.8f);
-            const float z = rng.uniform(gridStart(i), b.max().z - 1.5f);
-            L.pickups.anchors.push_back(Vec3(snap(x), 0, snap(z)));
+            std::vector<Vec3> spots;
+            // In the island's first half, where a boost still has ground ahead to run fast on.
+            for (float z = b.min().z + 1.5f; z <= b.center.z; z += 0.5f)
+                for (float x = b.min().x + 0.8f; x <= b.max().x - 0.8f; x += 0.5f) {
+                    const Vec3 p(snap(x), 0, snap(z));
+                    const float off = outsideFunnels(i, p);
+                    const bool clear = std::none_of(L.pickups.anchors.begin(), L.pickups.anchors.end(),
+                                                    [&](const Vec3& a) { return glm::distance(a, p) < 4.0f; });
+                    if (off >= kDetourMin && off <= kDetourMax && clear) spots.push_back(p);
+                }
+            if (spots.empty()) continue;
+            L.pickups.anchors.push_back(spots[rng.next() % spots.size()]);
+            ++placed;
         }
         L.pickups.boxingGloves = std::min<int>(d.boxingGloves, static_cast<int>(L.pickups.anchors.size()));
     }
@@ -525,7 +559,9 @@ struct Builder {
     // straight again into the crossing: the curve turns on the island, not over the water.
     // choice[f] picks the branch taken at fork f: 0 the main side, 1 the other side.
     static constexpr float kLaneOffset = 1.2f;
-    static constexpr float kStraightOn = 2.0f; // run on after landing before turning
+    // Run on after landing before turning: a racer lands still running at its bridge speed, armed, for
+    // half a second (4.5 u), and two racers that leave their lanes abreast in that time knock each other out.
+    static constexpr float kStraightOn = 5.0f;
     static constexpr float kStraightIn = 2.5f; // run straight into the crossing
     std::vector<Vec3> route(const Vec3& from, float off, const std::vector<int>& choice, int& forkWaypoint,
                             int forkOfInterest) {
@@ -624,7 +660,6 @@ struct Builder {
         placeRacers();
         buildFinish();
         buildEdgesAndWater();
-        buildShortcuts();
         placePickups();
         buildPaths();
         return L;
@@ -640,14 +675,29 @@ Difficulty difficultyFor(int n) {
     d.opponents = std::min(7, 3 + (n - 1) / 8);
     d.middleStages = std::min(8, 1 + (n + 2) / 7);
     d.forks = n < 6 ? 0 : std::min(1 + (n - 6) / 16, d.middleStages / 2);
-    d.shortcuts = n >= 12;
     d.hammers = n < 10 ? 0 : 1 + (n - 10) / 10;
     d.hammerSpeed = 60 + 2.5f * (n - 10);
     d.gapMin = 3 + 3 * t;
     d.gapMax = 4 + 6 * t;
-    d.plankMargin = 1.6f - 0.3f * t;
-    d.pickups = 2 + n / 10;
+    d.plankMargin = 1.75f - 0.1f * t;
+    // A speed pickup is worth about twelve units to a player who turns off its line for it, so a few of
+    // them decide a race against a field as fast as the player: three or four a level from level 11, the
+    // fourth on the last levels of a band, as the field there grows faster.
+    static constexpr char kPickups[] = "2222222222"
+                                       "3333333333"
+                                       "3333333344"
+                                       "3333444444"
+                                       "3333333444";
+    d.pickups = kPickups[n - 1] - '0';
     d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
+    // A field that races: the share of it that runs as fast as the player, from the first level of each
+    // band of ten to its last; none at level 1, all of it at level 50. The rest run a little slower on
+    // the ground only: a field that is as fast as the player on a bridge never catches itself up there,
+    // where every racer is armed.
+    static constexpr float kMatched[5][2] = {{0, 0.2f}, {0.25f, 0.4f}, {0.45f, 0.6f}, {0.62f, 0.75f}, {0.8f, 1.0f}};
+    const int band = (n - 1) / 10;
+    d.matchedShare = kMatched[band][0] + (kMatched[band][1] - kMatched[band][0]) * ((n - 1) % 10) / 9.0f;
+    d.slowFast = 9;
     return d;
 }
 

@@ -16,10 +16,12 @@ inline constexpr std::uint64_t kDefaultSeed = 20261222;
 
 // How hard a level is: everything the ramp decides from the level number.
 struct Difficulty {
-    int opponents = 3;      // 3 at level 1, up to 7
-    int middleStages = 1;   // stages between the start and the finish
-    int forks = 0;          // how many of them fork into side-by-side routes
-    bool shortcuts = false; // forks also get a closed middle island that a path-change box opens
+    int opponents = 3;    // 3 at level 1, up to 7
+    int middleStages = 1; // stages between the start and the finish
+    int forks = 0;        // how many of them fork into side-by-side routes
+    // The field: the share of opponents that run as fast as the player; the rest run at the slow pair.
+    float matchedShare = 0;
+    int slowNormal = 5, slowFast = 8;
     int hammers = 0;
     float hammerSpeed = 0;        // degrees per second
     float gapMin = 3, gapMax = 4; // water gap lengths along z
