@@ -2,6 +2,8 @@
 
 #include "app/autopilot.h"
 #include "app/race_runner.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "app/run_stats.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -56,7 +58,61 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     engine.setRecovery([&engine] { content::backToLobby(engine); });
 }
 
+// Every race played goes on the profile's shelf of replays; a folder that cannot be written says so once.
+void keepReplays(ReplayRecorder& recorder, const Options& opts) {
+    recorder.onRace = [shelf = ReplayShelf(profileDirOf(opts)), warned = false](const Replay& r) mutable {
+        std::string error;
+        if (!shelf.keep(r, &error) && !warned) {
+            pw::Log::warning(error);
+            warned = true;
+        }
+    };
+}
+
+// --replay FILE headless: the race again, and its line.
+int runReplayHeadless(const Options& opts, RunStats& stats) {
+    std::string error;
+    auto replay = readReplayFile(opts.replay, &error);
+    if (!replay) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    pw::Engine engine;
+    engine.setHeadless(true);
+    if (auto missing = missingAssets(engine)) {
+        std::cerr << "plankway: " << *missing << "\n";
+        return 1;
+    }
+    ReplayPlayer player(engine, *replay);
+    if (auto why = player.refusal(); !why.empty()) {
+        std::cerr << "plankway: " << opts.replay << ": cannot be played: " << why << "\n";
+        return 1;
+    }
+    engine.setPrefs(replayProfile(*replay));
+    content::registerContent(engine);
+    engine.setRecovery([&engine] { content::backToLobby(engine); });
+    engine.subsystem<pw::UiSystem>().setScreenSize(static_cast<int>(replay->frames.front().sample.windowWidth),
+                                                   static_cast<int>(replay->frames.front().sample.windowHeight));
+    engine.subsystem<pw::AudioSystem>();
+    player.setFrame([&](float dt) {
+        const auto t0 = RunStats::Clock::now();
+        engine.step(dt);
+        stats.frameDone(t0, false);
+        return !engine.quitRequested();
+    });
+    RaceResult result;
+    const bool ok = player.play(result, &error);
+    engine.quit();
+    if (!ok) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    printRaceLine(std::cout, replay->race, result);
+    return 0;
+}
+
 int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
+    if (!opts.replay.empty()) return runReplayHeadless(opts, stats);
     pw::Engine engine;
     engine.setHeadless(true);
     if (auto missing = missingAssets(engine)) {
@@ -72,9 +128,13 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     prepareEngine(engine, opts);
     engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
     engine.subsystem<pw::AudioSystem>();
+    ReplayRecorder recorder(engine);
+    keepReplays(recorder, opts);
     auto oneFrame = [&] {
         const auto t0 = RunStats::Clock::now();
+        recorder.beforeFrame();
         engine.step(kFixedFrame);
+        recorder.afterFrame(kFixedFrame);
         stats.frameDone(t0, lobbyTakesInput());
         return !engine.quitRequested(); // the engine gives up when the game cannot settle after a fault
     };
@@ -138,6 +198,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
     if (!opts.autoplay && !shooting)
         window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
+    std::optional<ReplayRecorder> recorder;
+    if (lock) {
+        recorder.emplace(engine);
+        keepReplays(*recorder, opts);
+    }
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
@@ -152,7 +217,9 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         // Screenshots and the autopilot step fixed frames, so what they show does not depend on the machine.
         if (fixedStep) dt = kFixedFrame;
         else if (dt > 0.1f) dt = 0.1f;
+        if (recorder) recorder->beforeFrame();
         engine.step(dt);
+        if (recorder) recorder->afterFrame(dt);
         ++frame;
         if (frames >= 0 && frame >= frames) {
             if (shooting && !renderer.screenshot(opts.screenshot)) {

@@ -20,6 +20,7 @@ struct Options {
     std::string checkLevelsDir;
     std::string raceLog; // --race-log FILE: one JSON line per race and lobby event
     bool stats = false;  // --stats: one line of start-up, frame-time and memory figures at exit
+    std::string replay;  // --replay FILE: play a replay instead of the game
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

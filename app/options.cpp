@@ -27,6 +27,8 @@ void printUsage(std::ostream& out) {
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
            "  --check-levels [DIR]   check the level files and exit\n"
            "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
+           "  --replay FILE          play a race again from its replay (in the profile's replays/);\n"
+           "                         headless it prints the race's line\n"
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
            "                         the lobby taking input, frame-time percentiles, peak memory)\n"
@@ -83,6 +85,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--race-log needs a file name");
             o.raceLog = *v;
+        } else if (a == "--replay") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--replay needs a replay file");
+            o.replay = *v;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
@@ -92,6 +98,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.races > 0 && !o.autoplay) return fail("--races needs --autoplay");
     if (!o.raceLog.empty() && !o.autoplay) return fail("--race-log needs --autoplay");
+    if (!o.replay.empty() && o.autoplay) return fail("--replay plays one race on its own, not with --autoplay");
     return o;
 }
 
