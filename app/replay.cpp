@@ -142,7 +142,11 @@ void writeChange(Writer& w, float now, float before) {
 }
 
 float readChange(Reader& r, float before) {
-    const std::int64_t bits = std::bit_cast<std::int32_t>(before) + r.signedInt();
+    const std::int64_t change = r.signedInt();
+    // Checked before it is added: a change past any 32-bit pattern would overflow the sum.
+    if (change < -(std::int64_t{1} << 32) || change > (std::int64_t{1} << 32))
+        return r.fail("a frame's value is out of range"), 0.0f;
+    const std::int64_t bits = std::bit_cast<std::int32_t>(before) + change;
     if (bits < INT32_MIN || bits > INT32_MAX) return r.fail("a frame's value is out of range"), 0.0f;
     return std::bit_cast<float>(static_cast<std::int32_t>(bits));
 }

@@ -184,6 +184,17 @@ TEST(ReplayFile, DamagedFilesAndValuesOutOfRangeAreRefusedWithAReason) {
         change(r);
         return encodeReplay(r);
     };
+    // A pointer at x 540, then moved by the largest change a number holds: the sum would overflow.
+    std::string huge = with([](Replay& r) {
+        r.frames.resize(1);
+        r.frames[0] = {{true, {540, 0}}, kFrame};
+        r.checks.clear();
+    });
+    huge.resize(huge.size() - 9); // the checksum and the zero count of checks
+    huge[huge.size() - 7] = 2;    // two frames; the first is its header byte and 5 bytes of change
+    huge += std::string("\x11\xfe") + std::string(8, '\xff') + "\x01" + std::string(1, '\0');
+    const std::uint64_t sum = fnv1a(huge);
+    for (int i = 0; i < 8; ++i) huge.push_back(static_cast<char>(sum >> (8 * i)));
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x10;
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -197,6 +208,7 @@ TEST(ReplayFile, DamagedFilesAndValuesOutOfRangeAreRefusedWithAReason) {
         {with([](Replay& r) { r.frames.clear(), r.checks.clear(); }), "number of frames"},
         {with([](Replay& r) { r.frames[5].dt = std::nanf(""); }), "frame's value is out of range"},
         {with([](Replay& r) { r.frames[5].sample.steer = 3; }), "frame's value is out of range"},
+        {huge, "frame's value is out of range"},
         {with([](Replay& r) { r.checks.push_back(1); }), "checks do not match"},
         {with([](Replay& r) { r.profile.resize(65); }), "too many profile values"},
         {with([](Replay& r) { r.name = std::string(200, 'a'); }), "too long"},
