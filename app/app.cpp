@@ -4,6 +4,7 @@
 #include "app/race_runner.h"
 #include "app/replay_player.h"
 #include "app/replay_recorder.h"
+#include "app/replay_viewer.h"
 #include "app/run_stats.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
+#include "race/hideShowPanel.h"
 #include "scenes/content.h"
 
 #include <SDL2/SDL.h>
@@ -158,6 +160,34 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     return 0;
 }
 
+// --replay FILE in a window: watched until it ends or the player leaves.
+int runReplayWindowed(pw::Window& window, const Options& opts) {
+    std::string error;
+    auto replay = readReplayFile(opts.replay, &error);
+    if (!replay) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    ReplayShot shot;
+    if (!opts.screenshot.empty()) {
+        shot.file = opts.screenshot;
+        shot.frames = opts.frames < 0 ? 300 : opts.frames;
+        shot.paused = true;
+        shot.yaw = 35;
+    }
+    const ReplayWatch w = watchReplay(window, *replay, opts.screenshot.empty() ? nullptr : &shot);
+    if (w.end == ReplayWatch::End::Refused) {
+        std::cerr << "plankway: " << opts.replay << ": " << w.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The game in the window until it is closed (nothing in *watch) or the player asks to watch the race just
+// run again (the race in *watch); `first` on the session's first game.
+int playInWindow(pw::Window& window, const Options& opts, bool locked, const std::string& busy, bool first,
+                 RaceLog& raceLog, RunStats& stats, std::optional<Replay>* watch);
+
 int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
@@ -171,25 +201,44 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
                   << "  (try --headless, or run under a desktop session)\n";
         return 1;
     }
-    pw::Engine engine;
-    engine.setHeadless(false);
-    if (auto missing = missingAssets(engine)) {
-        std::cerr << "plankway: " << *missing << "\n";
-        return 1;
+    {
+        pw::Engine probe;
+        if (auto missing = missingAssets(probe)) {
+            std::cerr << "plankway: " << *missing << "\n";
+            return 1;
+        }
     }
+    if (!opts.replay.empty()) return runReplayWindowed(*window, opts);
     std::string busy;
     auto lock = pw::ProfileLock::acquire(profileDirOf(opts), &busy);
+    for (bool first = true;; first = false) {
+        std::optional<Replay> watch;
+        const int rc = playInWindow(*window, opts, bool(lock), busy, first, raceLog, stats, &watch);
+        if (!watch) return rc;
+        // Watched, then back to a lobby of a game started afresh (the profile holds where the player is).
+        if (watchReplay(*window, *watch).end == ReplayWatch::End::Closed) return 0;
+    }
+}
+
+int playInWindow(pw::Window& window, const Options& opts, bool locked, const std::string& busy, bool first,
+                 RaceLog& raceLog, RunStats& stats, std::optional<Replay>* watch) {
+    auto* windowPtr = &window;
+    pw::Engine engine;
+    engine.setHeadless(false);
+    const bool lock = locked;
     if (lock) {
-        prepareEngine(engine, opts);
+        Options again = opts;
+        if (!first) again.level = 0; // --level starts the session, not every return from a replay
+        prepareEngine(engine, again);
     } else {
         // The window says why nothing starts; the profile is left alone (this copy never opens it).
         std::cerr << "plankway: " << busy << "\n";
         engine.setPrefs(pw::makeMemoryPrefs());
     }
     auto& renderer = engine.subsystem<pw::Renderer>();
-    renderer.attach(window.get());
+    renderer.attach(windowPtr);
     auto& ui = engine.subsystem<pw::UiSystem>();
-    ui.attach(window.get());
+    ui.attach(windowPtr);
     engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
     // A software rasterizer draws the 3D scene smaller when it cannot keep up; a screenshot stays full size.
@@ -197,11 +246,19 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
     if (!opts.autoplay && !shooting)
-        window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
+        windowPtr->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
     std::optional<ReplayRecorder> recorder;
+    std::optional<Replay> lastRace;
+    bool watchAsked = false;
     if (lock) {
         recorder.emplace(engine);
         keepReplays(*recorder, opts);
+        recorder->onRace = [keep = recorder->onRace, &lastRace](const Replay& r) {
+            keep(r);
+            lastRace = r;
+        };
+        // The panels' REPLAY: this game ends after the frame, the race is watched, and a new game goes on.
+        if (!opts.autoplay && !shooting) hideShowPanel::watchAgain = [&] { watchAsked = lastRace.has_value(); };
     }
     int frame = 0;
     int rc = 0;
@@ -210,7 +267,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     // One frame in the window; false once it should end (closed, or the screenshot is taken).
     auto oneFrame = [&](bool fixedStep) {
         const auto frameStart = RunStats::Clock::now();
-        if (engine.quitRequested() || !window->pollEvents()) return false;
+        if (watchAsked || engine.quitRequested() || !windowPtr->pollEvents()) return false;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -226,11 +283,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
                 std::cerr << "plankway: could not write " << opts.screenshot << "\n";
                 rc = 1;
             }
-            window->present();
+            windowPtr->present();
             stats.frameDone(frameStart, lobbyTakesInput());
             return false;
         }
-        window->present();
+        windowPtr->present();
         stats.frameDone(frameStart, lobbyTakesInput());
         return true;
     };
@@ -248,10 +305,13 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         runner.setFrame([&] { return oneFrame(true); });
         runner.run(opts.races > 0 ? opts.races : 1000000);
     } else {
-        engine.setInputBackend(window->makeInput());
+        engine.setInputBackend(windowPtr->makeInput());
         engine.scenes().loadNow(content::kFirstScene);
         while (oneFrame(shooting)) {}
     }
+    hideShowPanel::watchAgain = nullptr;
+    if (watchAsked) *watch = std::move(lastRace);
+    windowPtr->setPauseListener([](bool) {});
     engine.quit();
     renderer.attach(nullptr);
     ui.attach(nullptr);

@@ -79,6 +79,7 @@ bool ReplayPlayer::reachStart(std::string* error) {
     s.claimedByUi = replay_.claimedByUi;
     s.position = replay_.position;
     s.steer = replay_.steer;
+    started_ = true;
     return true;
 }
 

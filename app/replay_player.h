@@ -38,6 +38,8 @@ public:
     // The race as it now stands: the frames played so far, and how many there are.
     [[nodiscard]] int frame() const { return frame_index_; }
     [[nodiscard]] int frames() const { return static_cast<int>(replay_.frames.size()); }
+    // The lobby is behind: the race's own frames are being played.
+    [[nodiscard]] bool started() const { return started_; }
 
 private:
     bool step(float dt);
@@ -49,6 +51,7 @@ private:
     bool built_ = false;
     int lobbyFrames_ = 0;
     int frame_index_ = 0;
+    bool started_ = false;
 };
 
 } // namespace plankway

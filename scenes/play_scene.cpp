@@ -446,6 +446,19 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     win.panelRate = Ref<Object>(shade);
 }
 
+// REPLAY under a panel's buttons: the race just run, again (shown where the app keeps replays).
+Object& replayButton(Object& panel) {
+    Object& b = button(
+                    panel, "Replay", Anchor::bottom(), {0, 90}, {420, 130}, "ui/button_orange", "REPLAY",
+                    [] {
+                        if (hideShowPanel::watchAgain) hideShowPanel::watchAgain();
+                    },
+                    60)
+                    .object();
+    b.setActive(false);
+    return b;
+}
+
 void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
@@ -468,6 +481,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
     win.btnNext = ref(next);
+    win.btnReplay = Ref<Object>(replayButton(result));
     buildRatePrompt(result, win);
 }
 
@@ -513,6 +527,7 @@ void buildLose(Object& root, Ui& ui) {
         },
         84)
         .shortcut = UiButton::Shortcut::Main;
+    panelLose.btnReplay = Ref<Object>(replayButton(lose));
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {

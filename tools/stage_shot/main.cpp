@@ -8,7 +8,11 @@
 // result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
 // (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
 // rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
-// shop_spin (the character page with the previews half-way through a drag).
+// shop_spin (the character page with the previews half-way through a drag), replay (a race the autopilot
+// played, watched again: paused half-way, the camera turned round the racer, the controls along the bottom).
+#include "app/race_runner.h"
+#include "app/replay_recorder.h"
+#include "app/replay_viewer.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -31,7 +35,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +80,48 @@ int panelShown() {
 
 } // namespace
 
+// A race of the autopilot, played headless and kept, then watched in the window and taken half-way.
+int replayShot(Window& window, const std::string& out, int level) {
+    std::optional<plankway::Replay> race;
+    {
+        Engine engine;
+        engine.setHeadless(true);
+        engine.log().echo = false;
+        engine.random().seed(7);
+        engine.setPrefs(makeMemoryPrefs());
+        engine.prefs().setInt("levelPlayer", level - 1);
+        content::registerContent(engine);
+        engine.subsystem<UiSystem>().setScreenSize(1080, 1920);
+        plankway::ReplayRecorder recorder(engine);
+        recorder.onRace = [&](const plankway::Replay& r) { race = r; };
+        std::ostringstream lines;
+        plankway::RaceRunner runner(engine, lines);
+        runner.setFrame([&] {
+            recorder.beforeFrame();
+            engine.step(1.0f / 60);
+            recorder.afterFrame(1.0f / 60);
+            return true;
+        });
+        runner.run(1);
+        engine.quit();
+    }
+    if (!race) {
+        std::fprintf(stderr, "stage_shot: the race left no replay\n");
+        return 1;
+    }
+    plankway::ReplayShot shot;
+    shot.file = out;
+    shot.frames = static_cast<int>(race->frames.size()) * 45 / 100;
+    shot.paused = true;
+    shot.yaw = 35;
+    const auto watched = plankway::watchReplay(window, *race, &shot);
+    if (watched.end == plankway::ReplayWatch::End::Refused) {
+        std::fprintf(stderr, "stage_shot: %s\n", watched.error.c_str());
+        return 1;
+    }
+    return std::filesystem::exists(out) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]\n");
@@ -107,6 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage_shot: no window: %s\n", err.c_str());
         return 1;
     }
+    if (stage == "replay") return replayShot(*window, out, level);
+    // The result and the lose panel as the game shows them, where races are kept as replays.
+    hideShowPanel::watchAgain = [] {};
     Engine engine;
     engine.setHeadless(false);
     engine.random().seed(7);
