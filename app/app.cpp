@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/autopilot.h"
+#include "app/ghost.h"
 #include "app/race_runner.h"
 #include "app/replay_player.h"
 #include "app/replay_recorder.h"
@@ -260,6 +261,9 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
         // The panels' REPLAY: this game ends after the frame, the race is watched, and a new game goes on.
         if (!opts.autoplay && !shooting) hideShowPanel::watchAgain = [&] { watchAsked = lastRace.has_value(); };
     }
+    // Ghosts for a player, not for the autopilot or a screenshot.
+    std::optional<GhostKeeper> ghosts;
+    if (lock && !opts.autoplay && !shooting) ghosts.emplace(engine, ReplayShelf(profileDirOf(opts)));
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
@@ -277,6 +281,7 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
         if (recorder) recorder->beforeFrame();
         engine.step(dt);
         if (recorder) recorder->afterFrame(dt);
+        if (ghosts) ghosts->afterFrame();
         ++frame;
         if (frames >= 0 && frame >= frames) {
             if (shooting && !renderer.screenshot(opts.screenshot)) {

@@ -288,6 +288,14 @@ std::string encodeReplay(const Replay& r) {
     writeFrames(w, r.frames);
     w.varint(r.checks.size());
     for (std::uint32_t c : r.checks) w.fixed32(c);
+    w.varint(r.track.size());
+    std::int64_t last[3] = {0, 0, 0};
+    for (const glm::vec3& p : r.track)
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t cm = std::llround(static_cast<double>(p[i]) * 100.0);
+            w.signedInt(cm - last[i]);
+            last[i] = cm;
+        }
     w.fixed64(fnv1a(w.out));
     return std::move(w.out);
 }
@@ -342,6 +350,24 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
     const std::uint64_t checks = rd.varint();
     if (rd.ok() && checks != r.frames.size() / Replay::kCheckEvery) rd.fail("the checks do not match the frames");
     for (std::uint64_t i = 0; i < checks && i < kMaxChecks && rd.ok(); ++i) r.checks.push_back(rd.fixed32());
+    const std::uint64_t points = rd.varint();
+    if (points > static_cast<std::uint64_t>(Replay::kMaxFrames / Replay::kTrackEvery + 1))
+        rd.fail("the racer's track is too long");
+    std::int64_t at[3] = {0, 0, 0};
+    constexpr std::int64_t kFar = 10000 * 100; // ten kilometres, in centimetres
+    for (std::uint64_t i = 0; i < points && rd.ok(); ++i) {
+        glm::vec3 p;
+        for (int k = 0; k < 3; ++k) {
+            const std::int64_t change = rd.signedInt();
+            if (change < -2 * kFar || change > 2 * kFar || std::abs(at[k] + change) > kFar) {
+                rd.fail("the racer's track is out of range");
+                break;
+            }
+            at[k] += change;
+            p[k] = static_cast<float>(static_cast<double>(at[k]) / 100.0);
+        }
+        r.track.push_back(p);
+    }
     if (rd.ok() && !rd.atEnd()) rd.fail("the file goes on past its end");
     if (!rd.ok()) return refuse(rd.error());
     return r;

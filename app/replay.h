@@ -69,6 +69,10 @@ struct Replay {
     int outcome = 0, place = 0, coins = 0;
     std::vector<ReplayFrame> frames;
     std::vector<std::uint32_t> checks; // after every kCheckEvery-th frame (0: not checked)
+    // Where the player's racer ran, every kTrackEvery frames from the start signal on, to the centimetre:
+    // what a ghost of this run follows.
+    static constexpr int kTrackEvery = 6;
+    std::vector<glm::vec3> track;
 
     [[nodiscard]] bool finished() const { return outcome == 0; }
     // Better than another finished race of the same level: a higher place, then fewer frames.

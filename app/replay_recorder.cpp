@@ -1,5 +1,6 @@
 #include "app/replay_recorder.h"
 
+#include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "opponents/eventLoadAi.h"
 #include "platform/core/resources.h"
@@ -306,6 +307,10 @@ void ReplayRecorder::afterFrame(float dt) {
         return;
     case Phase::Race:
         replay_.frames.push_back({engine_.lastSample(), dt});
+        if (auto* gm = GameManager::Instance.get(); gm && gm->startGame && PlayerScript::Instance) {
+            if (sinceStart_++ % Replay::kTrackEvery == 0)
+                replay_.track.push_back(PlayerScript::Instance->transform().position());
+        }
         if (replay_.frames.size() % Replay::kCheckEvery == 0) replay_.checks.push_back(racersCheck());
         if (panel == 2 || panel == 3) raceEnded(panel);
         // Home from the pause menu, a race past every limit, or a level built under it: no race to keep.
@@ -332,6 +337,8 @@ void ReplayRecorder::raceStarted() {
     replay_.frames = std::move(pending_);
     pending_.clear();
     replay_.checks.clear();
+    replay_.track.clear();
+    sinceStart_ = 0;
     for (std::size_t i = Replay::kCheckEvery; i <= replay_.frames.size(); i += Replay::kCheckEvery)
         replay_.checks.push_back(0); // frames of the lobby, before the press on PLAY let go: not checked
     phase_ = Phase::Race;

@@ -73,6 +73,7 @@ private:
     int races_ = 0;
     Replay replay_;
     int lobbyFrames_ = 0;
+    int sinceStart_ = 0; // race frames since the start signal
     // The lobby's last frames since the pointer was up: a press on PLAY and its release are the race's
     // first frames, and the race starts from where the engine stood before the press.
     ReplayMoment pendingStart_;

@@ -597,7 +597,7 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1144}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
     auto with = [](auto fn) {
         return [fn](int d) {
@@ -619,6 +619,8 @@ Object& buildSettings(Object& root) {
         ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
     ps.txtSteering = ref(
         settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    ps.txtGhosts =
+        ref(settingsSwitch(card.object(), "Ghosts", -475, "ui/icon_retry", "Ghosts", tap(&panelSettings::eventGhosts)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });

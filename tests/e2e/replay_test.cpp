@@ -3,12 +3,18 @@
 // level's best.
 #include "tests/support/play_scene.h"
 
+#include "app/ghost.h"
 #include "app/race_runner.h"
 #include "app/replay.h"
 #include "app/replay_player.h"
 #include "app/replay_recorder.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/character.h"
 #include "platform/ui/ui_system.h"
 #include "progression/profile_keys.h"
+#include "race/ghostRacer.h"
+#include "race/loadLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +41,9 @@ struct PlayedRace {
     Trace trace; // every racer, every frame of the race from the press on PLAY let go
 };
 
-// A session of the autopilot from a level on, as `plankway --headless --autoplay` plays it.
-std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed) {
+// A session of the autopilot from a level on, as `plankway --headless --autoplay` plays it; `ghost` runs on
+// every level built.
+std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed, const std::vector<Vec3>& ghost = {}) {
     pw::test::resetProfileMirror();
     WorldFixture w(seed);
     pw::test::expectNoProfileFolder(w);
@@ -47,6 +54,8 @@ std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed) {
     std::vector<PlayedRace> out;
     Trace trace;
     bool racing = false;
+    Transform* levelBuilt = nullptr;
+    std::vector<Ref<Object>> ghosts;
     recorder.onRace = [&](const Replay& r) {
         out.push_back({r, "", std::move(trace)});
         trace.clear();
@@ -62,6 +71,10 @@ std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed) {
         if (panel == 1 || (racing && (panel == 2 || panel == 3))) trace.push_back(racerPositions());
         racing = panel == 1;
         recorder.afterFrame(kFrame);
+        if (!ghost.empty() && builtLevel() > 0 && levelBuilt != loadLevel::Instance->posLevel->child(0)) {
+            levelBuilt = loadLevel::Instance->posLevel->child(0);
+            ghosts.push_back(Ref<Object>(*spawnGhost(w.engine, ghost)));
+        }
         return true;
     });
     runner.run(races);
@@ -190,9 +203,9 @@ TEST(ReplayFile, DamagedFilesAndValuesOutOfRangeAreRefusedWithAReason) {
         r.frames[0] = {{true, {540, 0}}, kFrame};
         r.checks.clear();
     });
-    huge.resize(huge.size() - 9); // the checksum and the zero count of checks
-    huge[huge.size() - 7] = 2;    // two frames; the first is its header byte and 5 bytes of change
-    huge += std::string("\x11\xfe") + std::string(8, '\xff') + "\x01" + std::string(1, '\0');
+    huge.resize(huge.size() - 10); // the checksum and the zero counts of checks and of track points
+    huge[huge.size() - 7] = 2;     // two frames; the first is its header byte and 5 bytes of change
+    huge += std::string("\x11\xfe") + std::string(8, '\xff') + "\x01" + std::string(2, '\0');
     const std::uint64_t sum = fnv1a(huge);
     for (int i = 0; i < 8; ++i) huge.push_back(static_cast<char>(sum >> (8 * i)));
     std::string flipped = bytes;
@@ -327,4 +340,43 @@ TEST(ReplayCommandLine, ReplaysPrintTheirRaceLineAndOnesMadeElsewhereAreRefused)
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.out.find("not a replay file"), std::string::npos) << refused.out;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Ghost, RunsTheBestRunAndTheRaceBesideItIsTheSameRace) {
+    auto alone = playSession(4, 1, 5);
+    ASSERT_EQ(alone.size(), 1u);
+    const Replay& best = alone[0].replay;
+    ASSERT_GT(best.track.size(), 50u);
+    // The track reads back from the file to the centimetre.
+    auto back = decodeReplay(encodeReplay(best), nullptr);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->track.size(), best.track.size());
+    for (std::size_t i = 0; i < best.track.size(); ++i)
+        EXPECT_LT(glm::length(back->track[i] - best.track[i]), 0.0087f) << i; // half a centimetre each way
+
+    // The same race with the ghost of that run on the course: not a frame of it changes.
+    auto beside = playSession(4, 1, 5, best.track);
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(beside[0].line, alone[0].line);
+    EXPECT_EQ(firstDifference(alone[0].trace, beside[0].trace), -1);
+}
+
+TEST(Ghost, WaitsForTheStartFollowsTheTrackAndHasNothingToTouchWith) {
+    pw::test::PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    std::vector<Vec3> track;
+    for (int i = 0; i < 40; ++i) track.push_back(Vec3(0.5f, 0, 2.0f + 0.8f * static_cast<float>(i)));
+    Object* ghost = spawnGhost(g.w.engine, track);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getComponentInChildren<Collider>(true), nullptr);
+    EXPECT_EQ(ghost->getComponentInChildren<Rigidbody>(true), nullptr);
+    EXPECT_LT(ghost->getComponent<CharacterModel>()->opacity, 1.0f);
+    g.w.step(30);
+    EXPECT_EQ(ghost->transform().position(), track[0]); // before the start signal
+    g.play();
+    ASSERT_TRUE(g.stepUntil([&] { return g.level()->startGame; }, 400));
+    g.w.step(60); // a second of the race: ten points of the track
+    EXPECT_NEAR(ghost->transform().position().z, track[10].z, 0.9f);
+    g.w.step(60 * 4);
+    EXPECT_EQ(ghost->transform().position(), track.back()); // the run over, it stays where it ended
 }

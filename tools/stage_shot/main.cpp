@@ -8,8 +8,10 @@
 // result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
 // (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
 // rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
-// shop_spin (the character page with the previews half-way through a drag), replay (a race the autopilot
+// shop_spin (the character page with the previews half-way through a drag), ghost (a second and a half into
+// the race, the autopilot's run of the level running as a ghost beside the racer), replay (a race the autopilot
 // played, watched again: paused half-way, the camera turned round the racer, the controls along the bottom).
+#include "app/ghost.h"
 #include "app/race_runner.h"
 #include "app/replay_recorder.h"
 #include "app/replay_viewer.h"
@@ -80,8 +82,8 @@ int panelShown() {
 
 } // namespace
 
-// A race of the autopilot, played headless and kept, then watched in the window and taken half-way.
-int replayShot(Window& window, const std::string& out, int level) {
+// A race of the autopilot on this level, played headless and kept as a replay.
+std::optional<plankway::Replay> autopilotRace(int level) {
     std::optional<plankway::Replay> race;
     {
         Engine engine;
@@ -105,6 +107,12 @@ int replayShot(Window& window, const std::string& out, int level) {
         runner.run(1);
         engine.quit();
     }
+    return race;
+}
+
+// A race of the autopilot, watched again in the window and taken half-way.
+int replayShot(Window& window, const std::string& out, int level) {
+    auto race = autopilotRace(level);
     if (!race) {
         std::fprintf(stderr, "stage_shot: the race left no replay\n");
         return 1;
@@ -157,6 +165,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (stage == "replay") return replayShot(*window, out, level);
+    std::optional<plankway::Replay> best;
+    if (stage == "ghost" && !(best = autopilotRace(level))) {
+        std::fprintf(stderr, "stage_shot: the race left no replay\n");
+        return 1;
+    }
     // The result and the lose panel as the game shows them, where races are kept as replays.
     hideShowPanel::watchAgain = [] {};
     Engine engine;
@@ -210,6 +223,14 @@ int main(int argc, char** argv) {
         ok = startRace();
         carry(std::atoi(stage.c_str() + 5));
         s.frames(40);
+    } else if (stage == "ghost") {
+        // The autopilot's run of this level as the ghost, beside a racer that runs straight on.
+        Object* ghost = plankway::spawnGhost(engine, best->track);
+        ok = ok && ghost && startRace();
+        s.frames(150);
+        const Vec3 g = ghost ? ghost->transform().position() : Vec3(0),
+                   p = PlayerScript::Instance->transform().position();
+        std::fprintf(stderr, "stage_shot: ghost at %.1f %.1f, racer at %.1f %.1f\n", g.x, g.z, p.x, p.z);
     } else if (stage == "countdown") {
         playGame::Instance->eventPlayGame();
         s.frames(75);
