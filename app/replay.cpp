@@ -113,6 +113,8 @@ void writeMoment(Writer& w, const ReplayMoment& m) {
     w.varint(m.frameCount);
     w.real32(m.timeScale);
     w.real(m.fixedAccumulator);
+    w.real32(m.deltaTime);
+    w.real32(m.unscaledDeltaTime);
 }
 
 ReplayMoment readMoment(Reader& r) {
@@ -127,6 +129,8 @@ ReplayMoment readMoment(Reader& r) {
     m.frameCount = r.varint();
     m.timeScale = static_cast<float>(r.in(r.real32(), 0.0, 1.0, "the time scale"));
     m.fixedAccumulator = r.in(r.real(), -1.0, 1.0, "the physics clock");
+    m.deltaTime = static_cast<float>(r.in(r.real32(), 0.0, 1.0, "the frame time"));
+    m.unscaledDeltaTime = static_cast<float>(r.in(r.real32(), 0.0, 1.0, "the frame time"));
     return m;
 }
 
@@ -190,6 +194,38 @@ void writeFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
         last = frames[i];
         ++i;
     }
+}
+
+// Frame times as runs of one time, each a count and the change from the time before.
+void writeTimes(Writer& w, const std::vector<float>& times) {
+    w.varint(times.size());
+    float last = 1.0f / 60.0f;
+    for (std::size_t i = 0; i < times.size();) {
+        std::size_t run = 1;
+        while (i + run < times.size() && times[i + run] == times[i]) ++run;
+        w.varint(run);
+        writeChange(w, times[i], last);
+        last = times[i];
+        i += run;
+    }
+}
+
+std::vector<float> readTimes(Reader& r) {
+    std::vector<float> times;
+    const std::uint64_t n = r.varint();
+    if (n > static_cast<std::uint64_t>(Replay::kMaxLobbyFrames))
+        return r.fail("the lobby's frames are out of range"), times;
+    float last = 1.0f / 60.0f;
+    while (times.size() < n && r.ok()) {
+        const std::uint64_t run = r.varint();
+        const float t = readChange(r, last);
+        if (!r.ok()) break;
+        if (run == 0 || run > n - times.size() || !std::isfinite(t) || t < 0 || t > 1)
+            return r.fail("the lobby's frames are out of range"), times;
+        times.insert(times.end(), run, t);
+        last = t;
+    }
+    return times;
 }
 
 bool frameInRange(const ReplayFrame& f) {
@@ -276,7 +312,7 @@ std::string encodeReplay(const Replay& r) {
     writeMoment(w, r.atBuild);
     w.byte(static_cast<std::uint8_t>(r.racerBody));
     for (float f : r.racerFigures) w.real32(f);
-    w.signedInt(r.lobbyFrames);
+    writeTimes(w, r.lobbyFrames);
     writeMoment(w, r.atStart);
     w.byte(static_cast<std::uint8_t>((r.held ? 1 : 0) | (r.claimedByUi ? 2 : 0)));
     w.real32(r.position.x);
@@ -334,7 +370,7 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
     r.racerBody = rd.byte();
     if (r.racerBody > 15) rd.fail("the racer's body is out of range");
     for (float& f : r.racerFigures) f = static_cast<float>(rd.in(rd.real32(), -1e6, 1e6, "a figure of the racer"));
-    r.lobbyFrames = static_cast<int>(rd.in(0, Replay::kMaxLobbyFrames, "the lobby's frames"));
+    r.lobbyFrames = readTimes(rd);
     r.atStart = readMoment(rd);
     const std::uint8_t pointer = rd.byte();
     if (pointer > 3) rd.fail("the pointer is damaged");

@@ -26,6 +26,7 @@ struct ReplayMoment {
     std::uint64_t frameCount = 0;
     float timeScale = 1;
     double fixedAccumulator = 0;
+    float deltaTime = 0, unscaledDeltaTime = 0; // of the frame under way
 };
 
 struct ReplayFrame {
@@ -59,7 +60,9 @@ struct Replay {
     int racerBody = 2;
     static constexpr int kRacerFigures = 10;
     float racerFigures[kRacerFigures] = {};
-    int lobbyFrames = 0;  // frames from the build to the first frame of the race
+    // The frame time of every frame from the one that built the level to the race's first (the first of
+    // them is the rest of the building frame: its time is put back with the build's moment).
+    std::vector<float> lobbyFrames;
     ReplayMoment atStart; // before the race's first frame
     // The pointer as the engine held it before the first frame.
     bool held = false, claimedByUi = false;

@@ -63,9 +63,13 @@ bool ReplayPlayer::reachStart(std::string* error) {
     if (engine_.scenes().activeScene().empty()) engine_.scenes().loadNow(content::kFirstScene);
     // The lobby as long as it ran before the race; the level's first frames long enough to be built.
     constexpr int kBuildFrames = 600;
-    for (int i = 0; i < kBuildFrames + Replay::kMaxLobbyFrames && (!built_ || lobbyFrames_ < replay_.lobbyFrames);
+    const auto& lobby = replay_.lobbyFrames;
+    for (int i = 0;
+         i < kBuildFrames + Replay::kMaxLobbyFrames && (!built_ || lobbyFrames_ < static_cast<int>(lobby.size()));
          ++i) {
-        if (!step(1.0f / 60.0f)) return false;
+        // Each frame after the building one as long as it was.
+        const float dt = built_ && lobbyFrames_ > 0 ? lobby[static_cast<std::size_t>(lobbyFrames_)] : 1.0f / 60.0f;
+        if (!step(dt)) return false;
         if (built_) ++lobbyFrames_;
         if (!built_ && i >= kBuildFrames) break;
     }

@@ -53,7 +53,8 @@ bool replayKeyIsFloat(const std::string& k) { return k == key::saveTimeItemSpeed
 
 ReplayMoment captureMoment(Engine& e) {
     const TimeState& t = e.time();
-    return {e.random().state(), t.time, t.unscaledTime, t.frameCount, t.timeScale, e.fixedAccumulator()};
+    return {e.random().state(),   t.time,      t.unscaledTime,     t.frameCount, t.timeScale,
+            e.fixedAccumulator(), t.deltaTime, t.unscaledDeltaTime};
 }
 
 void restoreMoment(Engine& e, const ReplayMoment& m) {
@@ -64,6 +65,8 @@ void restoreMoment(Engine& e, const ReplayMoment& m) {
     t.frameCount = m.frameCount;
     t.timeScale = m.timeScale;
     e.setFixedAccumulator(m.fixedAccumulator);
+    t.deltaTime = m.deltaTime;
+    t.unscaledDeltaTime = m.unscaledDeltaTime;
 }
 
 namespace {
@@ -280,7 +283,7 @@ void ReplayRecorder::levelBuilt() {
     replay_ = Replay{};
     replay_.atBuild = captureMoment(engine_);
     captureRacer(replay_);
-    lobbyFrames_ = 0;
+    lobbyTimes_.clear();
     pending_.clear();
     phase_ = Phase::Lobby;
 }
@@ -288,7 +291,7 @@ void ReplayRecorder::levelBuilt() {
 void ReplayRecorder::beforeFrame() {
     if (phase_ != Phase::Lobby || engine_.input().held) return;
     pendingStart_ = captureMoment(engine_);
-    pendingLobbyFrames_ = lobbyFrames_;
+    pendingLobbyFrames_ = lobbyTimes_.size();
     pendingInput_ = engine_.input();
     pending_.clear();
 }
@@ -300,7 +303,8 @@ void ReplayRecorder::afterFrame(float dt) {
     switch (phase_) {
     case Phase::Waiting: return;
     case Phase::Lobby:
-        ++lobbyFrames_;
+        if (lobbyTimes_.size() < static_cast<std::size_t>(Replay::kMaxLobbyFrames)) lobbyTimes_.push_back(dt);
+        else phase_ = Phase::Waiting; // a lobby left open for hours: that race is not kept
         if (static_cast<int>(pending_.size()) >= Replay::kMaxFrames) pending_.clear();
         pending_.push_back({engine_.lastSample(), dt});
         if (panel == 1 && before == 0) raceStarted();
@@ -328,7 +332,8 @@ void ReplayRecorder::raceStarted() {
     replay_.catalogueHash = catalogueIdentity(engine_);
     replay_.name = infoPlayer::namePlayer;
     replay_.profile = captureProfile();
-    replay_.lobbyFrames = pendingLobbyFrames_;
+    replay_.lobbyFrames.assign(lobbyTimes_.begin(),
+                               lobbyTimes_.begin() + static_cast<std::ptrdiff_t>(pendingLobbyFrames_));
     replay_.atStart = pendingStart_;
     replay_.held = pendingInput_.held;
     replay_.claimedByUi = pendingInput_.claimedByUi;

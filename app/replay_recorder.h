@@ -72,12 +72,12 @@ private:
     int lastPanel_ = -1;
     int races_ = 0;
     Replay replay_;
-    int lobbyFrames_ = 0;
-    int sinceStart_ = 0; // race frames since the start signal
+    std::vector<float> lobbyTimes_; // the frame times since the level was built
+    int sinceStart_ = 0;            // race frames since the start signal
     // The lobby's last frames since the pointer was up: a press on PLAY and its release are the race's
     // first frames, and the race starts from where the engine stood before the press.
     ReplayMoment pendingStart_;
-    int pendingLobbyFrames_ = 0;
+    std::size_t pendingLobbyFrames_ = 0;
     pw::InputState pendingInput_;
     std::vector<ReplayFrame> pending_;
 };

@@ -43,6 +43,9 @@ struct PlayedRace {
 
 // A session of the autopilot from a level on, as `plankway --headless --autoplay` plays it; `ghost` runs on
 // every level built.
+// Frames of changing length, as a window gives them (a machine that keeps up unevenly).
+bool jitter = false;
+
 std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed, const std::vector<Vec3>& ghost = {}) {
     pw::test::resetProfileMirror();
     WorldFixture w(seed);
@@ -62,7 +65,10 @@ std::vector<PlayedRace> playSession(int level, int races, std::uint64_t seed, co
     };
     std::ostringstream lines;
     RaceRunner runner(w.engine, lines);
+    int n = 0;
     runner.setFrame([&] {
+        const float kFrame =
+            jitter ? (1.0f / 60.0f) * (1.0f + 0.35f * std::sin(0.7f * static_cast<float>(n++))) : 1.0f / 60.0f;
         recorder.beforeFrame();
         w.engine.step(kFrame);
         // From the frame the race panel came up to the one the result or the lose panel did (which hands
@@ -135,14 +141,28 @@ int firstDifference(const Trace& played, const Trace& again) {
 } // namespace
 
 TEST(Replay, RacesOnSeveralLevelsComeBackFrameForFrame) {
-    // Two races from each start: the second is played on a racer the first one left behind.
-    for (const auto& [level, seed] : std::vector<std::pair<int, std::uint64_t>>{{1, 7}, {9, 3}, {17, 11}, {26, 5}}) {
-        auto races = playSession(level, 2, seed);
+    // Two races from each start: the second is played on a racer the first one left behind. The last starts
+    // run on frames of changing length, as in a window.
+    struct Start {
+        int level;
+        std::uint64_t seed;
+        bool uneven;
+    };
+    for (const Start& start : std::vector<Start>{{1, 7, false},
+                                                 {9, 3, false},
+                                                 {17, 11, false},
+                                                 {26, 5, false},
+                                                 {9, 7, true},
+                                                 {3, 2, true}}) {
+        const int level = start.level;
+        jitter = start.uneven;
+        auto races = playSession(level, 2, start.seed);
+        jitter = false;
         ASSERT_EQ(races.size(), 2u) << "level " << level;
         for (const PlayedRace& p : races) {
             SCOPED_TRACE(p.line);
-            // A few KB a race.
-            EXPECT_LT(encodeReplay(p.replay).size(), 8000u);
+            // A few KB a race; each frame of a length of its own costs a few bytes more.
+            EXPECT_LT(encodeReplay(p.replay).size(), start.uneven ? 16000u : 8000u);
             ASSERT_GE(p.trace.size() + 2, p.replay.frames.size());
             Replayed again = replay(p.replay);
             ASSERT_TRUE(again.ok) << again.error;
@@ -226,7 +246,10 @@ TEST(ReplayFile, DamagedFilesAndValuesOutOfRangeAreRefusedWithAReason) {
         {with([](Replay& r) { r.profile.resize(65); }), "too many profile values"},
         {with([](Replay& r) { r.name = std::string(200, 'a'); }), "too long"},
         {with([](Replay& r) { r.racerBody = 99; }), "racer's body"},
-        {with([](Replay& r) { r.lobbyFrames = -1; }), "lobby"},
+        {with([](Replay& r) {
+             r.lobbyFrames = {kFrame, -1};
+         }),
+         "lobby"},
         {with([](Replay& r) { r.atStart.timeScale = 5; }), "time scale"},
     };
     for (const auto& [file, why] : cases) {
