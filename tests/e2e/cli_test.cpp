@@ -71,6 +71,9 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
+        {{"--headless", "--replay", "race.replay"}, true, ""},
+        {{"--replay"}, false, "--replay needs a replay file"},
+        {{"--replay", "race.replay", "--autoplay"}, false, "not with --autoplay"},
     };
     for (const Case& c : cases) {
         std::string error;
