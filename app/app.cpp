@@ -2,7 +2,11 @@
 
 #include "app/autopilot.h"
 #include "app/balance.h"
+#include "app/ghost.h"
 #include "app/race_runner.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
+#include "app/replay_viewer.h"
 #include "app/run_stats.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,6 +21,7 @@
 #include "platform/window/window.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
+#include "race/hideShowPanel.h"
 #include "scenes/content.h"
 
 #include <SDL2/SDL.h>
@@ -69,7 +74,61 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     engine.setRecovery([&engine] { content::backToLobby(engine); });
 }
 
+// Every race played goes on the profile's shelf of replays; a folder that cannot be written says so once.
+void keepReplays(ReplayRecorder& recorder, const Options& opts) {
+    recorder.onRace = [shelf = ReplayShelf(profileDirOf(opts)), warned = false](const Replay& r) mutable {
+        std::string error;
+        if (!shelf.keep(r, &error) && !warned) {
+            pw::Log::warning(error);
+            warned = true;
+        }
+    };
+}
+
+// --replay FILE headless: the race again, and its line.
+int runReplayHeadless(const Options& opts, RunStats& stats) {
+    std::string error;
+    auto replay = readReplayFile(opts.replay, &error);
+    if (!replay) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    pw::Engine engine;
+    engine.setHeadless(true);
+    if (auto missing = missingAssets(engine)) {
+        std::cerr << "plankway: " << *missing << "\n";
+        return 1;
+    }
+    ReplayPlayer player(engine, *replay);
+    if (auto why = player.refusal(); !why.empty()) {
+        std::cerr << "plankway: " << opts.replay << ": cannot be played: " << why << "\n";
+        return 1;
+    }
+    engine.setPrefs(replayProfile(*replay));
+    content::registerContent(engine);
+    engine.setRecovery([&engine] { content::backToLobby(engine); });
+    engine.subsystem<pw::UiSystem>().setScreenSize(static_cast<int>(replay->frames.front().sample.windowWidth),
+                                                   static_cast<int>(replay->frames.front().sample.windowHeight));
+    engine.subsystem<pw::AudioSystem>();
+    player.setFrame([&](float dt) {
+        const auto t0 = RunStats::Clock::now();
+        engine.step(dt);
+        stats.frameDone(t0, false);
+        return !engine.quitRequested();
+    });
+    RaceResult result;
+    const bool ok = player.play(result, &error);
+    engine.quit();
+    if (!ok) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    printRaceLine(std::cout, replay->race, result);
+    return 0;
+}
+
 int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
+    if (!opts.replay.empty()) return runReplayHeadless(opts, stats);
     pw::Engine engine;
     engine.setHeadless(true);
     if (auto missing = missingAssets(engine)) {
@@ -85,9 +144,13 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     prepareEngine(engine, opts);
     engine.subsystem<pw::UiSystem>().setScreenSize(1080, 1920);
     engine.subsystem<pw::AudioSystem>();
+    ReplayRecorder recorder(engine);
+    keepReplays(recorder, opts);
     auto oneFrame = [&] {
         const auto t0 = RunStats::Clock::now();
+        recorder.beforeFrame();
         engine.step(kFixedFrame);
+        recorder.afterFrame(kFixedFrame);
         stats.frameDone(t0, lobbyTakesInput());
         return !engine.quitRequested(); // the engine gives up when the game cannot settle after a fault
     };
@@ -113,6 +176,34 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     return 0;
 }
 
+// --replay FILE in a window: watched until it ends or the player leaves.
+int runReplayWindowed(pw::Window& window, const Options& opts) {
+    std::string error;
+    auto replay = readReplayFile(opts.replay, &error);
+    if (!replay) {
+        std::cerr << "plankway: " << opts.replay << ": " << error << "\n";
+        return 1;
+    }
+    ReplayShot shot;
+    if (!opts.screenshot.empty()) {
+        shot.file = opts.screenshot;
+        shot.frames = opts.frames < 0 ? 300 : opts.frames;
+        shot.paused = true;
+        shot.yaw = 35;
+    }
+    const ReplayWatch w = watchReplay(window, *replay, opts.screenshot.empty() ? nullptr : &shot);
+    if (w.end == ReplayWatch::End::Refused) {
+        std::cerr << "plankway: " << opts.replay << ": " << w.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The game in the window until it is closed (nothing in *watch) or the player asks to watch the race just
+// run again (the race in *watch); `first` on the session's first game.
+int playInWindow(pw::Window& window, const Options& opts, bool locked, const std::string& busy, bool first,
+                 RaceLog& raceLog, RunStats& stats, std::optional<Replay>* watch);
+
 int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
@@ -126,25 +217,44 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
                   << "  (try --headless, or run under a desktop session)\n";
         return 1;
     }
-    pw::Engine engine;
-    engine.setHeadless(false);
-    if (auto missing = missingAssets(engine)) {
-        std::cerr << "plankway: " << *missing << "\n";
-        return 1;
+    {
+        pw::Engine probe;
+        if (auto missing = missingAssets(probe)) {
+            std::cerr << "plankway: " << *missing << "\n";
+            return 1;
+        }
     }
+    if (!opts.replay.empty()) return runReplayWindowed(*window, opts);
     std::string busy;
     auto lock = pw::ProfileLock::acquire(profileDirOf(opts), &busy);
+    for (bool first = true;; first = false) {
+        std::optional<Replay> watch;
+        const int rc = playInWindow(*window, opts, bool(lock), busy, first, raceLog, stats, &watch);
+        if (!watch) return rc;
+        // Watched, then back to a lobby of a game started afresh (the profile holds where the player is).
+        if (watchReplay(*window, *watch).end == ReplayWatch::End::Closed) return 0;
+    }
+}
+
+int playInWindow(pw::Window& window, const Options& opts, bool locked, const std::string& busy, bool first,
+                 RaceLog& raceLog, RunStats& stats, std::optional<Replay>* watch) {
+    auto* windowPtr = &window;
+    pw::Engine engine;
+    engine.setHeadless(false);
+    const bool lock = locked;
     if (lock) {
-        prepareEngine(engine, opts);
+        Options again = opts;
+        if (!first) again.level = 0; // --level starts the session, not every return from a replay
+        prepareEngine(engine, again);
     } else {
         // The window says why nothing starts; the profile is left alone (this copy never opens it).
         std::cerr << "plankway: " << busy << "\n";
         engine.setPrefs(pw::makeMemoryPrefs());
     }
     auto& renderer = engine.subsystem<pw::Renderer>();
-    renderer.attach(window.get());
+    renderer.attach(windowPtr);
     auto& ui = engine.subsystem<pw::UiSystem>();
-    ui.attach(window.get());
+    ui.attach(windowPtr);
     engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
     // A software rasterizer draws the 3D scene smaller when it cannot keep up; a screenshot stays full size.
@@ -152,7 +262,23 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     // Focus lost or minimised: the game hears it as the application pausing, and resuming when it is back.
     // Not for the autopilot or a screenshot, which run unattended and must not stop in a pause menu.
     if (!opts.autoplay && !shooting)
-        window->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
+        windowPtr->setPauseListener([&engine](bool paused) { engine.applicationPause(paused); });
+    std::optional<ReplayRecorder> recorder;
+    std::optional<Replay> lastRace;
+    bool watchAsked = false;
+    if (lock) {
+        recorder.emplace(engine);
+        keepReplays(*recorder, opts);
+        recorder->onRace = [keep = recorder->onRace, &lastRace](const Replay& r) {
+            keep(r);
+            lastRace = r;
+        };
+        // The panels' REPLAY: this game ends after the frame, the race is watched, and a new game goes on.
+        if (!opts.autoplay && !shooting) hideShowPanel::watchAgain = [&] { watchAsked = lastRace.has_value(); };
+    }
+    // Ghosts for a player, not for the autopilot or a screenshot.
+    std::optional<GhostKeeper> ghosts;
+    if (lock && !opts.autoplay && !shooting) ghosts.emplace(engine, ReplayShelf(profileDirOf(opts)));
     int frame = 0;
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
@@ -160,25 +286,28 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     // One frame in the window; false once it should end (closed, or the screenshot is taken).
     auto oneFrame = [&](bool fixedStep) {
         const auto frameStart = RunStats::Clock::now();
-        if (engine.quitRequested() || !window->pollEvents()) return false;
+        if (watchAsked || engine.quitRequested() || !windowPtr->pollEvents()) return false;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // Screenshots and the autopilot step fixed frames, so what they show does not depend on the machine.
         if (fixedStep) dt = kFixedFrame;
         else if (dt > 0.1f) dt = 0.1f;
+        if (recorder) recorder->beforeFrame();
         engine.step(dt);
+        if (recorder) recorder->afterFrame(dt);
+        if (ghosts) ghosts->afterFrame();
         ++frame;
         if (frames >= 0 && frame >= frames) {
             if (shooting && !renderer.screenshot(opts.screenshot)) {
                 std::cerr << "plankway: could not write " << opts.screenshot << "\n";
                 rc = 1;
             }
-            window->present();
+            windowPtr->present();
             stats.frameDone(frameStart, lobbyTakesInput());
             return false;
         }
-        window->present();
+        windowPtr->present();
         stats.frameDone(frameStart, lobbyTakesInput());
         return true;
     };
@@ -197,10 +326,13 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         runner.setFrame([&] { return oneFrame(true); });
         runner.run(opts.races > 0 ? opts.races : 1000000);
     } else {
-        engine.setInputBackend(window->makeInput());
+        engine.setInputBackend(windowPtr->makeInput());
         engine.scenes().loadNow(content::kFirstScene);
         while (oneFrame(shooting)) {}
     }
+    hideShowPanel::watchAgain = nullptr;
+    if (watchAsked) *watch = std::move(lastRace);
+    windowPtr->setPauseListener([](bool) {});
     engine.quit();
     renderer.attach(nullptr);
     ui.attach(nullptr);

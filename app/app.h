@@ -27,6 +27,7 @@ struct Options {
     int seeds = 6;              // --seeds N: races per level and skill in the balance report
     int jobs = 0;               // --jobs N: races played at once by the balance report; 0, one per core
     std::string outDir;         // --out DIR: where the balance report goes; empty, the current folder
+    std::string replay;         // --replay FILE: play a replay instead of the game
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

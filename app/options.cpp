@@ -35,6 +35,8 @@ void printUsage(std::ostream& out) {
            "                         S is --seed, 1 by default)\n"
            "  --jobs N               with --balance: races played at once (one per core)\n"
            "  --out DIR              with --balance: the folder for the report (the current one)\n"
+           "  --replay FILE          play a race again from its replay (in the profile's replays/);\n"
+           "                         headless it prints the race's line\n"
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
            "                         the lobby taking input, frame-time percentiles, peak memory)\n"
@@ -108,6 +110,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--out needs a folder");
             o.outDir = *v;
+        } else if (a == "--replay") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--replay needs a replay file");
+            o.replay = *v;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];
@@ -121,6 +127,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (o.balance && o.autoplay) return fail("--balance plays its own races: leave out --autoplay");
     if (!o.balance && (seedsGiven || o.jobs > 0 || !o.outDir.empty()))
         return fail("--seeds, --jobs and --out need --balance");
+    if (!o.replay.empty() && o.autoplay) return fail("--replay plays one race on its own, not with --autoplay");
     return o;
 }
 

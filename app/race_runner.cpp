@@ -31,7 +31,6 @@ namespace plankway {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr long kTimeoutFrames = 10L * 60 * 60; // 10 simulated minutes
-constexpr int kFieldFrames = 40 * 60;          // how long the field may race on after the player is done
 
 int shownPanel() {
     auto* p = hideShowPanel::Instance.get();
@@ -70,6 +69,8 @@ void knocker(const eventLoadAi& roster, const Transform* by, OpponentResult& o) 
     for (std::size_t j = 1; j < roster.characterGame.size(); ++j)
         if (roster.characterGame[j].get() == by) o.bySlot = static_cast<int>(j - 1);
 }
+
+} // namespace
 
 // The field of the level now running, read from the roster's racer list.
 std::vector<OpponentResult> readOpponents() {
@@ -118,6 +119,8 @@ bool fieldStillRacing() {
         if (o.outcome == OpponentResult::Outcome::Running) return true;
     return false;
 }
+
+namespace {
 
 bool loadingDone() {
     auto* lg = loadingGame::Instance.get();
@@ -316,6 +319,19 @@ nlohmann::ordered_json placeOrNull(int place) {
 }
 } // namespace
 
+void printRaceLine(std::ostream& out, int race, const RaceResult& r) {
+    using O = OpponentResult::Outcome;
+    int sp = 0, spa = 0;
+    for (const OpponentResult& o : r.opponents)
+        if (o.spline) ++sp, spa += o.outcome == O::Finished;
+    out << "race " << race << " level " << r.level << " " << outcomeName(r.outcome) << " place "
+        << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames
+        << " opponents " << r.opponents.size() << " arrived " << r.opponentsWith(O::Finished) << " fell "
+        << r.opponentsWith(O::Fell) << " knocked " << r.opponentsWith(O::Knocked) << " spline " << sp
+        << " splineArrived " << spa << "\n"
+        << std::flush;
+}
+
 void RaceRunner::logRace(int race, const RaceResult& r) {
     if (!log_) return;
     nlohmann::ordered_json player = {{"name", infoPlayer::namePlayer},
@@ -356,27 +372,17 @@ int RaceRunner::run(int races) {
         RaceResult r = playOne();
         if (closed_) break;
         ++played;
-        const char* what = outcomeName(r.outcome);
         finished += r.outcome == RaceResult::Outcome::Finished;
         fell += r.outcome == RaceResult::Outcome::Fell;
         timeout += r.outcome == RaceResult::Outcome::Timeout;
         using O = OpponentResult::Outcome;
-        const int m = static_cast<int>(r.opponents.size()), a = r.opponentsWith(O::Finished),
-                  w = r.opponentsWith(O::Fell), k = r.opponentsWith(O::Knocked);
-        opponents += m;
-        arrived += a;
-        sank += w;
-        knocked += k;
-        int sp = 0, spa = 0;
+        opponents += static_cast<int>(r.opponents.size());
+        arrived += r.opponentsWith(O::Finished);
+        sank += r.opponentsWith(O::Fell);
+        knocked += r.opponentsWith(O::Knocked);
         for (const OpponentResult& o : r.opponents)
-            if (o.spline) ++sp, spa += o.outcome == O::Finished;
-        splines += sp;
-        splinesArrived += spa;
-        out_ << "race " << i << " level " << r.level << " " << what << " place "
-             << (r.place > 0 ? std::to_string(r.place) : "-") << " coins " << r.coins << " frames " << r.frames
-             << " opponents " << m << " arrived " << a << " fell " << w << " knocked " << k << " spline " << sp
-             << " splineArrived " << spa << "\n"
-             << std::flush;
+            if (o.spline) ++splines, splinesArrived += o.outcome == O::Finished;
+        printRaceLine(out_, i, r);
         logRace(i, r);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -42,6 +42,15 @@ struct RaceResult {
     [[nodiscard]] int opponentsWith(OpponentResult::Outcome o) const;
 };
 
+// The field of the level now running, in slot order; whether any of it is still on the course.
+std::vector<OpponentResult> readOpponents();
+bool fieldStillRacing();
+// The race line (README): `race N level L finished|fell|timeout place P|- coins C frames F opponents M ...`.
+void printRaceLine(std::ostream& out, int race, const RaceResult& r);
+
+// How long the field may race on after the player is done.
+inline constexpr int kFieldFrames = 40 * 60;
+
 class RaceRunner {
 public:
     RaceRunner(pw::Engine& e, std::ostream& out);

@@ -29,6 +29,9 @@ gameSettings::Values gameSettings::read() {
     v.fullscreen = Preferences::getInt(key::settingsFullscreen, def.fullscreen ? 1 : 0) != 0;
     v.vsync = Preferences::getInt(key::settingsVsync, def.vsync ? 1 : 0) != 0;
     v.steering = percent(key::settingsSteering, def.steering, kSteeringMin, kSteeringMax);
+    // On or off, nothing else: any other number leaves ghosts as they come.
+    const int ghosts = Preferences::getInt(key::settingsGhosts, def.ghosts ? 1 : 0);
+    v.ghosts = ghosts == 0 || ghosts == 1 ? ghosts == 1 : def.ghosts;
     return v;
 }
 
@@ -85,6 +88,11 @@ void gameSettings::toggleFullscreen() {
     values.fullscreen = !fullscreenNow();
     Preferences::setInt(key::settingsFullscreen, values.fullscreen ? 1 : 0);
     if (Window* w = window()) w->setFullscreen(values.fullscreen);
+}
+
+void gameSettings::toggleGhosts() {
+    values.ghosts = !values.ghosts;
+    Preferences::setInt(key::settingsGhosts, values.ghosts ? 1 : 0);
 }
 
 void gameSettings::toggleVsync() {

@@ -4,7 +4,7 @@
 // and share the profile's durability. Read when the profile object wakes and applied at once; every change
 // is stored and applied in the same step.
 // Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
-//   "settings.steering", "settings.vsync".
+//   "settings.steering", "settings.vsync", "settings.ghosts".
 
 #include "platform/core/engine.h"
 
@@ -20,6 +20,7 @@ struct SettingsValues {
     bool fullscreen = false;
     bool vsync = true;
     int steering = 100; // percent of the authored pointer axis scale
+    bool ghosts = true; // a ghost of the best run on a level the player has finished
 };
 
 class gameSettings : public pw::Component {
@@ -45,6 +46,7 @@ public:
     // The window's state when there is one (F11 may have switched it), else the setting.
     [[nodiscard]] static bool fullscreenNow();
     static void toggleVsync();
+    static void toggleGhosts();
 
 private:
     static void applySound();

@@ -43,4 +43,5 @@ inline constexpr const char* settingsMusicVolume = "settings.musicVolume";
 inline constexpr const char* settingsFullscreen = "settings.fullscreen";
 inline constexpr const char* settingsVsync = "settings.vsync";
 inline constexpr const char* settingsSteering = "settings.steering";
+inline constexpr const char* settingsGhosts = "settings.ghosts"; // 1: a ghost runs the best run of a finished level
 } // namespace key

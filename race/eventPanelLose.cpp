@@ -78,6 +78,7 @@ std::vector<Standing> fieldNow() {
 } // namespace
 
 void eventPanelLose::onEnable() {
+    hideShowPanel::showWatchAgain(btnReplay.get());
     sinceShown_ = 0;
     showStandings();
 }

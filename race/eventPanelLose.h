@@ -19,6 +19,7 @@ public:
     };
     std::vector<standingRow> rowsStanding;
     pw::ImagePtr sprBgRankPlayer, sprBgRankAi;
+    pw::Ref<pw::Object> btnReplay; // shown where the app keeps replays (hideShowPanel::watchAgain)
 
     void onEnable() override;
     void update() override;

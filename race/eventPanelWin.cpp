@@ -23,6 +23,7 @@ void setUsable(const Ref<UiButton>& b, bool on) {
 } // namespace
 
 void eventPanelWin::onEnable() {
+    hideShowPanel::showWatchAgain(btnReplay.get());
     if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioWin);
     // The finish has already raised the level number. A four-star answer holds only until a result panel on
     // a level that is no multiple of six; five stars or a close hold for good.

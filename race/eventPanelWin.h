@@ -15,6 +15,7 @@ public:
     pw::Ref<pw::UiText> txtPlusCoint;
     pw::Ref<pw::UiButton> btnClaimX2;
     pw::Ref<pw::UiButton> btnNext;
+    pw::Ref<pw::Object> btnReplay; // shown where the app keeps replays (hideShowPanel::watchAgain)
     pw::Ref<pw::Object> panelRate;
 
     void onEnable() override;

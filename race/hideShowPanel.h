@@ -4,11 +4,19 @@
 
 #include "platform/core/engine.h"
 
+#include <functional>
 #include <vector>
 
 class hideShowPanel : public pw::Component {
 public:
     static inline pw::Ref<hideShowPanel> Instance;
+
+    // Set by the app where races are kept as replays: the result and the lose panel's REPLAY button plays
+    // the race just run again. Unset, the button stays hidden.
+    static inline std::function<void()> watchAgain;
+    static void showWatchAgain(pw::Object* button) {
+        if (button) button->setActive(static_cast<bool>(watchAgain));
+    }
 
     std::vector<pw::Ref<pw::Object>> panelGame;
     pw::Ref<pw::Object> process; // the level progress bar

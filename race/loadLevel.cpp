@@ -60,6 +60,7 @@ Routine loadLevel::Wait() {
     // (a runner, a test) would otherwise wake before that, while the old level's controllers are still
     // registered, and the new level's controller would not take over.
     while (leaving_) co_await nextFrame();
+    if (beforeBuild) beforeBuild();
     int n = levelNumberFor(infoPlayer::levelPlayer);
     for (int tried = 1; !buildLevel(n); ++tried) {
         // A missing template has said so already; a refused one is gone at the end of this frame.

@@ -9,12 +9,16 @@
 #include "platform/core/routine.h"
 #include "platform/ui/widgets.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class loadLevel : public pw::Component {
 public:
     static inline pw::Ref<loadLevel> Instance;
+    // Called just before a level is chosen and built: a replay writes down (or puts back) where the random
+    // source and the frame clock stand, as the course and its field are drawn from there.
+    static inline std::function<void()> beforeBuild;
 
     // Wiring: set by scenes/ when the play scene is built.
     pw::Ref<pw::Object> characterPlayer;

@@ -56,6 +56,12 @@ void panelSettings::eventVsync() {
     refresh();
 }
 
+void panelSettings::eventGhosts() {
+    playClick();
+    gameSettings::toggleGhosts();
+    refresh();
+}
+
 void panelSettings::refresh() {
     const auto& v = gameSettings::values;
     auto put = [](const Ref<UiText>& t, const std::string& s) {
@@ -66,4 +72,5 @@ void panelSettings::refresh() {
     put(txtSteering, std::to_string(v.steering) + "%");
     put(txtFullscreen, gameSettings::fullscreenNow() ? "ON" : "OFF");
     put(txtVsync, v.vsync ? "ON" : "OFF");
+    put(txtGhosts, v.ghosts ? "ON" : "OFF");
 }

@@ -12,7 +12,7 @@ public:
     static inline pw::Ref<panelSettings> Instance;
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
-    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync;
+    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtGhosts;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -24,5 +24,6 @@ public:
     void eventSteering(int direction);
     void eventFullscreen();
     void eventVsync();
+    void eventGhosts();
     void refresh();
 };

@@ -446,6 +446,19 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     win.panelRate = Ref<Object>(shade);
 }
 
+// REPLAY under a panel's buttons: the race just run, again (shown where the app keeps replays).
+Object& replayButton(Object& panel) {
+    Object& b = button(
+                    panel, "Replay", Anchor::bottom(), {0, 90}, {420, 130}, "ui/button_orange", "REPLAY",
+                    [] {
+                        if (hideShowPanel::watchAgain) hideShowPanel::watchAgain();
+                    },
+                    60)
+                    .object();
+    b.setActive(false);
+    return b;
+}
+
 void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
@@ -468,6 +481,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     next.shortcut = UiButton::Shortcut::Main;
     win.btnClaimX2 = ref(x2);
     win.btnNext = ref(next);
+    win.btnReplay = Ref<Object>(replayButton(result));
     buildRatePrompt(result, win);
 }
 
@@ -513,6 +527,7 @@ void buildLose(Object& root, Ui& ui) {
         },
         84)
         .shortcut = UiButton::Shortcut::Main;
+    panelLose.btnReplay = Ref<Object>(replayButton(lose));
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
@@ -582,7 +597,7 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1144}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
     auto with = [](auto fn) {
         return [fn](int d) {
@@ -604,6 +619,8 @@ Object& buildSettings(Object& root) {
         ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
     ps.txtSteering = ref(
         settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    ps.txtGhosts =
+        ref(settingsSwitch(card.object(), "Ghosts", -475, "ui/icon_retry", "Ghosts", tap(&panelSettings::eventGhosts)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });

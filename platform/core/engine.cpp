@@ -378,6 +378,7 @@ void Engine::runFrame(float dt) {
     stage_ = "input";
     {
         InputBackend::Sample s = inputBackend_ ? inputBackend_->sample() : InputBackend::Sample{};
+        lastSample_ = s;
         const bool wasHeld = input_.held;
         input_.pressed = s.held && !wasHeld;
         input_.released = !s.held && wasHeld;

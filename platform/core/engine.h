@@ -92,6 +92,12 @@ public:
     [[nodiscard]] InputState& input() noexcept { return input_; }
     void setInputBackend(std::unique_ptr<InputBackend> b) { inputBackend_ = std::move(b); }
     [[nodiscard]] InputBackend* inputBackend() const noexcept { return inputBackend_.get(); }
+    // What the backend gave this frame, before anything took its presses (a replay writes it down).
+    [[nodiscard]] const InputBackend::Sample& lastSample() const noexcept { return lastSample_; }
+    // Game time not yet spent on physics steps: with the time state, where the frame rhythm stands (a
+    // replay puts both back to start its race where it started).
+    [[nodiscard]] double fixedAccumulator() const noexcept { return fixedAccumulator_; }
+    void setFixedAccumulator(double a) noexcept { fixedAccumulator_ = a; }
     [[nodiscard]] LogSink& log() noexcept { return log_; }
     [[nodiscard]] RandomSource& random() noexcept { return random_; }
     [[nodiscard]] EngineClock& clock() noexcept { return clock_; }
@@ -234,6 +240,7 @@ private:
     TimeState time_;
     InputState input_;
     std::unique_ptr<InputBackend> inputBackend_;
+    InputBackend::Sample lastSample_;
     LogSink log_;
     RandomSource random_;
     EngineClock clock_;

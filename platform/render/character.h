@@ -60,6 +60,8 @@ public:
     // The player's own racer: where its stack, an island or another racer stands between it and the
     // camera, its silhouette is drawn over them, so it is never lost from sight.
     bool showThroughCover = false;
+    // Below 1: a see-through figure (a ghost of an earlier run), blended over what is behind it, no shadow.
+    float opacity = 1;
 
     [[nodiscard]] CharacterState state() const noexcept { return state_; }
     [[nodiscard]] const CharacterPose& pose() const noexcept { return pose_; }

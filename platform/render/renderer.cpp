@@ -103,6 +103,8 @@ struct Renderer::Collector {
 Renderer::Renderer(Engine& e) : engine_(e) {
     defaultMaterial_ = makeMaterial(Vec4(0.7f, 0.7f, 0.72f, 1));
     figureMaterial_ = makeMaterial(Vec4(1));
+    ghostMaterial_ = makeMaterial(Vec4(1));
+    ghostMaterial_->transparent = true;
     particleMaterial_ = makeMaterial(Vec4(1));
     particleMaterial_->unlit = true;
     particleMaterial_->transparent = true;
@@ -381,6 +383,15 @@ void Renderer::addCharacter(CharacterModel& m, Collector&) {
     Mat4 base = t.localToWorld() * glm::scale(Mat4(1.0f), Vec3(h));
     const float depth = glm::length(feet - camPos_);
     const CharacterPose& pose = m.pose();
+    if (m.opacity < 1) {
+        const float a = std::clamp(m.opacity, 0.0f, 1.0f);
+        for (int i = 0; i < pose.count; ++i)
+            items_.push_back({ghostMaterial_.get(), base * pose.parts[i].local,
+                              Vec4(glm::mix(pose.parts[i].color, Vec3(0.8f, 0.9f, 1.0f), 0.35f), a), pose.parts[i].mesh,
+                              kBlendedPass, depth});
+        ++stats_.characters;
+        return;
+    }
     const std::uint8_t pass = m.showThroughCover ? kShownThroughPass : kOpaquePass;
     for (int i = 0; i < pose.count; ++i) {
         const CharacterPart& part = pose.parts[i];

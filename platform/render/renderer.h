@@ -175,8 +175,8 @@ private:
     Vec3 lightDir_{0.3f, -0.8f, 0.5f}, lightColor_{1};
 
     // Materials the renderer owns: neutral grey, figure parts, particles, shadows, labels and sprites.
-    MaterialPtr defaultMaterial_, figureMaterial_, particleMaterial_, confettiMaterial_, shadowMaterial_,
-        coveredMaterial_;
+    MaterialPtr defaultMaterial_, figureMaterial_, ghostMaterial_, particleMaterial_, confettiMaterial_,
+        shadowMaterial_, coveredMaterial_;
     struct CachedLabel {
         std::string text;
         bool outline;

@@ -70,6 +70,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         for (int i = 0; i < 5; ++i) panel->eventSteering(1);
         panel->eventFullscreen();
         panel->eventVsync();
+        panel->eventGhosts();
+        EXPECT_EQ(panel->txtGhosts->text, "OFF");
         EXPECT_EQ(panel->txtMusicVolume->text, "20");
         EXPECT_EQ(panel->txtSteering->text, "150%");
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
@@ -79,7 +81,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
     for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
-                            "settings.fullscreen", "settings.vsync"})
+                            "settings.fullscreen", "settings.vsync", "settings.ghosts"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -91,6 +93,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_EQ(v.steering, 150);
     EXPECT_TRUE(v.fullscreen);
     EXPECT_FALSE(v.vsync);
+    EXPECT_FALSE(v.ghosts);
     auto& audio = w.engine.subsystem<AudioSystem>();
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Effects), 0.7f);
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Music), 0.2f);
@@ -109,6 +112,7 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
         p.setInt(key::settingsMusicVolume, 5000);
         p.setInt(key::settingsSteering, 1);
         p.setString(key::settingsVsync, "yes"); // the wrong type reads as absent
+        p.setInt(key::settingsGhosts, 7);       // neither on nor off: as they come
     });
     ASSERT_TRUE(g.lobbyReady);
     const auto& v = gameSettings::values;
@@ -116,6 +120,7 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     EXPECT_EQ(v.musicVolume, 100);
     EXPECT_EQ(v.steering, gameSettings::kSteeringMin);
     EXPECT_TRUE(v.vsync);
+    EXPECT_TRUE(v.ghosts);
     // Steps stop at the ends too.
     panelSettings::Instance->eventMusicVolume(1);
     panelSettings::Instance->eventEffectsVolume(-1);

@@ -85,6 +85,9 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--balance", "--out"}, false, "--out needs a folder"},
         {{"--balance", "--autoplay"}, false, "--balance plays its own races"},
         {{"--autoplay", "--seeds", "3"}, false, "--seeds, --jobs and --out need --balance"},
+        {{"--headless", "--replay", "race.replay"}, true, ""},
+        {{"--replay"}, false, "--replay needs a replay file"},
+        {{"--replay", "race.replay", "--autoplay"}, false, "not with --autoplay"},
     };
     for (const Case& c : cases) {
         std::string error;

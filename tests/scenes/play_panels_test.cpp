@@ -3,6 +3,7 @@
 // labelled, and a rewarded video that says what it pays.
 #include "tests/support/play_scene.h"
 
+#include "app/autopilot.h"
 #include "opponents/eventLoadAi.h"
 #include "progression/eventDaily.h"
 #include "progression/infoPlayer.h"
@@ -171,4 +172,29 @@ TEST(PlayPanels, ARewardedVideoSaysWhatItPays) {
     g.stepUntil([] { return false; }, 60);
     playUi(g).getComponentInChildren<eventPanelWin>()->adsVideoX2();
     EXPECT_EQ(Ads::shownTitle(), "Watch to double your coins");
+}
+
+TEST(PlayPanels, ReplayOnTheResultAndTheLosePanelShowsWhereRacesAreKeptAndPlaysTheRace) {
+    for (const auto& [panel, path] : std::vector<std::pair<int, std::string>>{{2, "PanelResult"}, {3, "PanelLose"}}) {
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(path + (kept ? " with replays" : " without"));
+            int asked = 0;
+            hideShowPanel::watchAgain = kept ? std::function<void()>([&] { ++asked; }) : nullptr;
+            PlayScene g;
+            ASSERT_TRUE(g.lobbyReady);
+            hideShowPanel::Instance->eventHideShowPanel(panel);
+            g.w.step();
+            Transform* button = playUi(g).transform().find(path + "/Replay");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->object().activeInHierarchy(), kept);
+            if (kept) {
+                plankway::Autopilot pilot(g.w.engine);
+                pilot.install();
+                ASSERT_TRUE(pilot.tap("PlayUi", path + "/Replay"));
+                g.w.step(3);
+                EXPECT_EQ(asked, 1);
+            }
+            hideShowPanel::watchAgain = nullptr;
+        }
+    }
 }

@@ -8,7 +8,13 @@
 // result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
 // (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
 // rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
-// shop_spin (the character page with the previews half-way through a drag).
+// shop_spin (the character page with the previews half-way through a drag), ghost (a second and a half into
+// the race, the autopilot's run of the level running as a ghost beside the racer), replay (a race the autopilot
+// played, watched again: paused half-way, the camera turned round the racer, the controls along the bottom).
+#include "app/ghost.h"
+#include "app/race_runner.h"
+#include "app/replay_recorder.h"
+#include "app/replay_viewer.h"
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -31,7 +37,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +82,54 @@ int panelShown() {
 
 } // namespace
 
+// A race of the autopilot on this level, played headless and kept as a replay.
+std::optional<plankway::Replay> autopilotRace(int level) {
+    std::optional<plankway::Replay> race;
+    {
+        Engine engine;
+        engine.setHeadless(true);
+        engine.log().echo = false;
+        engine.random().seed(7);
+        engine.setPrefs(makeMemoryPrefs());
+        engine.prefs().setInt("levelPlayer", level - 1);
+        content::registerContent(engine);
+        engine.subsystem<UiSystem>().setScreenSize(1080, 1920);
+        plankway::ReplayRecorder recorder(engine);
+        recorder.onRace = [&](const plankway::Replay& r) { race = r; };
+        std::ostringstream lines;
+        plankway::RaceRunner runner(engine, lines);
+        runner.setFrame([&] {
+            recorder.beforeFrame();
+            engine.step(1.0f / 60);
+            recorder.afterFrame(1.0f / 60);
+            return true;
+        });
+        runner.run(1);
+        engine.quit();
+    }
+    return race;
+}
+
+// A race of the autopilot, watched again in the window and taken half-way.
+int replayShot(Window& window, const std::string& out, int level) {
+    auto race = autopilotRace(level);
+    if (!race) {
+        std::fprintf(stderr, "stage_shot: the race left no replay\n");
+        return 1;
+    }
+    plankway::ReplayShot shot;
+    shot.file = out;
+    shot.frames = static_cast<int>(race->frames.size()) * 45 / 100;
+    shot.paused = true;
+    shot.yaw = 35;
+    const auto watched = plankway::watchReplay(window, *race, &shot);
+    if (watched.end == plankway::ReplayWatch::End::Refused) {
+        std::fprintf(stderr, "stage_shot: %s\n", watched.error.c_str());
+        return 1;
+    }
+    return std::filesystem::exists(out) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L]\n");
@@ -107,6 +164,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage_shot: no window: %s\n", err.c_str());
         return 1;
     }
+    if (stage == "replay") return replayShot(*window, out, level);
+    std::optional<plankway::Replay> best;
+    if (stage == "ghost" && !(best = autopilotRace(level))) {
+        std::fprintf(stderr, "stage_shot: the race left no replay\n");
+        return 1;
+    }
+    // The result and the lose panel as the game shows them, where races are kept as replays.
+    hideShowPanel::watchAgain = [] {};
     Engine engine;
     engine.setHeadless(false);
     engine.random().seed(7);
@@ -158,6 +223,14 @@ int main(int argc, char** argv) {
         ok = startRace();
         carry(std::atoi(stage.c_str() + 5));
         s.frames(40);
+    } else if (stage == "ghost") {
+        // The autopilot's run of this level as the ghost, beside a racer that runs straight on.
+        Object* ghost = plankway::spawnGhost(engine, best->track);
+        ok = ok && ghost && startRace();
+        s.frames(150);
+        const Vec3 g = ghost ? ghost->transform().position() : Vec3(0),
+                   p = PlayerScript::Instance->transform().position();
+        std::fprintf(stderr, "stage_shot: ghost at %.1f %.1f, racer at %.1f %.1f\n", g.x, g.z, p.x, p.z);
     } else if (stage == "countdown") {
         playGame::Instance->eventPlayGame();
         s.frames(75);
