@@ -25,8 +25,10 @@
 #include "scenes/content.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -105,6 +107,18 @@ int runReplayHeadless(const Options& opts, RunStats& stats) {
         return 1;
     }
     engine.setPrefs(replayProfile(*replay));
+    // A race played again is no event of the player's: its analytics go to a folder of its own, let go after.
+    std::error_code ec;
+    const auto events = std::filesystem::temp_directory_path(ec) / ("plankway-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(events, ec);
+    engine.subsystem<pw::AnalyticsClient>().setFolder(events);
+    struct RemoveAfter {
+        std::filesystem::path dir;
+        ~RemoveAfter() {
+            std::error_code e;
+            std::filesystem::remove_all(dir, e);
+        }
+    } removeAfter{events};
     content::registerContent(engine);
     engine.setRecovery([&engine] { content::backToLobby(engine); });
     engine.subsystem<pw::UiSystem>().setScreenSize(static_cast<int>(replay->frames.front().sample.windowWidth),

@@ -1,5 +1,7 @@
 #include "app/replay_recorder.h"
 
+#include <filesystem>
+
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "opponents/eventLoadAi.h"
@@ -142,7 +144,7 @@ std::uint64_t catalogueIdentity(Engine& e) {
         fileIdentity(e, "planks/skins.json", fileIdentity(e, "characters/looks.json", fnv1a("catalogue")));
     for (int t = 0; t < 16; ++t) {
         const std::string path = "themes/theme_" + std::to_string(t) + ".json";
-        if (!e.resources().text(path)) break;
+        if (!std::filesystem::exists(e.resources().file(path))) break; // the last theme: asked quietly
         h = fileIdentity(e, path, h);
     }
     return h;
