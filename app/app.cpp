@@ -75,7 +75,7 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     auto oneFrame = [&] {
         const auto t0 = RunStats::Clock::now();
         engine.step(kFixedFrame);
-        stats.frameDone(t0, lobbyTakesInput());
+        stats.frameDone(t0, lobbyTakesInput(), raceOnScreen());
         return !engine.quitRequested(); // the engine gives up when the game cannot settle after a fault
     };
     if (opts.autoplay && opts.races > 0) {
@@ -101,6 +101,8 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
 int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
+    wo.width = opts.windowW;
+    wo.height = opts.windowH;
     if (!opts.screenshot.empty()) {
         wo.vsync = false;
         wo.fixedMode = true;
@@ -160,11 +162,11 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
                 rc = 1;
             }
             window->present();
-            stats.frameDone(frameStart, lobbyTakesInput());
+            stats.frameDone(frameStart, lobbyTakesInput(), raceOnScreen());
             return false;
         }
         window->present();
-        stats.frameDone(frameStart, lobbyTakesInput());
+        stats.frameDone(frameStart, lobbyTakesInput(), raceOnScreen());
         return true;
     };
     if (!lock) {
@@ -185,6 +187,7 @@ int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         engine.scenes().loadNow(content::kFirstScene);
         while (oneFrame(shooting)) {}
     }
+    stats.setScale(renderer.hasGl() ? renderer.resolutionScale() : -1);
     engine.quit();
     renderer.attach(nullptr);
     ui.attach(nullptr);
