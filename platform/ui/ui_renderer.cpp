@@ -76,6 +76,54 @@ Vec4 greyed(Vec4 c, float amount) {
 
 ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 
+// Lays the layer over the frame pixel for pixel: it holds colours already multiplied by their coverage.
+constexpr const char* kCompositeVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+constexpr const char* kCompositeFragment = R"(#version 330 core
+uniform sampler2D layer;
+out vec4 color;
+void main() { color = texelFetch(layer, ivec2(gl_FragCoord.xy), 0); })";
+
+unsigned compileProgram() {
+    auto stage = [](GLenum kind, const char* src) {
+        GLuint sh = glCreateShader(kind);
+        glShaderSource(sh, 1, &src, nullptr);
+        glCompileShader(sh);
+        GLint ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            glDeleteShader(sh);
+            return GLuint(0);
+        }
+        return sh;
+    };
+    GLuint vs = stage(GL_VERTEX_SHADER, kCompositeVertex), fs = stage(GL_FRAGMENT_SHADER, kCompositeFragment);
+    GLuint prog = 0;
+    if (vs && fs) {
+        prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(prog);
+            prog = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return prog;
+}
+
+template <class T> void append(std::vector<unsigned char>& out, const T& v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+
 } // namespace
 
 UiRenderer::~UiRenderer() {
@@ -84,6 +132,9 @@ UiRenderer::~UiRenderer() {
     ImGui::SetCurrentContext(ctx_);
     // Without a current context (the window already closed) GL objects died with it.
     if (SDL_GL_GetCurrentContext()) {
+        dropLayer();
+        if (compositeProgram_) glDeleteProgram(compositeProgram_);
+        if (compositeVao_) glDeleteVertexArrays(1, &compositeVao_);
         textures_.clear();
         if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
         if (ready_) ImGui_ImplOpenGL3_Shutdown();
@@ -139,6 +190,7 @@ void UiRenderer::uploadAtlas() {
     }
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(atlasTexture_)));
     io.Fonts->ClearTexData();
+    ++atlasUploads_; // the same texture holds other glyphs now: the layer is drawn again
 }
 
 // The replacement mark of `bytes` at `size` pixels, as a glyph of the atlas's own that uploadAtlas draws;
@@ -318,12 +370,156 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    const int w = int(screen.x), h = int(screen.y);
+    if (data->TotalVtxCount == 0) {
+        drawn_.clear(); // nothing to lay over the scene; the next UI is drawn afresh
+    } else if (layerFits(w, h)) {
+        if (describeChanged(*data, w, h)) drawLayer(data, w, h);
+        composite(w, h);
+    } else {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
     int commands = 0;
     for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
 
     textures_.collect(600);
     return commands;
+}
+
+// --- The layer
+
+bool UiRenderer::layerFits(int w, int h) {
+    if (layerBroken_ || w <= 0 || h <= 0) return false;
+    if (layerFbo_ && w == layerW_ && h == layerH_) return true;
+    dropLayer();
+    if (!compositeProgram_) {
+        compositeProgram_ = compileProgram();
+        glGenVertexArrays(1, &compositeVao_);
+    }
+    GLint prevFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    {
+        const TextureUpload upload(layerTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenFramebuffers(1, &layerFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
+    if (!complete || !compositeProgram_) {
+        log_.write(LogLevel::Warning, "ui: no offscreen layer on this GL; the UI is drawn in full every frame");
+        dropLayer();
+        layerBroken_ = true;
+        return false;
+    }
+    layerW_ = w;
+    layerH_ = h;
+    return true;
+}
+
+void UiRenderer::dropLayer() {
+    if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+    if (layerTexture_) glDeleteTextures(1, &layerTexture_);
+    layerFbo_ = layerTexture_ = 0;
+    layerW_ = layerH_ = 0;
+    drawn_.clear();
+}
+
+// Writes down what this frame's UI is drawn from and says whether it differs from what the layer holds.
+// The vertices carry every position, colour and glyph; the commands every clip rectangle and texture;
+// the counters the textures' contents.
+bool UiRenderer::describeChanged(const ImDrawData& data, int w, int h) {
+    next_.clear();
+    append(next_, w);
+    append(next_, h);
+    append(next_, atlasUploads_);
+    append(next_, textures_.uploads());
+    for (int i = 0; i < data.CmdListsCount; ++i) {
+        const ImDrawList& list = *data.CmdLists[i];
+        append(next_, list.CmdBuffer.Size);
+        for (const ImDrawCmd& c : list.CmdBuffer) {
+            append(next_, c.ClipRect);
+            append(next_, c.TextureId);
+            append(next_, c.VtxOffset);
+            append(next_, c.IdxOffset);
+            append(next_, c.ElemCount);
+            append(next_, reinterpret_cast<const void*>(c.UserCallback));
+        }
+        const auto* v = reinterpret_cast<const unsigned char*>(list.VtxBuffer.Data);
+        next_.insert(next_.end(), v, v + std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        const auto* x = reinterpret_cast<const unsigned char*>(list.IdxBuffer.Data);
+        next_.insert(next_.end(), x, x + std::size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    }
+    if (next_ == drawn_) return false;
+    drawn_.swap(next_);
+    return true;
+}
+
+void UiRenderer::drawLayer(ImDrawData* data, int w, int h) {
+    GLint prevFbo = 0, prevScissor = 0;
+    GLfloat prevClear[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, prevClear);
+    prevScissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(prevClear[0], prevClear[1], prevClear[2], prevClear[3]);
+    if (prevScissor) glEnable(GL_SCISSOR_TEST);
+    // The backend blends alpha as coverage over coverage: the layer ends up holding premultiplied colour
+    // and the UI's coverage, which laid over the frame gives what drawing it straight there would.
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
+    ++layerDraws_;
+}
+
+void UiRenderer::composite(int w, int h) {
+    GLint prevProgram = 0, prevVao = 0, prevTexture = 0, prevActive = 0, prevViewport[4];
+    GLint srcRgb = 0, dstRgb = 0, srcA = 0, dstA = 0, eqRgb = 0, eqA = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &prevProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &prevActive);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTexture);
+    glGetIntegerv(GL_VIEWPORT, prevViewport);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcA);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstA);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqA);
+    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
+                    scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    glUseProgram(compositeProgram_);
+    glBindVertexArray(compositeVao_);
+    glBindTexture(GL_TEXTURE_2D, layerTexture_);
+    glUniform1i(glGetUniformLocation(compositeProgram_, "layer"), 0);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    glUseProgram(GLuint(prevProgram));
+    glBindVertexArray(GLuint(prevVao));
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTexture));
+    glActiveTexture(GLenum(prevActive));
+    glViewport(prevViewport[0], prevViewport[1], prevViewport[2], prevViewport[3]);
+    glBlendEquationSeparate(GLenum(eqRgb), GLenum(eqA));
+    glBlendFuncSeparate(GLenum(srcRgb), GLenum(dstRgb), GLenum(srcA), GLenum(dstA));
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {

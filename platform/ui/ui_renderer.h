@@ -4,6 +4,14 @@
 // Only the drawing half of Dear ImGui is used: no ImGui windows, no ImGui input (the pointer is the
 // engine's). Sprites are uploaded once per image and kept while the image lives. Needs the window's GL
 // context to be current; it initialises itself on the first draw.
+//
+// The UI is drawn into a layer of its own (a texture the size of the window) and the layer is laid over
+// the 3D frame every frame. A software rasterizer pays for every blended pixel of every outlined text on
+// the CPU, and most frames show the same UI as the one before: the layer is drawn again only in a frame
+// whose geometry (every vertex, index, clip rectangle and texture of the draw lists), window size, glyph
+// atlas or uploaded pictures differ from the frame it was last drawn in. Whatever changed on screen (a text,
+// an image, a fill, a transform, a shown or hidden object, a tween, a pressed button, the caret) changes
+// that geometry, so it shows in the very frame it changes.
 
 #include "platform/core/log.h"
 #include "platform/render/texture_cache.h"
@@ -33,6 +41,8 @@ public:
 
     // Draws the nodes on top of the current framebuffer; returns the number of draw commands issued.
     int draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time, const UiInputField* focus);
+    // Times the layer was drawn (the other frames laid the kept one over the scene).
+    [[nodiscard]] long layerDraws() const noexcept { return layerDraws_; }
 
 private:
     bool init();
@@ -46,6 +56,11 @@ private:
                     unsigned col);
     Vec2 drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey);
     ImFont* pickFont(bool bold, float px) const;
+    bool layerFits(int w, int h);
+    bool describeChanged(const ImDrawData& data, int w, int h);
+    void drawLayer(ImDrawData* data, int w, int h);
+    void composite(int w, int h);
+    void dropLayer();
 
     LogSink& log_;
     ImGuiContext* ctx_ = nullptr;
@@ -64,6 +79,14 @@ private:
     ImVector<unsigned short> mainRanges_, fallbackRanges_; // the atlas reads them until it is built
     TextureCache textures_;                                // sprites
     double time_ = 0;
+    std::uint64_t atlasUploads_ = 0;
+
+    // The layer: its framebuffer and texture, what it was drawn from, and the program that lays it over.
+    unsigned layerFbo_ = 0, layerTexture_ = 0, compositeProgram_ = 0, compositeVao_ = 0;
+    int layerW_ = 0, layerH_ = 0;
+    bool layerBroken_ = false; // no framebuffer for it here: the UI is drawn straight to the window
+    std::vector<unsigned char> drawn_, next_;
+    long layerDraws_ = 0;
 };
 
 } // namespace pw

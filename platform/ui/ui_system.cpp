@@ -284,6 +284,8 @@ void UiSystem::setFocus(UiInputField* field) {
 
 // --- Drawing
 
+long UiSystem::layerDraws() const noexcept { return renderer_ ? renderer_->layerDraws() : 0; }
+
 void UiSystem::endFrame() {
     if (!window_ || !renderer_) return;
     layoutNow();

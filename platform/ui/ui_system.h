@@ -66,6 +66,9 @@ public:
     void layoutNow(); // runs the layout pass at once
     // Draw statistics of the last endFrame: ImGui draw commands issued.
     [[nodiscard]] int lastDrawCommands() const noexcept { return lastDrawCommands_; }
+    // Frames in which the UI's layer was drawn since the window was attached; in the others the layer kept
+    // from before was laid over the 3D frame (see ui_renderer.h).
+    [[nodiscard]] long layerDraws() const noexcept;
 
     // Screen size for layout queries (window or setScreenSize).
     [[nodiscard]] Vec2 screenSize() const;

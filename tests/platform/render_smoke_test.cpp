@@ -224,6 +224,70 @@ TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_atlas_cjk.png"));
 }
 
+// The UI is drawn into a layer that is drawn again only when something in it changed, and laid over every
+// frame. Each kind of change shows in the frame it is made; frames without one draw no layer and still show
+// the UI; a see-through panel over the scene blends as if drawn straight onto it.
+TEST_F(RenderSmoke, TheUiLayerShowsEveryChangeInTheFrameItIsMade) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    Object& panel = world.create("panel", canvas);
+    auto& panelRect = panel.addComponent<RectTransform>().place({-250, 500}, {300, 300});
+    UiImage& image = panel.addComponent<UiImage>();
+    image.color = Vec4(0, 0, 1, 1);
+    Object& label = world.create("label", canvas);
+    label.addComponent<RectTransform>().place({0, -300}, {900, 300});
+    UiText& text = label.addComponent<UiText>();
+    text.fontSize = 120;
+    text.color = Vec4(1);
+    text.text = "1";
+    const Rect labelRect = label.getComponent<RectTransform>()->screenRect();
+    auto shot = [&] {
+        frames(1);
+        return renderer->readPixels();
+    };
+    auto centre = [&](const Image& s) {
+        const Rect r = panelRect.screenRect();
+        return pixel(s, int(r.center().x), int(r.center().y));
+    };
+
+    frames(3);
+    const long settled = ui->layerDraws();
+    Image s = shot();
+    EXPECT_EQ(ui->layerDraws(), settled) << "nothing changed: the kept layer is laid over";
+    EXPECT_GT(centre(s).b, 240);
+    const int one = whiteInkIn(s, labelRect);
+    EXPECT_GT(one, 100) << "the kept layer still shows the UI";
+
+    text.text = "8888";
+    s = shot();
+    EXPECT_GT(whiteInkIn(s, labelRect), one * 3) << "a changed text";
+    image.color = Vec4(0, 1, 0, 1);
+    EXPECT_GT(centre(shot()).g, 240) << "a changed colour";
+    image.fill = UiImage::Fill::Horizontal;
+    image.fillAmount = 0.2f;
+    EXPECT_TRUE(isSky(centre(shot()))) << "a fill";
+    image.fillAmount = 1;
+    const Rect before = panelRect.screenRect();
+    panelRect.anchoredPosition += Vec2(500, 0);
+    s = shot();
+    EXPECT_GT(centre(s).g, 240) << "a move";
+    EXPECT_TRUE(isSky(pixel(s, int(before.center().x), int(before.center().y))));
+    label.setActive(false);
+    EXPECT_EQ(whiteInkIn(shot(), labelRect), 0) << "a hidden object";
+    label.setActive(true);
+    EXPECT_EQ(whiteInkIn(shot(), labelRect), whiteInkIn(shot(), labelRect)) << "shown again, kept as drawn";
+
+    // A half see-through blue panel over the red sky reads as half of each, as drawn straight onto it.
+    image.color = Vec4(0, 0, 1, 0.5f);
+    s = shot();
+    const Rgb sky = pixel(s, 4, 4), c = centre(s);
+    EXPECT_NEAR(c.r, sky.r / 2, 3);
+    EXPECT_NEAR(c.g, sky.g / 2, 3);
+    EXPECT_NEAR(c.b, (sky.b + 255) / 2, 3);
+}
+
 // A picture read from a file lets its pixels go once uploaded and is read again for a second upload; one
 // made in memory keeps them; a file that no longer holds the same picture gives no texture.
 TEST_F(RenderSmoke, PicturesFromFilesGiveUpTheirPixelsOnceUploadedAndAreReadAgainWhenWanted) {
