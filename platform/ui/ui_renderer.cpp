@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "platform/render/fonts.h"
@@ -332,26 +333,15 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    next_.bytes.clear();
+    next_.nodes.clear();
 
     // Tint and greying flow down the tree: a pressed button darkens with its label, a disabled one greys.
     std::vector<Vec4> tint(nodes.size(), Vec4(1));
     std::vector<float> grey(nodes.size(), 0);
     const UiText* caretText = focus ? focus->textComponent.get() : nullptr;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const auto& n = nodes[i];
-        if (n.parent >= 0) {
-            tint[i] = tint[n.parent];
-            grey[i] = grey[n.parent];
-        }
-        if (n.button) {
-            if (!n.button->interactable) {
-                tint[i] *= n.button->disabledTint;
-                grey[i] = std::max(grey[i], 0.7f);
-            } else if (n.button->pressed()) {
-                tint[i] *= n.button->pressedTint;
-            }
-        }
-        if (n.rect.width <= 0 || n.rect.height <= 0) continue;
+    auto drawNode = [&](const UiLayout::Node& n, size_t i) {
+        if (n.rect.width <= 0 || n.rect.height <= 0) return;
         bool clipped = n.clip.width < screen.x || n.clip.height < screen.y || n.clip.x > 0 || n.clip.y > 0;
         if (clipped) dl->PushClipRect(iv(n.clip.min()), iv(n.clip.max()), true);
         if (n.image) drawImage(dl, n, tint[i], grey[i]);
@@ -366,15 +356,42 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
             }
         }
         if (clipped) dl->PopClipRect();
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto& n = nodes[i];
+        if (n.parent >= 0) {
+            tint[i] = tint[n.parent];
+            grey[i] = grey[n.parent];
+        }
+        if (n.button) {
+            if (!n.button->interactable) {
+                tint[i] *= n.button->disabledTint;
+                grey[i] = std::max(grey[i], 0.7f);
+            } else if (n.button->pressed()) {
+                tint[i] *= n.button->pressedTint;
+            }
+        }
+        const int firstVtx = dl->VtxBuffer.Size, firstIdx = dl->IdxBuffer.Size, firstCmd = dl->CmdBuffer.Size;
+        const unsigned base = dl->_VtxCurrentIdx;
+        drawNode(n, i);
+        noteNode(n, *dl, firstVtx, firstIdx, firstCmd, base);
     }
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     const int w = int(screen.x), h = int(screen.y);
+    next_.w = w;
+    next_.h = h;
+    next_.atlasUploads = atlasUploads_;
+    next_.textureUploads = textures_.uploads();
+    next_.valid = true;
     if (data->TotalVtxCount == 0) {
-        drawn_.clear(); // nothing to lay over the scene; the next UI is drawn afresh
+        drawn_.valid = false; // nothing to lay over the scene; the next UI is drawn afresh
     } else if (layerFits(w, h)) {
-        if (describeChanged(*data, w, h)) drawLayer(data, w, h);
+        ImVec4 damage;
+        const Change change = compare(w, h, damage);
+        if (change != Change::None) drawLayer(data, w, h, change, damage);
+        std::swap(drawn_, next_);
         composite(w, h);
     } else {
         ImGui_ImplOpenGL3_RenderDrawData(data);
@@ -425,52 +442,94 @@ void UiRenderer::dropLayer() {
     if (layerTexture_) glDeleteTextures(1, &layerTexture_);
     layerFbo_ = layerTexture_ = 0;
     layerW_ = layerH_ = 0;
-    drawn_.clear();
+    drawn_.valid = false;
 }
 
-// Writes down what this frame's UI is drawn from and says whether it differs from what the layer holds.
-// The vertices carry every position, colour and glyph; the commands every clip rectangle and texture;
-// the counters the textures' contents.
-bool UiRenderer::describeChanged(const ImDrawData& data, int w, int h) {
-    next_.clear();
-    append(next_, w);
-    append(next_, h);
-    append(next_, atlasUploads_);
-    append(next_, textures_.uploads());
-    for (int i = 0; i < data.CmdListsCount; ++i) {
-        const ImDrawList& list = *data.CmdLists[i];
-        append(next_, list.CmdBuffer.Size);
-        for (const ImDrawCmd& c : list.CmdBuffer) {
-            append(next_, c.ClipRect);
-            append(next_, c.TextureId);
-            append(next_, c.VtxOffset);
-            append(next_, c.IdxOffset);
-            append(next_, c.ElemCount);
-            append(next_, reinterpret_cast<const void*>(c.UserCallback));
-        }
-        const auto* v = reinterpret_cast<const unsigned char*>(list.VtxBuffer.Data);
-        next_.insert(next_.end(), v, v + std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
-        const auto* x = reinterpret_cast<const unsigned char*>(list.IdxBuffer.Data);
-        next_.insert(next_.end(), x, x + std::size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+// Writes down one object's share of this frame's draw list: its vertices (every position, colour and
+// glyph), its indices counted from its first vertex, and the clip rectangle and texture of every command
+// it drew into. Together with the window size and the textures' upload counts, that is all its pixels
+// depend on.
+void UiRenderer::noteNode(const UiLayout::Node& n, const ImDrawList& dl, int firstVtx, int firstIdx, int firstCmd,
+                          unsigned base) {
+    std::vector<unsigned char>& out = next_.bytes;
+    NodeShare share{n.object, out.size(), 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
+    for (int c = std::max(0, firstCmd - 1); c < dl.CmdBuffer.Size; ++c) {
+        append(out, dl.CmdBuffer[c].ClipRect);
+        append(out, dl.CmdBuffer[c].TextureId);
     }
-    if (next_ == drawn_) return false;
-    drawn_.swap(next_);
-    return true;
+    const ImDrawVert* v = dl.VtxBuffer.Data;
+    for (int k = firstVtx; k < dl.VtxBuffer.Size; ++k) {
+        share.bounds.x = std::min(share.bounds.x, v[k].pos.x);
+        share.bounds.y = std::min(share.bounds.y, v[k].pos.y);
+        share.bounds.z = std::max(share.bounds.z, v[k].pos.x);
+        share.bounds.w = std::max(share.bounds.w, v[k].pos.y);
+    }
+    const auto* vb = reinterpret_cast<const unsigned char*>(v + firstVtx);
+    out.insert(out.end(), vb, vb + std::size_t(dl.VtxBuffer.Size - firstVtx) * sizeof(ImDrawVert));
+    for (int k = firstIdx; k < dl.IdxBuffer.Size; ++k) append(out, ImDrawIdx(dl.IdxBuffer[k] - base));
+    share.length = out.size() - share.offset;
+    next_.nodes.push_back(share);
 }
 
-void UiRenderer::drawLayer(ImDrawData* data, int w, int h) {
-    GLint prevFbo = 0, prevScissor = 0;
+UiRenderer::Change UiRenderer::compare(int w, int h, ImVec4& damage) const {
+    const Description& a = drawn_;
+    const Description& b = next_;
+    if (!a.valid || a.w != w || a.h != h || a.atlasUploads != b.atlasUploads || a.textureUploads != b.textureUploads ||
+        a.nodes.size() != b.nodes.size())
+        return Change::All;
+    damage = ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    auto grow = [&](const ImVec4& r) {
+        damage =
+            ImVec4(std::min(damage.x, r.x), std::min(damage.y, r.y), std::max(damage.z, r.z), std::max(damage.w, r.w));
+    };
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const NodeShare &was = a.nodes[i], &is = b.nodes[i];
+        // Shown, hidden or reordered: what lies over what may differ anywhere.
+        if (was.object != is.object) return Change::All;
+        if (was.length == is.length &&
+            std::memcmp(a.bytes.data() + was.offset, b.bytes.data() + is.offset, was.length) == 0)
+            continue;
+        grow(was.bounds);
+        grow(is.bounds);
+    }
+    if (damage.x > damage.z || damage.y > damage.w) return Change::None;
+    // Whole pixels, with one to spare for a triangle's edge.
+    damage = ImVec4(std::max(0.0f, std::floor(damage.x) - 1), std::max(0.0f, std::floor(damage.y) - 1),
+                    std::min(float(w), std::ceil(damage.z) + 1), std::min(float(h), std::ceil(damage.w) + 1));
+    if (damage.x >= damage.z || damage.y >= damage.w) return Change::None;
+    return Change::Part;
+}
+
+void UiRenderer::drawLayer(ImDrawData* data, int w, int h, Change change, ImVec4 damage) {
+    GLint prevFbo = 0, prevScissor = 0, prevBox[4];
     GLfloat prevClear[4];
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, prevClear);
+    glGetIntegerv(GL_SCISSOR_BOX, prevBox);
     prevScissor = glIsEnabled(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 0);
+    if (change == Change::Part) {
+        // Only the changed rectangle is cleared and drawn again: every command is clipped to it, and a
+        // pixel inside gets exactly what a whole redraw would give it.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(damage.x), h - int(damage.w), int(damage.z - damage.x), int(damage.w - damage.y));
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) {
+                ImVec4& r = c.ClipRect;
+                r = ImVec4(std::max(r.x, damage.x), std::max(r.y, damage.y), std::min(r.z, damage.z),
+                           std::min(r.w, damage.w));
+            }
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        ++layerFullDraws_;
+    }
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(prevClear[0], prevClear[1], prevClear[2], prevClear[3]);
+    glScissor(prevBox[0], prevBox[1], prevBox[2], prevBox[3]);
     if (prevScissor) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
     // The backend blends alpha as coverage over coverage: the layer ends up holding premultiplied colour
     // and the UI's coverage, which laid over the frame gives what drawing it straight there would.
     ImGui_ImplOpenGL3_RenderDrawData(data);
@@ -480,7 +539,8 @@ void UiRenderer::drawLayer(ImDrawData* data, int w, int h) {
 
 void UiRenderer::composite(int w, int h) {
     GLint prevProgram = 0, prevVao = 0, prevTexture = 0, prevActive = 0, prevViewport[4];
-    GLint srcRgb = 0, dstRgb = 0, srcA = 0, dstA = 0, eqRgb = 0, eqA = 0;
+    GLint srcRgb = 0, dstRgb = 0, srcA = 0, dstA = 0, eqRgb = 0, eqA = 0, prevBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, prevBox);
     glGetIntegerv(GL_CURRENT_PROGRAM, &prevProgram);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &prevActive);
@@ -505,9 +565,40 @@ void UiRenderer::composite(int w, int h) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Only the rows the UI covers, each run of them as wide as what lies in it: the rest of the layer is
+    // empty, and laying it over would cost every pixel of the window.
+    constexpr int kBand = 32;
+    const int bands = (h + kBand - 1) / kBand;
+    bandLo_.assign(std::size_t(bands), FLT_MAX);
+    bandHi_.assign(std::size_t(bands), -FLT_MAX);
+    for (const NodeShare& n : drawn_.nodes) {
+        if (n.bounds.x > n.bounds.z) continue;
+        const int b0 = std::clamp(int(n.bounds.y) / kBand, 0, bands - 1);
+        const int b1 = std::clamp(int(n.bounds.w) / kBand, 0, bands - 1);
+        for (int b = b0; b <= b1; ++b) {
+            bandLo_[b] = std::min(bandLo_[b], n.bounds.x);
+            bandHi_[b] = std::max(bandHi_[b], n.bounds.z);
+        }
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (int b = 0; b < bands;) {
+        if (bandLo_[b] > bandHi_[b]) {
+            ++b;
+            continue;
+        }
+        float lo = bandLo_[b], hi = bandHi_[b];
+        int e = b + 1;
+        for (; e < bands && bandLo_[e] <= bandHi_[e]; ++e) {
+            lo = std::min(lo, bandLo_[e]);
+            hi = std::max(hi, bandHi_[e]);
+        }
+        const int x0 = std::max(0, int(std::floor(lo)) - 1), x1 = std::min(w, int(std::ceil(hi)) + 1);
+        const int y0 = b * kBand, y1 = std::min(h, e * kBand);
+        glScissor(x0, h - y1, x1 - x0, y1 - y0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        b = e;
+    }
 
     glUseProgram(GLuint(prevProgram));
     glBindVertexArray(GLuint(prevVao));
@@ -516,10 +607,11 @@ void UiRenderer::composite(int w, int h) {
     glViewport(prevViewport[0], prevViewport[1], prevViewport[2], prevViewport[3]);
     glBlendEquationSeparate(GLenum(eqRgb), GLenum(eqA));
     glBlendFuncSeparate(GLenum(srcRgb), GLenum(dstRgb), GLenum(srcA), GLenum(dstA));
+    glScissor(prevBox[0], prevBox[1], prevBox[2], prevBox[3]);
     if (!blend) glDisable(GL_BLEND);
     if (depth) glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (!scissor) glDisable(GL_SCISSOR_TEST);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {

@@ -285,6 +285,7 @@ void UiSystem::setFocus(UiInputField* field) {
 // --- Drawing
 
 long UiSystem::layerDraws() const noexcept { return renderer_ ? renderer_->layerDraws() : 0; }
+long UiSystem::layerFullDraws() const noexcept { return renderer_ ? renderer_->layerFullDraws() : 0; }
 
 void UiSystem::endFrame() {
     if (!window_ || !renderer_) return;

@@ -69,6 +69,8 @@ public:
     // Frames in which the UI's layer was drawn since the window was attached; in the others the layer kept
     // from before was laid over the 3D frame (see ui_renderer.h).
     [[nodiscard]] long layerDraws() const noexcept;
+    // Of those, the frames in which it was drawn whole rather than only where something changed.
+    [[nodiscard]] long layerFullDraws() const noexcept;
 
     // Screen size for layout queries (window or setScreenSize).
     [[nodiscard]] Vec2 screenSize() const;

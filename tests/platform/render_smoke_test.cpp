@@ -288,6 +288,52 @@ TEST_F(RenderSmoke, TheUiLayerShowsEveryChangeInTheFrameItIsMade) {
     EXPECT_NEAR(c.b, (sky.b + 255) / 2, 3);
 }
 
+// A change is drawn again only inside the rectangle around it; what lies under and over it there comes out
+// exactly as a layer drawn afresh would show it, and so does everything outside.
+TEST_F(RenderSmoke, AChangeDrawnInPartReadsAsTheWholeUiDrawnAfresh) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    auto panel = [&](const char* name, Vec2 at, Vec2 size, Vec4 colour) -> RectTransform& {
+        Object& o = world.create(name, canvas);
+        auto& rt = o.addComponent<RectTransform>().place(at, size);
+        auto& img = o.addComponent<UiImage>();
+        img.color = colour;
+        img.cornerRadius = 40;
+        img.shadow = true;
+        return rt;
+    };
+    panel("under", {0, 0}, {800, 500}, {1, 1, 1, 0.6f});
+    Object& label = world.create("label", canvas);
+    label.addComponent<RectTransform>().place({0, 0}, {900, 300});
+    UiText& text = label.addComponent<UiText>();
+    text.fontSize = 110;
+    text.color = Vec4(1, 0.9f, 0.2f, 1);
+    text.outline = true;
+    text.text = "1250";
+    RectTransform& over = panel("over", {-300, 100}, {200, 200}, {0, 0.4f, 1, 0.7f});
+    panel("far", {0, -700}, {600, 200}, {0, 1, 0, 1});
+    frames(3);
+    const long full = ui->layerFullDraws(), draws = ui->layerDraws();
+
+    text.text = "1251";
+    over.anchoredPosition += Vec2(60, -30);
+    frames(1);
+    EXPECT_EQ(ui->layerDraws(), draws + 1);
+    EXPECT_EQ(ui->layerFullDraws(), full) << "a text and a move draw the layer in part";
+    const Image part = renderer->readPixels();
+
+    ui->attach(nullptr); // a new renderer draws its layer whole
+    ui->attach(window.get());
+    frames(1);
+    const Image whole = renderer->readPixels();
+    ASSERT_EQ(part.rgba.size(), whole.rgba.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < part.rgba.size(); ++k) differ += part.rgba[k] != whole.rgba[k];
+    EXPECT_EQ(differ, 0);
+}
+
 // A picture read from a file lets its pixels go once uploaded and is read again for a second upload; one
 // made in memory keeps them; a file that no longer holds the same picture gives no texture.
 TEST_F(RenderSmoke, PicturesFromFilesGiveUpTheirPixelsOnceUploadedAndAreReadAgainWhenWanted) {
