@@ -34,8 +34,9 @@ double processCpuMs() {
 // `scale`: the share of the window the 3D scene is drawn at (the UI stays at full size).
 // `tickingCoins`: the coin counter shows another number every frame, so the UI's layer is drawn every
 // frame (as in a race whose timer or counters move each frame); otherwise the UI holds still.
+// `uiOnly`: the UI over an empty scene, what the UI alone costs; `layer` off draws it straight onto the frame.
 void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false,
-             float scale = 1, bool tickingCoins = false) {
+             float scale = 1, bool tickingCoins = false, bool uiOnly = false, bool layer = true) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
@@ -58,10 +59,11 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         opts.planks = 3000;
         opts.characters = 8;
         auto& ui = world.engine.subsystem<pw::UiSystem>(); // after the renderer: drawn on top
+        ui.setLayer(layer);
         ui.attach(window.get());
         pw::UiText* coins = nullptr;
         if (!empty) {
-            pw::test::buildRenderScene(world.engine, opts);
+            if (!uiOnly) pw::test::buildRenderScene(world.engine, opts);
             pw::Object& demo = pw::buildUiDemo(world.engine);
             coins = demo.transform().find("Coins/Text")->object().getComponent<pw::UiText>();
         }
@@ -113,6 +115,20 @@ void BM_RaceFrameWithUi_1280x720(benchmark::State& s) {
 void BM_RaceFrameWithUi_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true); }
 // The same with a label that changes every frame: the layer is drawn each frame, its worst case.
 void BM_RaceFrameWithUi_1080x1920_TickingLabel(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, true); }
+// The UI alone over an empty frame, straight onto it as before the layer and through the layer, still and
+// with a label changing every frame: what the layer saves and what a change costs.
+void BM_UiOnly_1080x1920_Direct(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, false, true, false); }
+void BM_UiOnly_1080x1920_Layer(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, false, true, true); }
+void BM_UiOnly_1080x1920_TickingLabel_Direct(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, true, true, false);
+}
+void BM_UiOnly_1080x1920_TickingLabel_Layer(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, true, true, true);
+}
+// The race frame with the UI drawn straight onto it, as before the layer.
+void BM_RaceFrameWithUi_1080x1920_Direct(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, false, false, false);
+}
 // The floor at the portrait size, for the ratio of the race frame to it.
 void BM_RenderFrame_1080x1920_EmptyScene(benchmark::State& s) { frameAt(s, 1080, 1920, 0, true); }
 // The race frame as a software rasterizer that cannot keep up draws it: the 3D scene at 70 % and 50 %.
@@ -121,6 +137,11 @@ void BM_RaceFrameWithUi_1080x1920_Scale50(benchmark::State& s) { frameAt(s, 1080
 BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_TickingLabel)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_Layer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_TickingLabel_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_TickingLabel_Layer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale70)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale50)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1080x1920_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -406,7 +406,7 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
 // --- The layer
 
 bool UiRenderer::layerFits(int w, int h) {
-    if (layerBroken_ || w <= 0 || h <= 0) return false;
+    if (layerBroken_ || !layerWanted_ || w <= 0 || h <= 0) return false;
     if (layerFbo_ && w == layerW_ && h == layerH_) return true;
     dropLayer();
     if (!compositeProgram_) {

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] long layerDraws() const noexcept { return layerDraws_; }
     // Of those, the times it was drawn whole.
     [[nodiscard]] long layerFullDraws() const noexcept { return layerFullDraws_; }
+    // Off: the UI is drawn straight onto the frame, all of it every frame (the benchmarks weigh the two).
+    void setLayer(bool on) noexcept { layerWanted_ = on; }
 
 private:
     bool init();
@@ -93,6 +95,7 @@ private:
     unsigned layerFbo_ = 0, layerTexture_ = 0, compositeProgram_ = 0, compositeVao_ = 0;
     int layerW_ = 0, layerH_ = 0;
     bool layerBroken_ = false; // no framebuffer for it here: the UI is drawn straight to the window
+    bool layerWanted_ = true;
     // One object's share of the draw list: where its bytes are in the description, and its bounds.
     struct NodeShare {
         const Object* object;

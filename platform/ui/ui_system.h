@@ -71,6 +71,9 @@ public:
     [[nodiscard]] long layerDraws() const noexcept;
     // Of those, the frames in which it was drawn whole rather than only where something changed.
     [[nodiscard]] long layerFullDraws() const noexcept;
+    // Off: the UI is drawn straight onto the frame, in full every frame, as before it had a layer (for the
+    // benchmarks that weigh the two in one run). On by default; holds across attach().
+    void setLayer(bool on);
 
     // Screen size for layout queries (window or setScreenSize).
     [[nodiscard]] Vec2 screenSize() const;
@@ -109,6 +112,7 @@ private:
     float wheel_ = 0;                  // mouse wheel notches since the last frame, up positive
     std::shared_ptr<UiSystem*> alive_; // the window's listener checks this before touching us
     int lastDrawCommands_ = 0;
+    bool layer_ = true;
 };
 
 } // namespace pw
