@@ -78,11 +78,11 @@ Vec4 greyed(Vec4 c, float amount) {
 ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 
 // Lays the layer over the frame pixel for pixel: it holds colours already multiplied by their coverage.
+// Its vertices are the corners of the tiles to lay over, in window pixels with y up.
 constexpr const char* kCompositeVertex = R"(#version 330 core
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-})";
+layout(location = 0) in vec2 pixel;
+uniform vec2 screen;
+void main() { gl_Position = vec4(pixel / screen * 2.0 - 1.0, 0.0, 1.0); })";
 constexpr const char* kCompositeFragment = R"(#version 330 core
 uniform sampler2D layer;
 out vec4 color;
@@ -136,6 +136,7 @@ UiRenderer::~UiRenderer() {
         dropLayer();
         if (compositeProgram_) glDeleteProgram(compositeProgram_);
         if (compositeVao_) glDeleteVertexArrays(1, &compositeVao_);
+        if (compositeVbo_) glDeleteBuffers(1, &compositeVbo_);
         textures_.clear();
         if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
         if (ready_) ImGui_ImplOpenGL3_Shutdown();
@@ -411,7 +412,17 @@ bool UiRenderer::layerFits(int w, int h) {
     dropLayer();
     if (!compositeProgram_) {
         compositeProgram_ = compileProgram();
+        GLint prevVao = 0, prevBuffer = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &prevBuffer);
         glGenVertexArrays(1, &compositeVao_);
+        glGenBuffers(1, &compositeVbo_);
+        glBindVertexArray(compositeVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(GLuint(prevVao));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(prevBuffer));
     }
     GLint prevFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
@@ -566,39 +577,43 @@ void UiRenderer::composite(int w, int h) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, w, h);
-    // Only the rows the UI covers, each run of them as wide as what lies in it: the rest of the layer is
-    // empty, and laying it over would cost every pixel of the window.
-    constexpr int kBand = 32;
-    const int bands = (h + kBand - 1) / kBand;
-    bandLo_.assign(std::size_t(bands), FLT_MAX);
-    bandHi_.assign(std::size_t(bands), -FLT_MAX);
+    // Only the tiles the UI covers, each row's runs of them as one rectangle: the rest of the layer is
+    // empty, and laying it over would cost every pixel of the window. The rectangles never overlap, so
+    // every pixel is laid over once.
+    constexpr int kTile = 64;
+    const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+    tiles_.assign(std::size_t(cols) * std::size_t(rows), 0);
     for (const NodeShare& n : drawn_.nodes) {
         if (n.bounds.x > n.bounds.z) continue;
-        const int b0 = std::clamp(int(n.bounds.y) / kBand, 0, bands - 1);
-        const int b1 = std::clamp(int(n.bounds.w) / kBand, 0, bands - 1);
-        for (int b = b0; b <= b1; ++b) {
-            bandLo_[b] = std::min(bandLo_[b], n.bounds.x);
-            bandHi_[b] = std::max(bandHi_[b], n.bounds.z);
-        }
+        const int c0 = std::clamp(int(n.bounds.x - 1) / kTile, 0, cols - 1);
+        const int c1 = std::clamp(int(n.bounds.z + 1) / kTile, 0, cols - 1);
+        const int r0 = std::clamp(int(n.bounds.y - 1) / kTile, 0, rows - 1);
+        const int r1 = std::clamp(int(n.bounds.w + 1) / kTile, 0, rows - 1);
+        for (int r = r0; r <= r1; ++r)
+            std::fill(tiles_.begin() + r * cols + c0, tiles_.begin() + r * cols + c1 + 1, char(1));
     }
-    glEnable(GL_SCISSOR_TEST);
-    for (int b = 0; b < bands;) {
-        if (bandLo_[b] > bandHi_[b]) {
-            ++b;
-            continue;
+    quads_.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols;) {
+            if (!tiles_[std::size_t(r * cols + c)]) {
+                ++c;
+                continue;
+            }
+            int e = c + 1;
+            while (e < cols && tiles_[std::size_t(r * cols + e)]) ++e;
+            const float x0 = float(c * kTile), x1 = float(std::min(w, e * kTile));
+            const float y0 = float(h - std::min(h, (r + 1) * kTile)), y1 = float(h - r * kTile);
+            quads_.insert(quads_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            c = e;
         }
-        float lo = bandLo_[b], hi = bandHi_[b];
-        int e = b + 1;
-        for (; e < bands && bandLo_[e] <= bandHi_[e]; ++e) {
-            lo = std::min(lo, bandLo_[e]);
-            hi = std::max(hi, bandHi_[e]);
-        }
-        const int x0 = std::max(0, int(std::floor(lo)) - 1), x1 = std::min(w, int(std::ceil(hi)) + 1);
-        const int y0 = b * kBand, y1 = std::min(h, e * kBand);
-        glScissor(x0, h - y1, x1 - x0, y1 - y0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        b = e;
-    }
+    GLint prevBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &prevBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(float)), quads_.data(), GL_STREAM_DRAW);
+    glUniform2f(glGetUniformLocation(compositeProgram_, "screen"), float(w), float(h));
+    glDisable(GL_SCISSOR_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads_.size() / 2));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(prevBuffer));
 
     glUseProgram(GLuint(prevProgram));
     glBindVertexArray(GLuint(prevVao));
@@ -611,7 +626,7 @@ void UiRenderer::composite(int w, int h) {
     if (!blend) glDisable(GL_BLEND);
     if (depth) glEnable(GL_DEPTH_TEST);
     if (cull) glEnable(GL_CULL_FACE);
-    if (!scissor) glDisable(GL_SCISSOR_TEST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {

@@ -111,7 +111,9 @@ private:
     };
     Description drawn_, next_;
     long layerDraws_ = 0, layerFullDraws_ = 0;
-    std::vector<float> bandLo_, bandHi_; // the x extent of the UI in each band of rows, for the composite
+    unsigned compositeVbo_ = 0;
+    std::vector<char> tiles_;  // the tiles of the window the UI covers, row by row from the top
+    std::vector<float> quads_; // the rectangles laid over, two triangles each
 };
 
 } // namespace pw
