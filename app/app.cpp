@@ -165,7 +165,7 @@ int runHeadless(const Options& opts, RaceLog& raceLog, RunStats& stats) {
         recorder.beforeFrame();
         engine.step(kFixedFrame);
         recorder.afterFrame(kFixedFrame);
-        stats.frameDone(t0, lobbyTakesInput());
+        stats.frameDone(t0, lobbyTakesInput(), raceOnScreen());
         return !engine.quitRequested(); // the engine gives up when the game cannot settle after a fault
     };
     if (opts.autoplay && opts.races > 0) {
@@ -221,6 +221,8 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
 int runWindowed(const Options& opts, RaceLog& raceLog, RunStats& stats) {
     std::string error;
     pw::WindowOptions wo;
+    wo.width = opts.windowW;
+    wo.height = opts.windowH;
     if (!opts.screenshot.empty()) {
         wo.vsync = false;
         wo.fixedMode = true;
@@ -318,11 +320,11 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
                 rc = 1;
             }
             windowPtr->present();
-            stats.frameDone(frameStart, lobbyTakesInput());
+            stats.frameDone(frameStart, lobbyTakesInput(), raceOnScreen());
             return false;
         }
         windowPtr->present();
-        stats.frameDone(frameStart, lobbyTakesInput());
+        stats.frameDone(frameStart, lobbyTakesInput(), raceOnScreen());
         return true;
     };
     if (!lock) {
@@ -344,6 +346,7 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
         engine.scenes().loadNow(content::kFirstScene);
         while (oneFrame(shooting)) {}
     }
+    stats.setScale(renderer.hasGl() ? renderer.resolutionScale() : -1);
     hideShowPanel::watchAgain = nullptr;
     if (watchAsked) *watch = std::move(lastRace);
     windowPtr->setPauseListener([](bool) {});

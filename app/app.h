@@ -28,6 +28,7 @@ struct Options {
     int jobs = 0;               // --jobs N: races played at once by the balance report; 0, one per core
     std::string outDir;         // --out DIR: where the balance report goes; empty, the current folder
     std::string replay;         // --replay FILE: play a replay instead of the game
+    int windowW = 0, windowH = 0; // --window WxH; 0: a portrait window that fits the display
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

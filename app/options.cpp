@@ -11,6 +11,14 @@ template <class T> bool parseNumber(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+// "WxH" in pixels, each side from 64 (below that no screen of the game can be laid out) to 16384.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w >= 64 && h >= 64 && w <= 16384 &&
+           h <= 16384;
+}
 } // namespace
 
 void printUsage(std::ostream& out) {
@@ -25,6 +33,7 @@ void printUsage(std::ostream& out) {
            "  --seed S               seed the random source\n"
            "  --profile DIR          keep the saved profile in DIR\n"
            "  --screenshot FILE      render, write a PNG after --frames N frames, exit\n"
+           "  --window WxH           open the window W by H pixels (64 to 16384 each), any shape\n"
            "  --check-levels [DIR]   check the level files and exit\n"
            "  --race-log FILE        with --autoplay: append one JSON line per race to FILE\n"
            "  --skill K              with --autoplay or --balance: idle (never steers), novice (plays\n"
@@ -40,6 +49,8 @@ void printUsage(std::ostream& out) {
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
            "                         the lobby taking input, frame-time percentiles, peak memory)\n"
+           "                         scale R race-p50-ms D race-p95-ms E (the 3D scale at exit,\n"
+           "                         the frame-time percentiles of race frames only)\n"
            "environment:\n"
            "  PLANKWAY_ASSETS        another data folder\n"
            "  PLANKWAY_LOCATION_URL  a web service (http or https) answering {\"country\": \"<name>\"} for the\n"
@@ -90,6 +101,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--screenshot needs a file name");
             o.screenshot = *v;
+        } else if (a == "--window") {
+            const std::string* v = value();
+            if (!v || !parseSize(*v, o.windowW, o.windowH))
+                return fail("--window needs a size WxH in pixels, 64 to 16384 each, such as 1080x1920 (got " +
+                            (v ? "\"" + *v + "\"" : std::string("nothing")) + ")");
         } else if (a == "--race-log") {
             const std::string* v = value();
             if (!v || v->empty()) return fail("--race-log needs a file name");

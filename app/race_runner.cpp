@@ -130,6 +130,8 @@ bool loadingDone() {
 
 bool lobbyTakesInput() { return shownPanel() == 0 && GameManager::Instance && loadingDone() && PlayerScript::Instance; }
 
+bool raceOnScreen() { return shownPanel() == 1 && GameManager::Instance; }
+
 int RaceResult::opponentsWith(OpponentResult::Outcome o) const {
     int n = 0;
     for (const OpponentResult& r : opponents) n += r.outcome == o;

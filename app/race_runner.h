@@ -15,6 +15,8 @@ namespace plankway {
 
 // The lobby is up and takes input: its panel shown, a level built, and no loading bar or advert over it.
 bool lobbyTakesInput();
+// A race is on screen: its panel shown, from the countdown until the result or the lose panel.
+bool raceOnScreen();
 
 // One opponent as the race left it, in slot order.
 struct OpponentResult {

@@ -36,40 +36,49 @@ double valueOf(std::size_t bucket, double longestMs) {
 }
 } // namespace
 
-RunStats::RunStats() : buckets_(kBuckets, 0) {}
+RunStats::RunStats() = default;
+
+RunStats::Histogram::Histogram() : buckets(kBuckets, 0) {}
 
 RunStats::Clock::time_point RunStats::processStart() { return kLoaded; }
 
-void RunStats::frameDone(Clock::time_point frameStart, bool lobbyTakesInput) {
-    countFrame(msSince(frameStart));
+void RunStats::frameDone(Clock::time_point frameStart, bool lobbyTakesInput, bool inRace) {
+    countFrame(msSince(frameStart), inRace);
     if (startupMs_ < 0) startupMs_ = msSince(kLoaded);
     if (lobbyMs_ < 0 && lobbyTakesInput) lobbyMs_ = msSince(kLoaded);
 }
 
-void RunStats::countFrame(double ms) noexcept {
-    if (std::isnan(ms)) return;
-    ++buckets_[bucketOf(ms)];
-    ++frames_;
-    longestMs_ = std::max(longestMs_, ms);
+void RunStats::countFrame(double ms, bool inRace) noexcept {
+    all_.count(ms);
+    if (inRace) race_.count(ms);
 }
 
-double RunStats::frameMsQuantile(double q) const noexcept {
-    if (frames_ == 0) return -1;
-    const auto rank = static_cast<long>(q * static_cast<double>(frames_ - 1) + 0.5);
+void RunStats::Histogram::count(double ms) noexcept {
+    if (std::isnan(ms)) return;
+    ++buckets[bucketOf(ms)];
+    ++frames;
+    longestMs = std::max(longestMs, ms);
+}
+
+double RunStats::Histogram::quantile(double q) const noexcept {
+    if (frames == 0) return -1;
+    const auto rank = static_cast<long>(q * static_cast<double>(frames - 1) + 0.5);
     std::uint64_t seen = 0;
-    for (std::size_t b = 0; b < buckets_.size(); ++b) {
-        seen += buckets_[b];
-        if (seen > static_cast<std::uint64_t>(rank)) return valueOf(b, longestMs_);
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        seen += buckets[b];
+        if (seen > static_cast<std::uint64_t>(rank)) return valueOf(b, longestMs);
     }
-    return valueOf(buckets_.size() - 1, longestMs_);
+    return valueOf(buckets.size() - 1, longestMs);
 }
 
 void RunStats::print(std::ostream& out) const {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "stats startup-ms %.0f lobby-ms %.0f frames %ld p50-ms %.2f p95-ms %.2f p99-ms %.2f rss-mb %.0f\n",
-                  startupMs_, lobbyMs_, frames_, frameMsQuantile(0.50), frameMsQuantile(0.95), frameMsQuantile(0.99),
-                  peakResidentMb());
+                  "stats startup-ms %.0f lobby-ms %.0f frames %ld p50-ms %.2f p95-ms %.2f p99-ms %.2f rss-mb %.0f "
+                  "scale %.2f race-p50-ms %.2f race-p95-ms %.2f\n",
+                  startupMs_, lobbyMs_, all_.frames, frameMsQuantile(0.50), frameMsQuantile(0.95),
+                  frameMsQuantile(0.99), peakResidentMb(), scale_, raceFrameMsQuantile(0.50),
+                  raceFrameMsQuantile(0.95));
     out << line << std::flush;
 }
 

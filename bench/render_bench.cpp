@@ -32,8 +32,11 @@ double processCpuMs() {
 // `asTheGameOpensIt`: the window's own choice of multisampling (none on a software rasterizer) instead of
 // forcing what was asked for.
 // `scale`: the share of the window the 3D scene is drawn at (the UI stays at full size).
+// `tickingCoins`: the coin counter shows another number every frame, so the UI's layer is drawn every
+// frame (as in a race whose timer or counters move each frame); otherwise the UI holds still.
+// `uiOnly`: the UI over an empty scene, what the UI alone costs; `layer` off draws it straight onto the frame.
 void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false,
-             float scale = 1) {
+             float scale = 1, bool tickingCoins = false, bool uiOnly = false, bool layer = true) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
@@ -56,20 +59,26 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         opts.planks = 3000;
         opts.characters = 8;
         auto& ui = world.engine.subsystem<pw::UiSystem>(); // after the renderer: drawn on top
+        ui.setLayer(layer);
         ui.attach(window.get());
+        pw::UiText* coins = nullptr;
         if (!empty) {
-            pw::test::buildRenderScene(world.engine, opts);
-            pw::buildUiDemo(world.engine);
+            if (!uiOnly) pw::test::buildRenderScene(world.engine, opts);
+            pw::Object& demo = pw::buildUiDemo(world.engine);
+            coins = demo.transform().find("Coins/Text")->object().getComponent<pw::UiText>();
         }
+        int tick = 0;
         for (int i = 0; i < 10; ++i) {
             window->pollEvents();
             world.step();
             window->present();
         }
         const double cpu0 = processCpuMs();
+        const long layerDraws0 = ui.layerDraws();
         std::vector<double> frameMs;
         frameMs.reserve(4096);
         for (auto _ : state) {
+            if (tickingCoins && coins) coins->text = std::to_string(1250 + tick++);
             auto t0 = std::chrono::steady_clock::now();
             window->pollEvents();
             world.step();
@@ -83,6 +92,8 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         state.counters["scale"] = renderer.resolutionScale();
         state.counters["draw_calls"] = renderer.drawCalls();
         state.counters["ui_draw_calls"] = ui.lastDrawCommands();
+        state.counters["ui_layer_draws_per_frame"] =
+            double(ui.layerDraws() - layerDraws0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
         ui.attach(nullptr); // GL goes while the window's context still exists
@@ -102,6 +113,22 @@ void BM_RaceFrameWithUi_1280x720(benchmark::State& s) {
     s.SetLabel("goal: median under 16.7 ms at 1280x720, under 100 draw calls");
 }
 void BM_RaceFrameWithUi_1080x1920(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true); }
+// The same with a label that changes every frame: the layer is drawn each frame, its worst case.
+void BM_RaceFrameWithUi_1080x1920_TickingLabel(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, true); }
+// The UI alone over an empty frame, straight onto it as before the layer and through the layer, still and
+// with a label changing every frame: what the layer saves and what a change costs.
+void BM_UiOnly_1080x1920_Direct(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, false, true, false); }
+void BM_UiOnly_1080x1920_Layer(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 1, false, true, true); }
+void BM_UiOnly_1080x1920_TickingLabel_Direct(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, true, true, false);
+}
+void BM_UiOnly_1080x1920_TickingLabel_Layer(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, true, true, true);
+}
+// The race frame with the UI drawn straight onto it, as before the layer.
+void BM_RaceFrameWithUi_1080x1920_Direct(benchmark::State& s) {
+    frameAt(s, 1080, 1920, 4, false, true, 1, false, false, false);
+}
 // The floor at the portrait size, for the ratio of the race frame to it.
 void BM_RenderFrame_1080x1920_EmptyScene(benchmark::State& s) { frameAt(s, 1080, 1920, 0, true); }
 // The race frame as a software rasterizer that cannot keep up draws it: the 3D scene at 70 % and 50 %.
@@ -109,6 +136,12 @@ void BM_RaceFrameWithUi_1080x1920_Scale70(benchmark::State& s) { frameAt(s, 1080
 void BM_RaceFrameWithUi_1080x1920_Scale50(benchmark::State& s) { frameAt(s, 1080, 1920, 4, false, true, 0.5f); }
 BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920_TickingLabel)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_RaceFrameWithUi_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_Layer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_TickingLabel_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_UiOnly_1080x1920_TickingLabel_Layer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale70)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_Scale50)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RenderFrame_1080x1920_EmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

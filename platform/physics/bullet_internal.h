@@ -158,6 +158,10 @@ struct PhysicsWorld::Impl {
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
     std::vector<Transform*> descendants;
     std::vector<physics_detail::BodyRec*> landed; // kinematic bodies moved to a target in this step
+    // Bodies fall asleep only inside Bullet's step, so once a look finds none asleep, no collider added or
+    // moved before the next step has anything to wake: a level build's hundreds of colliders skip the
+    // search of the tree each of them would make. What the look found holds until the next step.
+    enum class Asleep { NotLooked, None, Some } asleep = Asleep::NotLooked;
 
     // --- Structure (physics_world.cpp)
     void flush();

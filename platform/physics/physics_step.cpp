@@ -43,6 +43,7 @@ void PhysicsWorld::physicsStep(float dt) {
     impl_->dynamics.setGravity(toBt(gravity));
     impl_->beforeStep(dt);
     impl_->dynamics.stepSimulation(dt, 1, dt);
+    impl_->asleep = Impl::Asleep::NotLooked; // bodies may have fallen asleep in it
     impl_->afterStep();
     impl_->collectAndDeliver();
 }

@@ -305,6 +305,15 @@ struct WakeCallback : btBroadphaseAabbCallback {
 void PhysicsWorld::Impl::wakeAround(const btCollisionObject& o) {
     const btBroadphaseProxy* bp = o.getBroadphaseHandle();
     if (!bp || dynamics.getNumCollisionObjects() == 0) return;
+    if (asleep == Asleep::NotLooked) {
+        // Only the world's own (dynamic) bodies can sleep; what is added beside it is static or kinematic.
+        const btCollisionObjectArray& all = dynamics.getCollisionObjectArray();
+        asleep = Asleep::None;
+        for (int i = 0; i < all.size() && asleep == Asleep::None; ++i)
+            if (!all[i]->isStaticOrKinematicObject() && all[i]->getActivationState() == ISLAND_SLEEPING)
+                asleep = Asleep::Some;
+    }
+    if (asleep == Asleep::None) return;
     WakeCallback wake;
     broadphase.aabbTest(bp->m_aabbMin, bp->m_aabbMax, wake);
 }

@@ -256,7 +256,18 @@ void CharacterModel::buildPose() {
     }
     std::memcpy(lastJoints_.data(), &j, sizeof(Joints));
     havePose_ = true;
+    partsStale_ = true;
+}
 
+const CharacterPose& CharacterModel::pose() const noexcept {
+    if (partsStale_) buildParts();
+    return pose_;
+}
+
+void CharacterModel::buildParts() const {
+    partsStale_ = false;
+    Joints j;
+    std::memcpy(static_cast<void*>(&j), lastJoints_.data(), sizeof(Joints));
     const CharacterLook& L = look;
     int n = 0;
     auto add = [&](MeshKind m, const Mat4& local, const Vec3& col) {

@@ -64,8 +64,12 @@ public:
     float opacity = 1;
 
     [[nodiscard]] CharacterState state() const noexcept { return state_; }
-    [[nodiscard]] const CharacterPose& pose() const noexcept { return pose_; }
-    // Advances the animation by dt seconds and rebuilds the pose (the engine calls it through update()).
+    // The figure's parts as the last animate() left its joints. Placing the parts is most of a figure's cost
+    // and only drawing needs them: they are placed when first asked for after a change, so a headless race
+    // (nothing drawn) never pays for them.
+    [[nodiscard]] const CharacterPose& pose() const noexcept;
+    // Advances the animation by dt seconds and sets the joints of the pose (the engine calls it through
+    // update()).
     void animate(float dt);
 
     void update() override;
@@ -73,6 +77,7 @@ public:
 private:
     void readAnimator(Animator& a, float dt);
     void buildPose();
+    void buildParts() const;
     // Joint angles of the last pose, and of the pose a state change started from (eased over 0.2 s).
     std::array<float, 16> lastJoints_{}, fromJoints_{};
     bool havePose_ = false;
@@ -92,7 +97,8 @@ private:
     float rank_ = 0;
     bool newGameWin_ = false;
     bool running_ = false, jumping_ = false, carrying_ = false;
-    CharacterPose pose_;
+    mutable CharacterPose pose_;
+    mutable bool partsStale_ = false; // the joints moved since the parts were placed
 };
 
 } // namespace pw

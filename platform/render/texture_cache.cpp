@@ -35,6 +35,7 @@ unsigned TextureCache::get(const ImagePtr& img) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     textures_[img.get()] = {img, id};
+    ++uploads_;
     // The GPU holds the picture now; one read from a file is read again should another cache want it.
     img->releasePixels();
     return id;

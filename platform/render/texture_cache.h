@@ -37,6 +37,9 @@ public:
     void collect(int period);
     // Deletes every texture (call while the context still exists).
     void clear();
+    // Pictures uploaded so far: a texture that changed its pixels under the same name counts here, so a
+    // drawing cached from it knows to be drawn again.
+    [[nodiscard]] std::uint64_t uploads() const noexcept { return uploads_; }
 
 private:
     struct Entry {
@@ -45,6 +48,7 @@ private:
     };
     std::unordered_map<const Image*, Entry> textures_;
     std::uint64_t calls_ = 0;
+    std::uint64_t uploads_ = 0;
 };
 
 } // namespace pw

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "platform/render/fonts.h"
@@ -76,6 +77,54 @@ Vec4 greyed(Vec4 c, float amount) {
 
 ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
 
+// Lays the layer over the frame pixel for pixel: it holds colours already multiplied by their coverage.
+// Its vertices are the corners of the tiles to lay over, in window pixels with y up.
+constexpr const char* kCompositeVertex = R"(#version 330 core
+layout(location = 0) in vec2 pixel;
+uniform vec2 screen;
+void main() { gl_Position = vec4(pixel / screen * 2.0 - 1.0, 0.0, 1.0); })";
+constexpr const char* kCompositeFragment = R"(#version 330 core
+uniform sampler2D layer;
+out vec4 color;
+void main() { color = texelFetch(layer, ivec2(gl_FragCoord.xy), 0); })";
+
+unsigned compileProgram() {
+    auto stage = [](GLenum kind, const char* src) {
+        GLuint sh = glCreateShader(kind);
+        glShaderSource(sh, 1, &src, nullptr);
+        glCompileShader(sh);
+        GLint ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            glDeleteShader(sh);
+            return GLuint(0);
+        }
+        return sh;
+    };
+    GLuint vs = stage(GL_VERTEX_SHADER, kCompositeVertex), fs = stage(GL_FRAGMENT_SHADER, kCompositeFragment);
+    GLuint prog = 0;
+    if (vs && fs) {
+        prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(prog);
+            prog = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return prog;
+}
+
+template <class T> void append(std::vector<unsigned char>& out, const T& v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+
 } // namespace
 
 UiRenderer::~UiRenderer() {
@@ -84,6 +133,10 @@ UiRenderer::~UiRenderer() {
     ImGui::SetCurrentContext(ctx_);
     // Without a current context (the window already closed) GL objects died with it.
     if (SDL_GL_GetCurrentContext()) {
+        dropLayer();
+        if (compositeProgram_) glDeleteProgram(compositeProgram_);
+        if (compositeVao_) glDeleteVertexArrays(1, &compositeVao_);
+        if (compositeVbo_) glDeleteBuffers(1, &compositeVbo_);
         textures_.clear();
         if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
         if (ready_) ImGui_ImplOpenGL3_Shutdown();
@@ -139,6 +192,7 @@ void UiRenderer::uploadAtlas() {
     }
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(atlasTexture_)));
     io.Fonts->ClearTexData();
+    ++atlasUploads_; // the same texture holds other glyphs now: the layer is drawn again
 }
 
 // The replacement mark of `bytes` at `size` pixels, as a glyph of the atlas's own that uploadAtlas draws;
@@ -280,26 +334,15 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    next_.bytes.clear();
+    next_.nodes.clear();
 
     // Tint and greying flow down the tree: a pressed button darkens with its label, a disabled one greys.
     std::vector<Vec4> tint(nodes.size(), Vec4(1));
     std::vector<float> grey(nodes.size(), 0);
     const UiText* caretText = focus ? focus->textComponent.get() : nullptr;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const auto& n = nodes[i];
-        if (n.parent >= 0) {
-            tint[i] = tint[n.parent];
-            grey[i] = grey[n.parent];
-        }
-        if (n.button) {
-            if (!n.button->interactable) {
-                tint[i] *= n.button->disabledTint;
-                grey[i] = std::max(grey[i], 0.7f);
-            } else if (n.button->pressed()) {
-                tint[i] *= n.button->pressedTint;
-            }
-        }
-        if (n.rect.width <= 0 || n.rect.height <= 0) continue;
+    auto drawNode = [&](const UiLayout::Node& n, size_t i) {
+        if (n.rect.width <= 0 || n.rect.height <= 0) return;
         bool clipped = n.clip.width < screen.x || n.clip.height < screen.y || n.clip.x > 0 || n.clip.y > 0;
         if (clipped) dl->PushClipRect(iv(n.clip.min()), iv(n.clip.max()), true);
         if (n.image) drawImage(dl, n, tint[i], grey[i]);
@@ -314,16 +357,276 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
             }
         }
         if (clipped) dl->PopClipRect();
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto& n = nodes[i];
+        if (n.parent >= 0) {
+            tint[i] = tint[n.parent];
+            grey[i] = grey[n.parent];
+        }
+        if (n.button) {
+            if (!n.button->interactable) {
+                tint[i] *= n.button->disabledTint;
+                grey[i] = std::max(grey[i], 0.7f);
+            } else if (n.button->pressed()) {
+                tint[i] *= n.button->pressedTint;
+            }
+        }
+        const int firstVtx = dl->VtxBuffer.Size, firstIdx = dl->IdxBuffer.Size, firstCmd = dl->CmdBuffer.Size;
+        const unsigned base = dl->_VtxCurrentIdx;
+        drawNode(n, i);
+        noteNode(n, *dl, firstVtx, firstIdx, firstCmd, base);
     }
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    const int w = int(screen.x), h = int(screen.y);
+    next_.w = w;
+    next_.h = h;
+    next_.atlasUploads = atlasUploads_;
+    next_.textureUploads = textures_.uploads();
+    next_.valid = true;
+    if (data->TotalVtxCount == 0) {
+        drawn_.valid = false; // nothing to lay over the scene; the next UI is drawn afresh
+    } else if (layerFits(w, h)) {
+        ImVec4 damage;
+        const Change change = compare(w, h, damage);
+        if (change != Change::None) drawLayer(data, w, h, change, damage);
+        std::swap(drawn_, next_);
+        composite(w, h);
+    } else {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
     int commands = 0;
     for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
 
     textures_.collect(600);
     return commands;
+}
+
+// --- The layer
+
+bool UiRenderer::layerFits(int w, int h) {
+    if (layerBroken_ || !layerWanted_ || w <= 0 || h <= 0) return false;
+    if (layerFbo_ && w == layerW_ && h == layerH_) return true;
+    dropLayer();
+    if (!compositeProgram_) {
+        compositeProgram_ = compileProgram();
+        GLint prevVao = 0, prevBuffer = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &prevBuffer);
+        glGenVertexArrays(1, &compositeVao_);
+        glGenBuffers(1, &compositeVbo_);
+        glBindVertexArray(compositeVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(GLuint(prevVao));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(prevBuffer));
+    }
+    GLint prevFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    {
+        const TextureUpload upload(layerTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenFramebuffers(1, &layerFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
+    if (!complete || !compositeProgram_) {
+        log_.write(LogLevel::Warning, "ui: no offscreen layer on this GL; the UI is drawn in full every frame");
+        dropLayer();
+        layerBroken_ = true;
+        return false;
+    }
+    layerW_ = w;
+    layerH_ = h;
+    return true;
+}
+
+void UiRenderer::dropLayer() {
+    if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+    if (layerTexture_) glDeleteTextures(1, &layerTexture_);
+    layerFbo_ = layerTexture_ = 0;
+    layerW_ = layerH_ = 0;
+    drawn_.valid = false;
+}
+
+// Writes down one object's share of this frame's draw list: its vertices (every position, colour and
+// glyph), its indices counted from its first vertex, and the clip rectangle and texture of every command
+// it drew into. Together with the window size and the textures' upload counts, that is all its pixels
+// depend on.
+void UiRenderer::noteNode(const UiLayout::Node& n, const ImDrawList& dl, int firstVtx, int firstIdx, int firstCmd,
+                          unsigned base) {
+    std::vector<unsigned char>& out = next_.bytes;
+    NodeShare share{n.object, out.size(), 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
+    for (int c = std::max(0, firstCmd - 1); c < dl.CmdBuffer.Size; ++c) {
+        append(out, dl.CmdBuffer[c].ClipRect);
+        append(out, dl.CmdBuffer[c].TextureId);
+    }
+    const ImDrawVert* v = dl.VtxBuffer.Data;
+    for (int k = firstVtx; k < dl.VtxBuffer.Size; ++k) {
+        share.bounds.x = std::min(share.bounds.x, v[k].pos.x);
+        share.bounds.y = std::min(share.bounds.y, v[k].pos.y);
+        share.bounds.z = std::max(share.bounds.z, v[k].pos.x);
+        share.bounds.w = std::max(share.bounds.w, v[k].pos.y);
+    }
+    const auto* vb = reinterpret_cast<const unsigned char*>(v + firstVtx);
+    out.insert(out.end(), vb, vb + std::size_t(dl.VtxBuffer.Size - firstVtx) * sizeof(ImDrawVert));
+    for (int k = firstIdx; k < dl.IdxBuffer.Size; ++k) append(out, ImDrawIdx(dl.IdxBuffer[k] - base));
+    share.length = out.size() - share.offset;
+    next_.nodes.push_back(share);
+}
+
+UiRenderer::Change UiRenderer::compare(int w, int h, ImVec4& damage) const {
+    const Description& a = drawn_;
+    const Description& b = next_;
+    if (!a.valid || a.w != w || a.h != h || a.atlasUploads != b.atlasUploads || a.textureUploads != b.textureUploads ||
+        a.nodes.size() != b.nodes.size())
+        return Change::All;
+    damage = ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    auto grow = [&](const ImVec4& r) {
+        damage =
+            ImVec4(std::min(damage.x, r.x), std::min(damage.y, r.y), std::max(damage.z, r.z), std::max(damage.w, r.w));
+    };
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const NodeShare &was = a.nodes[i], &is = b.nodes[i];
+        // Shown, hidden or reordered: what lies over what may differ anywhere.
+        if (was.object != is.object) return Change::All;
+        if (was.length == is.length &&
+            std::memcmp(a.bytes.data() + was.offset, b.bytes.data() + is.offset, was.length) == 0)
+            continue;
+        grow(was.bounds);
+        grow(is.bounds);
+    }
+    if (damage.x > damage.z || damage.y > damage.w) return Change::None;
+    // Whole pixels, with one to spare for a triangle's edge.
+    damage = ImVec4(std::max(0.0f, std::floor(damage.x) - 1), std::max(0.0f, std::floor(damage.y) - 1),
+                    std::min(float(w), std::ceil(damage.z) + 1), std::min(float(h), std::ceil(damage.w) + 1));
+    if (damage.x >= damage.z || damage.y >= damage.w) return Change::None;
+    return Change::Part;
+}
+
+void UiRenderer::drawLayer(ImDrawData* data, int w, int h, Change change, ImVec4 damage) {
+    GLint prevFbo = 0, prevScissor = 0, prevBox[4];
+    GLfloat prevClear[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, prevClear);
+    glGetIntegerv(GL_SCISSOR_BOX, prevBox);
+    prevScissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 0);
+    if (change == Change::Part) {
+        // Only the changed rectangle is cleared and drawn again: every command is clipped to it, and a
+        // pixel inside gets exactly what a whole redraw would give it.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(damage.x), h - int(damage.w), int(damage.z - damage.x), int(damage.w - damage.y));
+        for (int i = 0; i < data->CmdListsCount; ++i)
+            for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) {
+                ImVec4& r = c.ClipRect;
+                r = ImVec4(std::max(r.x, damage.x), std::max(r.y, damage.y), std::min(r.z, damage.z),
+                           std::min(r.w, damage.w));
+            }
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        ++layerFullDraws_;
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(prevClear[0], prevClear[1], prevClear[2], prevClear[3]);
+    glScissor(prevBox[0], prevBox[1], prevBox[2], prevBox[3]);
+    if (prevScissor) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
+    // The backend blends alpha as coverage over coverage: the layer ends up holding premultiplied colour
+    // and the UI's coverage, which laid over the frame gives what drawing it straight there would.
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(prevFbo));
+    ++layerDraws_;
+}
+
+void UiRenderer::composite(int w, int h) {
+    GLint prevProgram = 0, prevVao = 0, prevTexture = 0, prevActive = 0, prevViewport[4];
+    GLint srcRgb = 0, dstRgb = 0, srcA = 0, dstA = 0, eqRgb = 0, eqA = 0, prevBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, prevBox);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &prevProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &prevActive);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTexture);
+    glGetIntegerv(GL_VIEWPORT, prevViewport);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcA);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstA);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &eqRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &eqA);
+    const GLboolean blend = glIsEnabled(GL_BLEND), depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
+                    scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    glUseProgram(compositeProgram_);
+    glBindVertexArray(compositeVao_);
+    glBindTexture(GL_TEXTURE_2D, layerTexture_);
+    glUniform1i(glGetUniformLocation(compositeProgram_, "layer"), 0);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, w, h);
+    // Only the tiles the UI covers, each row's runs of them as one rectangle: the rest of the layer is
+    // empty, and laying it over would cost every pixel of the window. The rectangles never overlap, so
+    // every pixel is laid over once.
+    constexpr int kTile = 64;
+    const int cols = (w + kTile - 1) / kTile, rows = (h + kTile - 1) / kTile;
+    tiles_.assign(std::size_t(cols) * std::size_t(rows), 0);
+    for (const NodeShare& n : drawn_.nodes) {
+        if (n.bounds.x > n.bounds.z) continue;
+        const int c0 = std::clamp(int(n.bounds.x - 1) / kTile, 0, cols - 1);
+        const int c1 = std::clamp(int(n.bounds.z + 1) / kTile, 0, cols - 1);
+        const int r0 = std::clamp(int(n.bounds.y - 1) / kTile, 0, rows - 1);
+        const int r1 = std::clamp(int(n.bounds.w + 1) / kTile, 0, rows - 1);
+        for (int r = r0; r <= r1; ++r)
+            std::fill(tiles_.begin() + r * cols + c0, tiles_.begin() + r * cols + c1 + 1, char(1));
+    }
+    quads_.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols;) {
+            if (!tiles_[std::size_t(r * cols + c)]) {
+                ++c;
+                continue;
+            }
+            int e = c + 1;
+            while (e < cols && tiles_[std::size_t(r * cols + e)]) ++e;
+            const float x0 = float(c * kTile), x1 = float(std::min(w, e * kTile));
+            const float y0 = float(h - std::min(h, (r + 1) * kTile)), y1 = float(h - r * kTile);
+            quads_.insert(quads_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+            c = e;
+        }
+    GLint prevBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &prevBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, compositeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads_.size() * sizeof(float)), quads_.data(), GL_STREAM_DRAW);
+    glUniform2f(glGetUniformLocation(compositeProgram_, "screen"), float(w), float(h));
+    glDisable(GL_SCISSOR_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads_.size() / 2));
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(prevBuffer));
+
+    glUseProgram(GLuint(prevProgram));
+    glBindVertexArray(GLuint(prevVao));
+    glBindTexture(GL_TEXTURE_2D, GLuint(prevTexture));
+    glActiveTexture(GLenum(prevActive));
+    glViewport(prevViewport[0], prevViewport[1], prevViewport[2], prevViewport[3]);
+    glBlendEquationSeparate(GLenum(eqRgb), GLenum(eqA));
+    glBlendFuncSeparate(GLenum(srcRgb), GLenum(dstRgb), GLenum(srcA), GLenum(dstA));
+    glScissor(prevBox[0], prevBox[1], prevBox[2], prevBox[3]);
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void UiRenderer::drawImage(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {

@@ -44,6 +44,7 @@ void UiSystem::attach(Window* window) {
         }
     });
     renderer_ = std::make_unique<UiRenderer>(engine_.log());
+    renderer_->setLayer(layer_);
 }
 
 void UiSystem::setScreenSize(int w, int h) {
@@ -283,6 +284,14 @@ void UiSystem::setFocus(UiInputField* field) {
 }
 
 // --- Drawing
+
+long UiSystem::layerDraws() const noexcept { return renderer_ ? renderer_->layerDraws() : 0; }
+long UiSystem::layerFullDraws() const noexcept { return renderer_ ? renderer_->layerFullDraws() : 0; }
+
+void UiSystem::setLayer(bool on) {
+    layer_ = on;
+    if (renderer_) renderer_->setLayer(on);
+}
 
 void UiSystem::endFrame() {
     if (!window_ || !renderer_) return;

@@ -66,6 +66,14 @@ public:
     void layoutNow(); // runs the layout pass at once
     // Draw statistics of the last endFrame: ImGui draw commands issued.
     [[nodiscard]] int lastDrawCommands() const noexcept { return lastDrawCommands_; }
+    // Frames in which the UI's layer was drawn since the window was attached; in the others the layer kept
+    // from before was laid over the 3D frame (see ui_renderer.h).
+    [[nodiscard]] long layerDraws() const noexcept;
+    // Of those, the frames in which it was drawn whole rather than only where something changed.
+    [[nodiscard]] long layerFullDraws() const noexcept;
+    // Off: the UI is drawn straight onto the frame, in full every frame, as before it had a layer (for the
+    // benchmarks that weigh the two in one run). On by default; holds across attach().
+    void setLayer(bool on);
 
     // Screen size for layout queries (window or setScreenSize).
     [[nodiscard]] Vec2 screenSize() const;
@@ -104,6 +112,7 @@ private:
     float wheel_ = 0;                  // mouse wheel notches since the last frame, up positive
     std::shared_ptr<UiSystem*> alive_; // the window's listener checks this before touching us
     int lastDrawCommands_ = 0;
+    bool layer_ = true;
 };
 
 } // namespace pw

@@ -88,6 +88,16 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--headless", "--replay", "race.replay"}, true, ""},
         {{"--replay"}, false, "--replay needs a replay file"},
         {{"--replay", "race.replay", "--autoplay"}, false, "not with --autoplay"},
+        {{"--window", "720x1280"}, true, ""},
+        {{"--window", "3000x400"}, true, ""},
+        {{"--window"}, false, "--window needs a size WxH in pixels, 64 to 16384 each, such as 1080x1920 (got nothing)"},
+        {{"--window", "1080"}, false, "(got \"1080\")"},
+        {{"--window", "1080x"}, false, "(got \"1080x\")"},
+        {{"--window", "x1920"}, false, "(got \"x1920\")"},
+        {{"--window", "1080x1920x3"}, false, "(got \"1080x1920x3\")"},
+        {{"--window", "-1080x1920"}, false, "(got \"-1080x1920\")"},
+        {{"--window", "20x1920"}, false, "(got \"20x1920\")"},
+        {{"--window", "1080x99999"}, false, "(got \"1080x99999\")"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -116,6 +126,10 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
     auto balance = plankway::parseOptions({"--balance"}, nullptr);
     ASSERT_TRUE(balance);
     EXPECT_EQ(balance->seeds, 6) << "six seeds unless told";
+    o = plankway::parseOptions({"--window", "1280x720"}, nullptr);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->windowW, 1280);
+    EXPECT_EQ(o->windowH, 720);
 }
 
 TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
@@ -127,6 +141,7 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     GameRun skill = runGame("--headless --autoplay --skill expert");
     EXPECT_EQ(skill.status, 2);
     EXPECT_EQ(skill.out.rfind("plankway: --skill needs idle, novice or skilled, not 'expert'\n", 0), 0u) << skill.out;
+    EXPECT_EQ(runGame("--window 1080by1920").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 
@@ -307,7 +322,7 @@ TEST(CommandLine, RacesOnAProfileOfExtremeValuesPlayToTheEnd) {
 TEST(CommandLine, StatsLineClosesARunWithItsCost) {
     auto dir = freshDir("stats");
     const std::regex stats(
-        R"(stats startup-ms (-?\d+) lobby-ms (-?\d+) frames (\d+) p50-ms ([0-9.]+) p95-ms ([0-9.]+) p99-ms ([0-9.]+) rss-mb (\d+)\n$)");
+        R"(stats startup-ms (-?\d+) lobby-ms (-?\d+) frames (\d+) p50-ms ([0-9.]+) p95-ms ([0-9.]+) p99-ms ([0-9.]+) rss-mb (\d+) scale (-?[0-9.]+) race-p50-ms (-?[0-9.]+) race-p95-ms (-?[0-9.]+)\n$)");
     struct Case {
         std::string args;
         long frames; // -1: whatever the races took
@@ -333,6 +348,14 @@ TEST(CommandLine, StatsLineClosesARunWithItsCost) {
         EXPECT_LE(std::stod(m[4]), std::stod(m[5]));
         EXPECT_LE(std::stod(m[5]), std::stod(m[6]));
         EXPECT_GT(std::stol(m[7]), 0);
+        EXPECT_EQ(std::stod(m[8]), -1) << "headless: no 3D drawn, no scale";
+        if (c.frames < 0) {
+            // A race's frames are some of the run's, and a headless race frame costs about what any frame does.
+            EXPECT_GT(std::stod(m[9]), 0);
+            EXPECT_LE(std::stod(m[9]), std::stod(m[10]));
+        } else {
+            EXPECT_EQ(std::stod(m[9]), -1) << "no race, no race figures";
+        }
         std::filesystem::remove_all(dir);
     }
     EXPECT_EQ(runGame("--headless --frames 3").out.find("stats "), std::string::npos) << "only when asked";

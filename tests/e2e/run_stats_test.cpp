@@ -86,3 +86,18 @@ TEST(RunStats, PercentilesAreThoseOfTheFrameTimes) {
     longest.countFrame(42000.0);
     EXPECT_EQ(longest.frameMsQuantile(1.0), 42000.0) << "a frame past every bucket reads as the longest seen";
 }
+
+// The race figures count the race frames only: a race of slow frames between idle lobby frames reads as the
+// slow frames it was, while the whole run's median is the lobby's.
+TEST(RunStats, RaceFiguresCountOnlyTheRaceFrames) {
+    RunStats stats;
+    for (int i = 0; i < 300; ++i) stats.countFrame(1.5);
+    for (int i = 0; i < 100; ++i) stats.countFrame(20.0 + 0.01 * i, true);
+    for (int i = 0; i < 300; ++i) stats.countFrame(1.5);
+    EXPECT_EQ(stats.frames(), 700);
+    EXPECT_EQ(stats.raceFrames(), 100);
+    EXPECT_EQ(printed(stats.frameMsQuantile(0.5)), "1.50");
+    EXPECT_EQ(printed(stats.raceFrameMsQuantile(0.5)), "20.50");
+    EXPECT_EQ(printed(stats.raceFrameMsQuantile(0.95)), "20.94");
+    EXPECT_EQ(RunStats().raceFrameMsQuantile(0.5), -1) << "no race, no figure";
+}

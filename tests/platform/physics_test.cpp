@@ -194,18 +194,29 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
 }
 
 // A plank at rest falls asleep (physics stops simulating it) and wakes for whatever would move it: an impulse,
-// its support taken away, a racer running into it, a kinematic body sweeping into it, code moving it.
+// its support taken away, a racer running into it, a kinematic body sweeping into it, code moving it, a
+// collider appearing in it (after one appeared elsewhere while nothing slept).
 TEST(Physics, RestingBodiesSleepAndWakeForWhatWouldMoveThem) {
-    enum class Wake { Impulse, SupportDestroyed, SupportTurnedTrigger, RacerRunsIn, KinematicSweeps, Teleport };
+    enum class Wake {
+        Impulse,
+        SupportDestroyed,
+        SupportTurnedTrigger,
+        RacerRunsIn,
+        KinematicSweeps,
+        Teleport,
+        Appears
+    };
     for (Wake how : {Wake::Impulse, Wake::SupportDestroyed, Wake::SupportTurnedTrigger, Wake::RacerRunsIn,
-                     Wake::KinematicSweeps, Wake::Teleport}) {
+                     Wake::KinematicSweeps, Wake::Teleport, Wake::Appears}) {
         SCOPED_TRACE(static_cast<int>(how));
         Scene s;
         Object& ground = s.ground({6, 1, 6});
         Object& plankObj = s.box("plank", {0, 0.1f, 0}, {1.0f, 0.2f, 0.5f});
         auto& plank = plankObj.addComponent<Rigidbody>();
         plank.setMass(0.2f);
-        s.w.step(150); // three seconds at rest
+        s.w.step(1);
+        s.box("far", {20, 0, 20}, {1, 1, 1}); // added while every body is awake
+        s.w.step(150);                        // three seconds at rest
         ASSERT_EQ(s.physics().stepCounts().asleep, 1);
         const Vec3 rest = plank.position();
         EXPECT_NEAR(rest.y, 0.1f, 0.03f);
@@ -224,6 +235,11 @@ TEST(Physics, RestingBodiesSleepAndWakeForWhatWouldMoveThem) {
             other->setKinematic(true);
             break;
         case Wake::Teleport: plank.transform().setPosition({0, 2, 0}); break;
+        case Wake::Appears:
+            s.box("lid", {0.3f, 0.25f, 0}, {0.3f, 0.2f, 0.3f});
+            s.w.step();
+            EXPECT_EQ(s.physics().stepCounts().awake, 1) << "a collider that appears in a sleeping body wakes it";
+            break;
         }
         for (int i = 0; i < 60; ++i) {
             if (how == Wake::KinematicSweeps) other->movePosition(other->position() + Vec3(0.06f, 0, 0));
@@ -237,6 +253,7 @@ TEST(Physics, RestingBodiesSleepAndWakeForWhatWouldMoveThem) {
         case Wake::RacerRunsIn:
         case Wake::KinematicSweeps: EXPECT_GT(now.x, 0.5f); break;
         case Wake::Teleport: EXPECT_NEAR(now.y, rest.y, 0.03f); break; // dropped back onto the ground
+        case Wake::Appears: break;
         }
         if (how == Wake::Impulse) EXPECT_EQ(s.physics().stepCounts().awake, 1); // not yet at rest a second
     }

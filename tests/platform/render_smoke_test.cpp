@@ -224,6 +224,116 @@ TEST_F(RenderSmoke, UiTextsKeepTheirGlyphsWhenTheAtlasTakesInNewCharacters) {
     ASSERT_TRUE(renderer->screenshot(shotDir() / "render_atlas_cjk.png"));
 }
 
+// The UI is drawn into a layer that is drawn again only when something in it changed, and laid over every
+// frame. Each kind of change shows in the frame it is made; frames without one draw no layer and still show
+// the UI; a see-through panel over the scene blends as if drawn straight onto it.
+TEST_F(RenderSmoke, TheUiLayerShowsEveryChangeInTheFrameItIsMade) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    Object& panel = world.create("panel", canvas);
+    auto& panelRect = panel.addComponent<RectTransform>().place({-250, 500}, {300, 300});
+    UiImage& image = panel.addComponent<UiImage>();
+    image.color = Vec4(0, 0, 1, 1);
+    Object& label = world.create("label", canvas);
+    label.addComponent<RectTransform>().place({0, -300}, {900, 300});
+    UiText& text = label.addComponent<UiText>();
+    text.fontSize = 120;
+    text.color = Vec4(1);
+    text.text = "1";
+    const Rect labelRect = label.getComponent<RectTransform>()->screenRect();
+    auto shot = [&] {
+        frames(1);
+        return renderer->readPixels();
+    };
+    auto centre = [&](const Image& s) {
+        const Rect r = panelRect.screenRect();
+        return pixel(s, int(r.center().x), int(r.center().y));
+    };
+
+    frames(3);
+    const long settled = ui->layerDraws();
+    Image s = shot();
+    EXPECT_EQ(ui->layerDraws(), settled) << "nothing changed: the kept layer is laid over";
+    EXPECT_GT(centre(s).b, 240);
+    const int one = whiteInkIn(s, labelRect);
+    EXPECT_GT(one, 100) << "the kept layer still shows the UI";
+
+    text.text = "8888";
+    s = shot();
+    EXPECT_GT(whiteInkIn(s, labelRect), one * 3) << "a changed text";
+    image.color = Vec4(0, 1, 0, 1);
+    EXPECT_GT(centre(shot()).g, 240) << "a changed colour";
+    image.fill = UiImage::Fill::Horizontal;
+    image.fillAmount = 0.2f;
+    EXPECT_TRUE(isSky(centre(shot()))) << "a fill";
+    image.fillAmount = 1;
+    const Rect before = panelRect.screenRect();
+    panelRect.anchoredPosition += Vec2(500, 0);
+    s = shot();
+    EXPECT_GT(centre(s).g, 240) << "a move";
+    EXPECT_TRUE(isSky(pixel(s, int(before.center().x), int(before.center().y))));
+    label.setActive(false);
+    EXPECT_EQ(whiteInkIn(shot(), labelRect), 0) << "a hidden object";
+    label.setActive(true);
+    EXPECT_EQ(whiteInkIn(shot(), labelRect), whiteInkIn(shot(), labelRect)) << "shown again, kept as drawn";
+
+    // A half see-through blue panel over the red sky reads as half of each, as drawn straight onto it.
+    image.color = Vec4(0, 0, 1, 0.5f);
+    s = shot();
+    const Rgb sky = pixel(s, 4, 4), c = centre(s);
+    EXPECT_NEAR(c.r, sky.r / 2, 3);
+    EXPECT_NEAR(c.g, sky.g / 2, 3);
+    EXPECT_NEAR(c.b, (sky.b + 255) / 2, 3);
+}
+
+// A change is drawn again only inside the rectangle around it; what lies under and over it there comes out
+// exactly as a layer drawn afresh would show it, and so does everything outside.
+TEST_F(RenderSmoke, AChangeDrawnInPartReadsAsTheWholeUiDrawnAfresh) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -5));
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    auto panel = [&](const char* name, Vec2 at, Vec2 size, Vec4 colour) -> RectTransform& {
+        Object& o = world.create(name, canvas);
+        auto& rt = o.addComponent<RectTransform>().place(at, size);
+        auto& img = o.addComponent<UiImage>();
+        img.color = colour;
+        img.cornerRadius = 40;
+        img.shadow = true;
+        return rt;
+    };
+    panel("under", {0, 0}, {800, 500}, {1, 1, 1, 0.6f});
+    Object& label = world.create("label", canvas);
+    label.addComponent<RectTransform>().place({0, 0}, {900, 300});
+    UiText& text = label.addComponent<UiText>();
+    text.fontSize = 110;
+    text.color = Vec4(1, 0.9f, 0.2f, 1);
+    text.outline = true;
+    text.text = "1250";
+    RectTransform& over = panel("over", {-300, 100}, {200, 200}, {0, 0.4f, 1, 0.7f});
+    panel("far", {0, -700}, {600, 200}, {0, 1, 0, 1});
+    frames(3);
+    const long full = ui->layerFullDraws(), draws = ui->layerDraws();
+
+    text.text = "1251";
+    over.anchoredPosition += Vec2(60, -30);
+    frames(1);
+    EXPECT_EQ(ui->layerDraws(), draws + 1);
+    EXPECT_EQ(ui->layerFullDraws(), full) << "a text and a move draw the layer in part";
+    const Image part = renderer->readPixels();
+
+    ui->attach(nullptr); // a new renderer draws its layer whole
+    ui->attach(window.get());
+    frames(1);
+    const Image whole = renderer->readPixels();
+    ASSERT_EQ(part.rgba.size(), whole.rgba.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < part.rgba.size(); ++k) differ += part.rgba[k] != whole.rgba[k];
+    EXPECT_EQ(differ, 0);
+}
+
 // A picture read from a file lets its pixels go once uploaded and is read again for a second upload; one
 // made in memory keeps them; a file that no longer holds the same picture gives no texture.
 TEST_F(RenderSmoke, PicturesFromFilesGiveUpTheirPixelsOnceUploadedAndAreReadAgainWhenWanted) {
