@@ -18,8 +18,9 @@ struct Options {
     std::string screenshot; // PNG path
     bool checkLevels = false;
     std::string checkLevelsDir;
-    std::string raceLog; // --race-log FILE: one JSON line per race and lobby event
-    bool stats = false;  // --stats: one line of start-up, frame-time and memory figures at exit
+    std::string raceLog;  // --race-log FILE: one JSON line per race and lobby event
+    bool stats = false;   // --stats: one line of start-up, frame-time and memory figures at exit
+    std::string language; // --language CODE, as values/languages.h spells it; empty: the profile's or the locale's
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

@@ -1,4 +1,5 @@
 #include "core/playGame.h"
+#include "platform/core/translations.h"
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -73,7 +74,7 @@ Routine playGame::countDownStart() {
                             if (auto* r = txtRankPlayer.get()) r->object().setActive(true);
                         });
                 });
-                text->text = "GO!";
+                text->text = tr("race.go");
             }
             if (auto* gm = GameManager::Instance.get()) gm->startGame = true;
             Log::info("isStartGame");

@@ -1,10 +1,13 @@
 #include "progression/gameSettings.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/translations.h"
 #include "platform/render/renderer.h"
+#include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
+#include "values/languages.h"
 #include "values/tuning.h"
 
 #include <algorithm>
@@ -29,12 +32,16 @@ gameSettings::Values gameSettings::read() {
     v.fullscreen = Preferences::getInt(key::settingsFullscreen, def.fullscreen ? 1 : 0) != 0;
     v.vsync = Preferences::getInt(key::settingsVsync, def.vsync ? 1 : 0) != 0;
     v.steering = percent(key::settingsSteering, def.steering, kSteeringMin, kSteeringMax);
+    const int stored = content::languageIndex(Preferences::getString(key::settingsLanguage, ""));
+    v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
+                             : content::languageOfLocale(localeName());
     return v;
 }
 
 void gameSettings::apply() {
     applySound();
     applySteering();
+    applyLanguage();
     if (Window* w = window()) {
         w->setFullscreen(values.fullscreen);
         w->setVsync(values.vsync);
@@ -49,6 +56,23 @@ void gameSettings::applySound() {
 
 void gameSettings::applySteering() {
     Engine::current().input().axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+}
+
+void gameSettings::applyLanguage() {
+    const std::string code = languageFlag.empty() ? values.language : languageFlag;
+    auto& lang = Engine::current().subsystem<Translations>();
+    if (lang.code() != code) lang.use(code);
+}
+
+std::string gameSettings::languageNow() { return languageFlag.empty() ? values.language : languageFlag; }
+
+void gameSettings::changeLanguage(int direction) {
+    const int n = static_cast<int>(content::kLanguages.size());
+    const int now = std::max(0, content::languageIndex(languageNow()));
+    values.language = content::kLanguages[static_cast<std::size_t>(((now + direction) % n + n) % n)].code;
+    languageFlag.clear();
+    Preferences::setString(key::settingsLanguage, values.language);
+    applyLanguage();
 }
 
 // The window is set at start and then only in what the player switches: F11 may have changed it since.

@@ -1,10 +1,12 @@
 #pragma once
-// The player's own settings: the two sound levels, the window, the steering sensitivity. They live in the
+// The player's own settings: the two sound levels, the window, the steering sensitivity, the language. They live in the
 // profile store under "settings." keys, which no key of the game itself starts with, so they never collide
 // and share the profile's durability. Read when the profile object wakes and applied at once; every change
 // is stored and applied in the same step.
 // Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
-//   "settings.steering", "settings.vsync".
+//   "settings.steering", "settings.vsync", "settings.language".
+// The language is the stored one when it is one we speak, else the locale's (values/languages.h); the
+// --language flag wins over both for its run, until the player picks another.
 
 #include "platform/core/engine.h"
 
@@ -19,7 +21,8 @@ struct SettingsValues {
     int musicVolume = 60;    // percent
     bool fullscreen = false;
     bool vsync = true;
-    int steering = 100; // percent of the authored pointer axis scale
+    int steering = 100;          // percent of the authored pointer axis scale
+    std::string language = "en"; // a code of content::kLanguages
 };
 
 class gameSettings : public pw::Component {
@@ -29,6 +32,7 @@ public:
     using Values = SettingsValues;
     static constexpr int kVolumeStep = 10, kSteeringStep = 10, kSteeringMin = 50, kSteeringMax = 200;
     static inline Values values;
+    static inline std::string languageFlag; // --language CODE (checked by the command line); empty: none
 
     void awake() override;
 
@@ -45,9 +49,14 @@ public:
     // The window's state when there is one (F11 may have switched it), else the setting.
     [[nodiscard]] static bool fullscreenNow();
     static void toggleVsync();
+    // The next (1) or previous (-1) language of content::kLanguages, shown at once.
+    static void changeLanguage(int direction);
+    // The language the game speaks now.
+    [[nodiscard]] static std::string languageNow();
 
 private:
     static void applySound();
     static void applySteering();
+    static void applyLanguage();
     static pw::Window* window();
 };

@@ -43,4 +43,5 @@ inline constexpr const char* settingsMusicVolume = "settings.musicVolume";
 inline constexpr const char* settingsFullscreen = "settings.fullscreen";
 inline constexpr const char* settingsVsync = "settings.vsync";
 inline constexpr const char* settingsSteering = "settings.steering";
+inline constexpr const char* settingsLanguage = "settings.language"; // a code of values/languages.h
 } // namespace key

@@ -1,7 +1,9 @@
 #include "race/panelSettings.h"
+#include "platform/core/translations.h"
 
 #include "progression/gameSettings.h"
 #include "race/soundManager.h"
+#include "values/languages.h"
 
 using namespace pw;
 
@@ -56,6 +58,12 @@ void panelSettings::eventVsync() {
     refresh();
 }
 
+void panelSettings::eventLanguage() {
+    playClick();
+    gameSettings::changeLanguage(1);
+    refresh();
+}
+
 void panelSettings::refresh() {
     const auto& v = gameSettings::values;
     auto put = [](const Ref<UiText>& t, const std::string& s) {
@@ -64,6 +72,8 @@ void panelSettings::refresh() {
     put(txtEffectsVolume, std::to_string(v.effectsVolume));
     put(txtMusicVolume, std::to_string(v.musicVolume));
     put(txtSteering, std::to_string(v.steering) + "%");
-    put(txtFullscreen, gameSettings::fullscreenNow() ? "ON" : "OFF");
-    put(txtVsync, v.vsync ? "ON" : "OFF");
+    put(txtFullscreen, tr(gameSettings::fullscreenNow() ? "settings.on" : "settings.off"));
+    put(txtVsync, tr(v.vsync ? "settings.on" : "settings.off"));
+    const int language = content::languageIndex(gameSettings::languageNow());
+    put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
-// fullscreen, vertical sync and steering sensitivity. Each press changes the setting at once (see
+// fullscreen, vertical sync, steering sensitivity and the language. Each press changes the setting at once (see
 // gameSettings) and the panel shows the new value. The component sits on the always-shown UI root.
 // Talks to: no other component and no profile field.
 
@@ -12,7 +12,7 @@ public:
     static inline pw::Ref<panelSettings> Instance;
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
-    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync;
+    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtLanguage;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -24,5 +24,6 @@ public:
     void eventSteering(int direction);
     void eventFullscreen();
     void eventVsync();
+    void eventLanguage();
     void refresh();
 };

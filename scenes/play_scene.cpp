@@ -277,10 +277,10 @@ void buildShopButtons(Object& lobby) {
             if (auto* s = shop.get()) s->loadShop(page);
         });
         icon(b.object(), iconSprite, {88, 88});
-        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, caption, 36, kWhite);
+        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, Key(caption), 36, kWhite);
     };
-    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
-    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
+    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "lobby.looks", 0);
+    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "lobby.skins", 1);
 }
 
 void buildLobby(Object& root, Ui& ui, playGame& pg) {
@@ -297,14 +297,14 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     icon(gear.object(), "ui/icon_gear", {80, 80});
     buildShopButtons(lobby);
     text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
-    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Drag or use the arrow keys to steer", 52, kWhite);
+    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, Key("lobby.hint"), 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
     field.raycastTarget = true;
     input.characterLimit = infoPlayer::kNameLength;
     auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
-    auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
+    auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, Key("lobby.name"), 60,
                       Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);
     input.textComponent = ref(shown);
     input.placeholder = ref(hint);
@@ -313,7 +313,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     pg.txtSetName = ref(shown);
 
     button(
-        lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY",
+        lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", Key("lobby.play"),
         [] {
             if (auto* p = playGame::Instance.get()) p->eventPlayGame();
         },
@@ -348,7 +348,7 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     auto& rank = text(hud, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
     // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
-    auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
+    auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "", 64, kWhite);
     suffix.align = UiText::Align::Left;
     pg.txtRankPlayer = ref(rank);
     pg.txtRankExtraPlayer = ref(suffix);
@@ -368,13 +368,13 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
 }
 
 // The card both end-of-race panels share: a solid body under a coloured band that carries the title.
-Object& resultCard(Object& panelObj, const std::string& title, Vec4 band, Vec2 size, float y) {
+Object& resultCard(Object& panelObj, const char* title, Vec4 band, Vec2 size, float y) {
     Object& card = panel(panelObj, "Card", Anchor::center(), {0, y}, size, kCard, 48).object();
     auto& head = panel(card, "Band", Anchor::top(), {0, 0}, {size.x, 190}, band, 48);
     head.shadow = false;
     // Square off the band's lower corners where it meets the body.
     panel(head.object(), "BandFoot", Anchor::bottom(), {0, 0}, {size.x, 60}, band, 0).shadow = false;
-    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, title, 120, kWhite);
+    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, Key(title), 120, kWhite);
     return card;
 }
 
@@ -419,19 +419,19 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
     pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
-    text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
+    text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, Key("rate.ask"), 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120},
               "ui/star_full");
     // The buttons hold the prompt they belong to, taken here, instead of looking for it at every click.
     button(
-        pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars",
+        pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", Key("rate.four"),
         [p = ref(rate)] {
             if (auto* r = p.get()) r->event4Star();
         },
         52);
     button(
-        pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars",
+        pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", Key("rate.five"),
         [p = ref(rate)] {
             if (auto* r = p.get()) r->event5Star();
         },
@@ -450,7 +450,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
     auto& win = result.addComponent<eventPanelWin>();
-    Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
+    Object& card = resultCard(result, "result.title", kGold, {940, 1060}, 60);
     buildRankBoard(card, lv);
     auto& x2 = button(
         result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2",
@@ -460,7 +460,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
         70);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     auto& next = button(
-        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT",
+        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", Key("result.next"),
         [p = ref(win)] {
             if (auto* w = p.get()) w->eventNextLevel();
         },
@@ -475,11 +475,11 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     auto& panelLose = lose.addComponent<eventPanelLose>();
-    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 1180}, 150);
+    Object& card = resultCard(lose, "lose.title", kSea, {940, 1180}, 150);
     image(card, "Plank", Anchor::top(), {-370, -215}, {110, 110}, "ui/icon_plank");
-    auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, "You ran out of planks", 56, kInk, false);
+    auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, Key("lose.sub"), 56, kInk, false);
     sub.align = UiText::Align::Left;
-    auto& tip = text(card, "Tip", Anchor::top(), {90, -270}, {700, 60}, "Pick up more before the water", 42,
+    auto& tip = text(card, "Tip", Anchor::top(), {90, -270}, {700, 60}, Key("lose.tip"), 42,
                      Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     tip.align = UiText::Align::Left;
     // The race so far: a row per racer, the player's highlighted, as many as the result board holds.
@@ -507,7 +507,7 @@ void buildLose(Object& root, Ui& ui) {
         panelLose.rowsStanding.push_back(row);
     }
     button(
-        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", "RETRY",
+        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", Key("lose.retry"),
         [p = ref(panelLose)] {
             if (auto* l = p.get()) l->eventReloadLevel();
         },
@@ -523,10 +523,10 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     dim.raycastTarget = true;
     auto& pausePanel = pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, Key("pause.title"), 100, kInk, false);
     // Escape resumes, as it closes every other panel.
     button(
-        card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME",
+        card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", Key("pause.resume"),
         [] {
             if (auto* p = playGame::Instance.get()) p->pauseGame();
         },
@@ -554,7 +554,8 @@ UiText& settingsRow(Object& card, const char* name, float y, const char* iconSpr
                     std::function<void(int)> step) {
     Object& row = rect(card, name, Anchor::center(), {0, y}, {860, 130});
     image(row, "Icon", Anchor::center(), {-360, 0}, {110, 110}, iconSprite);
-    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
+    // As tall as the row: a long name ("Pantalla completa") takes two lines.
+    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 130}, Key(label), 54, kInk, false);
     t.align = UiText::Align::Left;
     if (step) {
         button(
@@ -582,8 +583,12 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1000}, Vec4(1), 48);
-    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
+    // One row every 145 reference pixels down from under the title.
+    constexpr int kRows = 6;
+    constexpr float kRowStep = 145, kTop = 190, kBottom = 90;
+    const float height = kTop + kRows * kRowStep + kBottom;
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, Key("settings.title"), 96, kInk, false);
     auto with = [](auto fn) {
         return [fn](int d) {
             if (auto* p = panelSettings::Instance.get()) (p->*fn)(d);
@@ -594,16 +599,20 @@ Object& buildSettings(Object& root) {
             if (auto* p = panelSettings::Instance.get()) (p->*fn)();
         };
     };
-    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects",
+    int row = 0;
+    auto y = [&] { return height * 0.5f - kTop - kRowStep * (float(row++) + 0.5f); };
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", y(), "ui/icon_sound_on", "settings.effects",
                                           with(&panelSettings::eventEffectsVolume)));
-    ps.txtMusicVolume =
-        ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
-    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen",
+    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", y(), "ui/icon_music", "settings.music",
+                                        with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", y(), "ui/icon_fullscreen", "settings.fullscreen",
                                           tap(&panelSettings::eventFullscreen)));
-    ps.txtVsync =
-        ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
-    ps.txtSteering = ref(
-        settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
+    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", y(), "ui/icon_vsync", "settings.vsync",
+                                     tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(settingsRow(card.object(), "Steering", y(), "ui/icon_steer", "settings.steering",
+                                     with(&panelSettings::eventSteering)));
+    ps.txtLanguage = ref(settingsSwitch(card.object(), "Language", y(), "ui/icon_language", "settings.language",
+                                        tap(&panelSettings::eventLanguage)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });

@@ -4,6 +4,8 @@
 #include "tests/support/play_scene.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/translations.h"
+#include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "progression/gameSettings.h"
@@ -12,10 +14,12 @@
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
 #include "scenes/content.h"
+#include "values/languages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -40,6 +44,11 @@ struct RacingGame : PlayScene {
     }
     bool racing = false;
 };
+
+std::string playLabel(Engine& e) {
+    Transform* label = e.findRoot("PlayUi")->transform().find("PanelLobby/Play/Label");
+    return label ? label->object().getComponent<UiText>()->text : "";
+}
 
 float musicVolume(Engine& e) {
     return e.subsystem<AudioSystem>().effectiveVolume(*soundManager::Instance->audioSourceMusic);
@@ -73,13 +82,19 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         EXPECT_EQ(panel->txtMusicVolume->text, "20");
         EXPECT_EQ(panel->txtSteering->text, "150%");
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
+        // The language changes every text at once, the lobby's under the panel too.
+        while (gameSettings::languageNow() != "ja") panel->eventLanguage();
+        w.step();
+        EXPECT_EQ(panel->txtLanguage->text, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+        EXPECT_EQ(panel->txtFullscreen->text, "\xE3\x82\xAA\xE3\x83\xB3");      // "on"
+        EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4"); // "play"
     }
     gameSettings::values = {};
     WorldFixture w;
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
     for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
-                            "settings.fullscreen", "settings.vsync"})
+                            "settings.fullscreen", "settings.vsync", "settings.language"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -91,6 +106,9 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_EQ(v.steering, 150);
     EXPECT_TRUE(v.fullscreen);
     EXPECT_FALSE(v.vsync);
+    EXPECT_EQ(v.language, "ja");
+    EXPECT_EQ(w.engine.subsystem<Translations>().code(), "ja");
+    EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4");
     auto& audio = w.engine.subsystem<AudioSystem>();
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Effects), 0.7f);
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Music), 0.2f);
@@ -109,6 +127,7 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
         p.setInt(key::settingsMusicVolume, 5000);
         p.setInt(key::settingsSteering, 1);
         p.setString(key::settingsVsync, "yes"); // the wrong type reads as absent
+        p.setString(key::settingsLanguage, "../../etc/passwd");
     });
     ASSERT_TRUE(g.lobbyReady);
     const auto& v = gameSettings::values;
@@ -116,11 +135,35 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     EXPECT_EQ(v.musicVolume, 100);
     EXPECT_EQ(v.steering, gameSettings::kSteeringMin);
     EXPECT_TRUE(v.vsync);
+    EXPECT_EQ(v.language, content::languageOfLocale(localeName())) << "a language we do not speak follows the locale";
     // Steps stop at the ends too.
     panelSettings::Instance->eventMusicVolume(1);
     panelSettings::Instance->eventEffectsVolume(-1);
     EXPECT_EQ(v.musicVolume, 100);
     EXPECT_EQ(v.effectsVolume, 0);
+}
+
+// With no choice in the profile the game speaks the locale's language; the command line's --language wins
+// over both for its run.
+TEST(Settings, TheLanguageFollowsTheLocaleUntilChosenAndTheFlagWinsForItsRun) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    {
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        EXPECT_EQ(g.w.engine.subsystem<Translations>().code(), "ru");
+    }
+    gameSettings::languageFlag = "ko";
+    {
+        PlayScene g([](Prefs& p) { p.setString(key::settingsLanguage, "de"); });
+        ASSERT_TRUE(g.lobbyReady);
+        EXPECT_EQ(g.w.engine.subsystem<Translations>().code(), "ko");
+        EXPECT_EQ(gameSettings::values.language, "de") << "the flag is not saved";
+    }
+    gameSettings::languageFlag.clear();
+    if (old) ::setenv("LC_ALL", saved.c_str(), 1);
+    else ::unsetenv("LC_ALL");
 }
 
 // A key held for as long as a drag lasts turns the racer as that drag does; the sensitivity scales both.

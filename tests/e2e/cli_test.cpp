@@ -71,6 +71,9 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--level", "50"}, true, ""},
         {{"--races", "2"}, false, "--races needs --autoplay"},
         {{"--profile"}, false, "--profile"},
+        {{"--language", "pt_br"}, true, ""},
+        {{"--language", "xx"}, false, "--language needs one of en de es fr pt-BR it pl tr ru ja ko zh-CN (not xx)"},
+        {{"--language"}, false, "--language needs one of"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -85,6 +88,7 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 600);
     EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(plankway::parseOptions({"--language", "ZH_cn"}, nullptr)->language, "zh-CN");
 }
 
 TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
@@ -93,6 +97,7 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(r.out.rfind("plankway: unknown argument: --frobnicate\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("usage: plankway"), std::string::npos);
     EXPECT_EQ(runGame("--headless --level 51").status, 2);
+    EXPECT_EQ(runGame("--headless --language klingon").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 

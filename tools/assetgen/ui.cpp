@@ -265,6 +265,11 @@ void makeUi(Context& ctx) {
                 capsule({40, 108}, {88, 108}, 6), capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
     icon(ctx, "steer",
          unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
+    // A globe: the ring, the equator and two parallels, the middle meridian and two curved ones.
+    icon(ctx, "language",
+         unite({subtract(circle({64, 64}, 46), circle({64, 64}, 38)), capsule({22, 64}, {106, 64}, 5),
+                capsule({32, 42}, {96, 42}, 4), capsule({32, 86}, {96, 86}, 4), capsule({64, 20}, {64, 108}, 5),
+                arc({24, 64}, 62, 5, -0.72f, 0.72f), arc({104, 64}, 62, 5, 2.42f, 3.86f)}));
 
     // ---- the program's icon for the desktop: two islands joined by a plank bridge over the water -----
     {

@@ -1,7 +1,7 @@
 // stage_shot: plays the real game in a window up to a chosen moment and saves that frame as a PNG, so a
 // change to how a race looks can be judged by eye at the moments players see most.
 //
-//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
+//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]... [--language CODE]
 //
 // Stages: lobby, lobbybare (the lobby with the calendar closed), race, countdown (the "3" of the countdown), stackN
 // (the race a second in, with N planks carried: stack0, stack20, stack150), winrun (on the staircase), result (the
@@ -23,11 +23,13 @@
 #include "progression/eventDaily.h"
 #include "progression/eventGifOnline.h"
 #include "progression/eventLoadSceneShop.h"
+#include "progression/gameSettings.h"
 #include "progression/loadItemShop.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
 #include "scenes/content.h"
+#include "values/languages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,13 @@ int main(int argc, char** argv) {
             level = std::atoi(argv[++i]);
         } else if (a == "--coins" && i + 1 < argc) {
             coins = std::atoi(argv[++i]);
+        } else if (a == "--language" && i + 1 < argc) {
+            const int known = content::languageIndex(argv[++i]);
+            if (known < 0) {
+                std::fprintf(stderr, "stage_shot: no language %s\n", argv[i]);
+                return 2;
+            }
+            gameSettings::languageFlag = content::kLanguages[static_cast<std::size_t>(known)].code;
         } else if (a == "--own" && i + 1 < argc) {
             own.push_back(std::atoi(argv[++i]));
         }
