@@ -2,9 +2,11 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/translations.h"
+#include "platform/core/tween.h"
 #include "platform/render/renderer.h"
 #include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/widgets.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
 #include "values/languages.h"
@@ -33,6 +35,10 @@ gameSettings::Values gameSettings::read() {
     v.vsync = Preferences::getInt(key::settingsVsync, def.vsync ? 1 : 0) != 0;
     v.steering = percent(key::settingsSteering, def.steering, kSteeringMin, kSteeringMax);
     const int stored = content::languageIndex(Preferences::getString(key::settingsLanguage, ""));
+    const int size = Preferences::getInt(key::settingsTextSize, def.textSize);
+    v.textSize =
+        std::find(std::begin(kTextSizes), std::end(kTextSizes), size) != std::end(kTextSizes) ? size : def.textSize;
+    v.reducedMotion = Preferences::getInt(key::settingsReducedMotion, def.reducedMotion ? 1 : 0) != 0;
     v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
                              : content::languageOfLocale(localeName());
     return v;
@@ -42,6 +48,7 @@ void gameSettings::apply() {
     applySound();
     applySteering();
     applyLanguage();
+    applyLook();
     if (Window* w = window()) {
         w->setFullscreen(values.fullscreen);
         w->setVsync(values.vsync);
@@ -62,6 +69,24 @@ void gameSettings::applyLanguage() {
     const std::string code = languageFlag.empty() ? values.language : languageFlag;
     auto& lang = Engine::current().subsystem<Translations>();
     if (lang.code() != code) lang.use(code);
+}
+
+void gameSettings::applyLook() {
+    UiText::sizeScale = static_cast<float>(values.textSize) / 100.0f;
+    Engine::current().tweens().setReducedMotion(values.reducedMotion);
+}
+
+void gameSettings::changeTextSize() {
+    const auto* at = std::find(std::begin(kTextSizes), std::end(kTextSizes), values.textSize);
+    values.textSize = at == std::end(kTextSizes) || at + 1 == std::end(kTextSizes) ? kTextSizes[0] : at[1];
+    Preferences::setInt(key::settingsTextSize, values.textSize);
+    applyLook();
+}
+
+void gameSettings::toggleReducedMotion() {
+    values.reducedMotion = !values.reducedMotion;
+    Preferences::setInt(key::settingsReducedMotion, values.reducedMotion ? 1 : 0);
+    applyLook();
 }
 
 std::string gameSettings::languageNow() { return languageFlag.empty() ? values.language : languageFlag; }

@@ -1,10 +1,11 @@
 #pragma once
-// The player's own settings: the two sound levels, the window, the steering sensitivity, the language. They live in the
+// The player's own settings: the two sound levels, the window, the steering sensitivity, the language, the
+// text size and reduced motion (no pulses, pop-ins or coin flights: a reward shows at once). They live in the
 // profile store under "settings." keys, which no key of the game itself starts with, so they never collide
 // and share the profile's durability. Read when the profile object wakes and applied at once; every change
 // is stored and applied in the same step.
 // Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
-//   "settings.steering", "settings.vsync", "settings.language".
+//   "settings.steering", "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion".
 // The language is the stored one when it is one we speak, else the locale's (values/languages.h); the
 // --language flag wins over both for its run, until the player picks another.
 
@@ -23,6 +24,8 @@ struct SettingsValues {
     bool vsync = true;
     int steering = 100;          // percent of the authored pointer axis scale
     std::string language = "en"; // a code of content::kLanguages
+    int textSize = 100;          // percent, one of kTextSizes
+    bool reducedMotion = false;
 };
 
 class gameSettings : public pw::Component {
@@ -31,6 +34,7 @@ public:
 
     using Values = SettingsValues;
     static constexpr int kVolumeStep = 10, kSteeringStep = 10, kSteeringMin = 50, kSteeringMax = 200;
+    static constexpr int kTextSizes[] = {100, 125, 150};
     static inline Values values;
     static inline std::string languageFlag; // --language CODE (checked by the command line); empty: none
 
@@ -51,6 +55,9 @@ public:
     static void toggleVsync();
     // The next (1) or previous (-1) language of content::kLanguages, shown at once.
     static void changeLanguage(int direction);
+    // The next text size of kTextSizes (after the largest, the smallest again).
+    static void changeTextSize();
+    static void toggleReducedMotion();
     // The language the game speaks now.
     [[nodiscard]] static std::string languageNow();
 
@@ -58,5 +65,6 @@ private:
     static void applySound();
     static void applySteering();
     static void applyLanguage();
+    static void applyLook();
     static pw::Window* window();
 };

@@ -44,4 +44,6 @@ inline constexpr const char* settingsFullscreen = "settings.fullscreen";
 inline constexpr const char* settingsVsync = "settings.vsync";
 inline constexpr const char* settingsSteering = "settings.steering";
 inline constexpr const char* settingsLanguage = "settings.language"; // a code of values/languages.h
+inline constexpr const char* settingsTextSize = "settings.textSize"; // percent: 100, 125 or 150
+inline constexpr const char* settingsReducedMotion = "settings.reducedMotion";
 } // namespace key

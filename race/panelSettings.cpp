@@ -64,6 +64,18 @@ void panelSettings::eventLanguage() {
     refresh();
 }
 
+void panelSettings::eventTextSize() {
+    playClick();
+    gameSettings::changeTextSize();
+    refresh();
+}
+
+void panelSettings::eventReducedMotion() {
+    playClick();
+    gameSettings::toggleReducedMotion();
+    refresh();
+}
+
 void panelSettings::refresh() {
     const auto& v = gameSettings::values;
     auto put = [](const Ref<UiText>& t, const std::string& s) {
@@ -74,6 +86,8 @@ void panelSettings::refresh() {
     put(txtSteering, std::to_string(v.steering) + "%");
     put(txtFullscreen, tr(gameSettings::fullscreenNow() ? "settings.on" : "settings.off"));
     put(txtVsync, tr(v.vsync ? "settings.on" : "settings.off"));
+    put(txtTextSize, std::to_string(v.textSize) + " %");
+    put(txtReducedMotion, tr(v.reducedMotion ? "settings.on" : "settings.off"));
     const int language = content::languageIndex(gameSettings::languageNow());
     put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);
 }

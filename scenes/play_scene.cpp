@@ -584,7 +584,7 @@ Object& buildSettings(Object& root) {
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
     // One row every 145 reference pixels down from under the title.
-    constexpr int kRows = 6;
+    constexpr int kRows = 8;
     constexpr float kRowStep = 145, kTop = 190, kBottom = 90;
     const float height = kTop + kRows * kRowStep + kBottom;
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
@@ -613,6 +613,10 @@ Object& buildSettings(Object& root) {
                                      with(&panelSettings::eventSteering)));
     ps.txtLanguage = ref(settingsSwitch(card.object(), "Language", y(), "ui/icon_language", "settings.language",
                                         tap(&panelSettings::eventLanguage)));
+    ps.txtTextSize = ref(settingsSwitch(card.object(), "TextSize", y(), "ui/icon_textsize", "settings.text_size",
+                                        tap(&panelSettings::eventTextSize)));
+    ps.txtReducedMotion = ref(settingsSwitch(card.object(), "ReducedMotion", y(), "ui/icon_motion",
+                                             "settings.reduced_motion", tap(&panelSettings::eventReducedMotion)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });

@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/translations.h"
+#include "platform/core/tween.h"
 #include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
@@ -83,6 +84,12 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         EXPECT_EQ(panel->txtSteering->text, "150%");
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
         // The language changes every text at once, the lobby's under the panel too.
+        panel->eventTextSize();
+        panel->eventTextSize();
+        panel->eventReducedMotion();
+        EXPECT_EQ(panel->txtTextSize->text, "150 %");
+        EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f) << "at once";
+        EXPECT_TRUE(w.engine.tweens().reducedMotion()) << "at once";
         while (gameSettings::languageNow() != "ja") panel->eventLanguage();
         w.step();
         EXPECT_EQ(panel->txtLanguage->text, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
@@ -90,11 +97,13 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4"); // "play"
     }
     gameSettings::values = {};
+    UiText::sizeScale = 1;
     WorldFixture w;
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
-    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
-                            "settings.fullscreen", "settings.vsync", "settings.language"})
+    for (const char* key :
+         {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
+          "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -107,6 +116,11 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_TRUE(v.fullscreen);
     EXPECT_FALSE(v.vsync);
     EXPECT_EQ(v.language, "ja");
+    EXPECT_EQ(v.textSize, 150);
+    EXPECT_TRUE(v.reducedMotion);
+    EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f);
+    EXPECT_TRUE(w.engine.tweens().reducedMotion());
+    UiText::sizeScale = 1;
     EXPECT_EQ(w.engine.subsystem<Translations>().code(), "ja");
     EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4");
     auto& audio = w.engine.subsystem<AudioSystem>();
@@ -128,6 +142,7 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
         p.setInt(key::settingsSteering, 1);
         p.setString(key::settingsVsync, "yes"); // the wrong type reads as absent
         p.setString(key::settingsLanguage, "../../etc/passwd");
+        p.setInt(key::settingsTextSize, 400);
     });
     ASSERT_TRUE(g.lobbyReady);
     const auto& v = gameSettings::values;
@@ -136,6 +151,7 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     EXPECT_EQ(v.steering, gameSettings::kSteeringMin);
     EXPECT_TRUE(v.vsync);
     EXPECT_EQ(v.language, content::languageOfLocale(localeName())) << "a language we do not speak follows the locale";
+    EXPECT_EQ(v.textSize, 100) << "a text size the panel does not offer";
     // Steps stop at the ends too.
     panelSettings::Instance->eventMusicVolume(1);
     panelSettings::Instance->eventEffectsVolume(-1);
