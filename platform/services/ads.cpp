@@ -110,12 +110,12 @@ AdsScreen& build(Engine& e) {
     panel(banner, {0.07f, 0.23f, 0.36f, 0.94f}, 0).raycastTarget = false;
     Object& tag = uiElement(banner, "Tag");
     // Wide enough for the word in every language ("ANZEIGE", "PUBBLICITÀ" at its smallest).
-    tag.getComponent<RectTransform>()->anchor({0, 0.5f}).place({115, 0}, {180, 56});
+    tag.getComponent<RectTransform>()->anchor({0, 0.5f}).place({40, 0}, {180, 56});
     panel(tag, {1, 0.78f, 0.2f, 1}, 14).raycastTarget = false;
     translate(fillText(tag, "Text", "", 34, {0.1f, 0.12f, 0.2f, 1}), "ad.tag");
     auto& bt = fillText(banner, "Text", "", 42, {1, 1, 1, 1});
     translate(bt, "ad.banner");
-    bt.object().getComponent<RectTransform>()->stretch(225, 20, 0, 0);
+    bt.object().getComponent<RectTransform>()->stretch(240, 20, 0, 0);
     banner.setActive(false);
 
     // The full-screen screen: an opaque backdrop that takes every press, a card, the countdown, close.

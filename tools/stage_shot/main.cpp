@@ -2,13 +2,15 @@
 // change to how a race looks can be judged by eye at the moments players see most.
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]... [--language CODE]
+//            [--text-size 100|125|150] [--reduced-motion]
 //
-// Stages: lobby, lobbybare (the lobby with the calendar closed), race, countdown (the "3" of the countdown), stackN
-// (the race a second in, with N planks carried: stack0, stack20, stack150), winrun (on the staircase), result (the
-// result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
-// (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
-// rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
-// shop_spin (the character page with the previews half-way through a drag).
+// Stages: lobby, lobbybare (the lobby with the calendar closed), settings (the settings panel over the lobby), race,
+// countdown (the "3" of the countdown), stackN (the race a second in, with N planks carried: stack0, stack20,
+// stack150), winrun (on the staircase), result (the result panel after a win), lose (the lose panel after a fall),
+// skinprogress (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
+// while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and shop_planks (the two
+// shop pages, opened through the lobby's buttons), shop_spin (the character page with the previews half-way through a
+// drag).
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -28,6 +30,7 @@
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
+#include "race/panelSettings.h"
 #include "scenes/content.h"
 #include "values/languages.h"
 
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
     int w = 1080, h = 1920, level = 1, coins = 0;
     std::vector<int> own;
     std::string name;
+    int textSize = 100;
+    bool reducedMotion = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 2 < argc) {
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             gameSettings::languageFlag = content::kLanguages[static_cast<std::size_t>(known)].code;
+        } else if (a == "--text-size" && i + 1 < argc) {
+            textSize = std::atoi(argv[++i]);
+        } else if (a == "--reduced-motion") {
+            reducedMotion = true;
         } else if (a == "--own" && i + 1 < argc) {
             own.push_back(std::atoi(argv[++i]));
         }
@@ -123,6 +132,8 @@ int main(int argc, char** argv) {
     engine.prefs().setInt("levelPlayer", level - 1);
     if (!name.empty()) engine.prefs().setString("namePlayer", name);
     engine.prefs().setInt("cointPlayer", coins);
+    engine.prefs().setInt("settings.textSize", textSize);
+    engine.prefs().setInt("settings.reducedMotion", reducedMotion ? 1 : 0);
     for (int k : own) engine.prefs().setInt("Character" + std::to_string(k), 1);
     // The shop's drag comes from a script: the window's pointer is not ours to move.
     auto scripted = std::make_unique<ScriptedInput>();
@@ -159,6 +170,9 @@ int main(int argc, char** argv) {
         daily->panelDaily->setActive(false);
     if (!ok) {
     } else if (stage == "lobby" || stage == "lobbybare") {
+        s.frames(20);
+    } else if (stage == "settings") {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
         s.frames(20);
     } else if (stage == "race") {
         ok = startRace();
