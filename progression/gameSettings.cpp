@@ -39,6 +39,7 @@ gameSettings::Values gameSettings::read() {
     v.textSize =
         std::find(std::begin(kTextSizes), std::end(kTextSizes), size) != std::end(kTextSizes) ? size : def.textSize;
     v.reducedMotion = Preferences::getInt(key::settingsReducedMotion, def.reducedMotion ? 1 : 0) != 0;
+    v.holdToTurn = Preferences::getInt(key::settingsHoldToTurn, def.holdToTurn ? 1 : 0) != 0;
     v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
                              : content::languageOfLocale(localeName());
     return v;
@@ -62,7 +63,9 @@ void gameSettings::applySound() {
 }
 
 void gameSettings::applySteering() {
-    Engine::current().input().axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+    auto& input = Engine::current().input();
+    input.axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+    input.holdToTurn = values.holdToTurn;
 }
 
 void gameSettings::applyLanguage() {
@@ -81,6 +84,12 @@ void gameSettings::changeTextSize() {
     values.textSize = at == std::end(kTextSizes) || at + 1 == std::end(kTextSizes) ? kTextSizes[0] : at[1];
     Preferences::setInt(key::settingsTextSize, values.textSize);
     applyLook();
+}
+
+void gameSettings::toggleHoldToTurn() {
+    values.holdToTurn = !values.holdToTurn;
+    Preferences::setInt(key::settingsHoldToTurn, values.holdToTurn ? 1 : 0);
+    applySteering();
 }
 
 void gameSettings::toggleReducedMotion() {

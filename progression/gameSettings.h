@@ -1,11 +1,13 @@
 #pragma once
 // The player's own settings: the two sound levels, the window, the steering sensitivity, the language, the
-// text size and reduced motion (no pulses, pop-ins or coin flights: a reward shows at once). They live in the
+// text size, reduced motion (no pulses, pop-ins or coin flights: a reward shows at once) and the steering
+// mode (drag, or hold the pointer on a side of the window to turn that way). They live in the
 // profile store under "settings." keys, which no key of the game itself starts with, so they never collide
 // and share the profile's durability. Read when the profile object wakes and applied at once; every change
 // is stored and applied in the same step.
 // Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
-//   "settings.steering", "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion".
+//   "settings.steering", "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion",
+//   "settings.holdToTurn".
 // The language is the stored one when it is one we speak, else the locale's (values/languages.h); the
 // --language flag wins over both for its run, until the player picks another.
 
@@ -26,6 +28,7 @@ struct SettingsValues {
     std::string language = "en"; // a code of content::kLanguages
     int textSize = 100;          // percent, one of kTextSizes
     bool reducedMotion = false;
+    bool holdToTurn = false;
 };
 
 class gameSettings : public pw::Component {
@@ -58,6 +61,7 @@ public:
     // The next text size of kTextSizes (after the largest, the smallest again).
     static void changeTextSize();
     static void toggleReducedMotion();
+    static void toggleHoldToTurn();
     // The language the game speaks now.
     [[nodiscard]] static std::string languageNow();
 

@@ -70,6 +70,12 @@ void panelSettings::eventTextSize() {
     refresh();
 }
 
+void panelSettings::eventSteerMode() {
+    playClick();
+    gameSettings::toggleHoldToTurn();
+    refresh();
+}
+
 void panelSettings::eventReducedMotion() {
     playClick();
     gameSettings::toggleReducedMotion();
@@ -87,6 +93,7 @@ void panelSettings::refresh() {
     put(txtFullscreen, tr(gameSettings::fullscreenNow() ? "settings.on" : "settings.off"));
     put(txtVsync, tr(v.vsync ? "settings.on" : "settings.off"));
     put(txtTextSize, std::to_string(v.textSize) + " %");
+    put(txtSteerMode, tr(v.holdToTurn ? "settings.hold" : "settings.drag"));
     put(txtReducedMotion, tr(v.reducedMotion ? "settings.on" : "settings.off"));
     const int language = content::languageIndex(gameSettings::languageNow());
     put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);

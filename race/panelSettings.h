@@ -1,8 +1,8 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
-// fullscreen, vertical sync, steering sensitivity, the language, the text size and reduced motion. Each press changes
-// the setting at once (see gameSettings) and the panel shows the new value. The component sits on the always-shown UI
-// root. Talks to: no other component and no profile field.
+// fullscreen, vertical sync, steering sensitivity and mode, the language, the text size and reduced motion. Each press
+// changes the setting at once (see gameSettings) and the panel shows the new value. The component sits on the
+// always-shown UI root. Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
@@ -13,7 +13,7 @@ public:
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
     pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtLanguage,
-        txtTextSize, txtReducedMotion;
+        txtTextSize, txtReducedMotion, txtSteerMode;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -28,5 +28,6 @@ public:
     void eventLanguage();
     void eventTextSize();
     void eventReducedMotion();
+    void eventSteerMode();
     void refresh();
 };

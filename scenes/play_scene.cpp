@@ -584,7 +584,7 @@ Object& buildSettings(Object& root) {
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
     // One row every 145 reference pixels down from under the title.
-    constexpr int kRows = 8;
+    constexpr int kRows = 9;
     constexpr float kRowStep = 145, kTop = 190, kBottom = 90;
     const float height = kTop + kRows * kRowStep + kBottom;
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
@@ -611,6 +611,8 @@ Object& buildSettings(Object& root) {
                                      tap(&panelSettings::eventVsync)));
     ps.txtSteering = ref(settingsRow(card.object(), "Steering", y(), "ui/icon_steer", "settings.steering",
                                      with(&panelSettings::eventSteering)));
+    ps.txtSteerMode = ref(settingsSwitch(card.object(), "SteerMode", y(), "ui/icon_steer", "settings.steer_mode",
+                                         tap(&panelSettings::eventSteerMode)));
     ps.txtLanguage = ref(settingsSwitch(card.object(), "Language", y(), "ui/icon_language", "settings.language",
                                         tap(&panelSettings::eventLanguage)));
     ps.txtTextSize = ref(settingsSwitch(card.object(), "TextSize", y(), "ui/icon_textsize", "settings.text_size",

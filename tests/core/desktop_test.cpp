@@ -87,6 +87,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         panel->eventTextSize();
         panel->eventTextSize();
         panel->eventReducedMotion();
+        panel->eventSteerMode();
+        EXPECT_TRUE(w.engine.input().holdToTurn) << "at once";
         EXPECT_EQ(panel->txtTextSize->text, "150 %");
         EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f) << "at once";
         EXPECT_TRUE(w.engine.tweens().reducedMotion()) << "at once";
@@ -103,7 +105,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
     for (const char* key :
          {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
-          "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion"})
+          "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion", "settings.holdToTurn"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -118,6 +120,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_EQ(v.language, "ja");
     EXPECT_EQ(v.textSize, 150);
     EXPECT_TRUE(v.reducedMotion);
+    EXPECT_TRUE(v.holdToTurn);
+    EXPECT_TRUE(w.engine.input().holdToTurn);
     EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f);
     EXPECT_TRUE(w.engine.tweens().reducedMotion());
     UiText::sizeScale = 1;
@@ -210,6 +214,39 @@ TEST(Steering, KeysTurnTheRacerAsADragOfTheSameSizeAtTheChosenSensitivity) {
     EXPECT_NEAR(turn(By::Keys, 0.5f, 100), dragRight * 0.5f, 0.01f); // a half-pushed stick
     EXPECT_NEAR(turn(By::Drag, 1, 150), dragRight * 1.5f, 0.01f);
     EXPECT_NEAR(turn(By::Keys, 1, 150), dragRight * 1.5f, 0.01f);
+}
+
+// Hold to turn: the pointer held on the right half turns the racer right as the right key held as long does,
+// on the left half left; its drags no longer steer.
+TEST(Steering, HoldToTurnSteersBySideOfTheWindowAndIgnoresDrags) {
+    constexpr int kFrames = 30;
+    auto turn = [&](bool holdMode, const std::function<void(ScriptedInput&)>& act) {
+        RacingGame g([&](Prefs& p) { p.setInt(key::settingsHoldToTurn, holdMode ? 1 : 0); });
+        EXPECT_TRUE(g.racing);
+        if (!g.racing) return 0.0f;
+        const float yaw0 = yawDegrees(g.racer()->transform());
+        act(*g.w.input);
+        g.w.step(kFrames + 3);
+        return yawDegrees(g.racer()->transform()) - yaw0;
+    };
+    auto hold = [](float x) {
+        return [x](ScriptedInput& in) {
+            for (int i = 0; i <= kFrames; ++i) in.push(true, {x, 1200});
+            in.release();
+        };
+    };
+    const float keyRight = turn(false, [](ScriptedInput& in) { in.steerFor(1, kFrames + 1); });
+    EXPECT_GT(keyRight, 20.0f);
+    EXPECT_NEAR(turn(true, hold(900)), keyRight, 0.01f);
+    EXPECT_NEAR(turn(true, hold(180)), -keyRight, 0.01f);
+    EXPECT_NEAR(turn(false, hold(900)), 0, 0.01f) << "held still in the drag mode: no turn";
+    // A drag leftwards on the right half still turns right: only the side counts.
+    EXPECT_NEAR(turn(true,
+                     [](ScriptedInput& in) {
+                         in.drag({1000, 1200}, {700, 1200}, kFrames);
+                         in.release();
+                     }),
+                keyRight, 0.01f);
 }
 
 TEST(MainButtonKey, PressesThePanelsMainButtonOnlyWhereAClickWouldReachIt) {

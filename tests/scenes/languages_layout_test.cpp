@@ -54,7 +54,7 @@ const std::vector<Dynamic>& dynamicTexts() {
         {"Rank/RankSuffix", {"rank.1", "rank.2", "rank.3", "rank.n"}},
         {"/State", {"standing.finished", "standing.running", "standing.fell", "standing.out"}},
         {"PanelRace/CountDown", {"race.go"}},
-        {"Switch/Value", {"settings.on", "settings.off"}},
+        {"Switch/Value", {"settings.on", "settings.off", "settings.drag", "settings.hold"}},
         {"Buy/Price", {"upgrade.max"}},
         {"Screen/Card/Title", {"ad.double_coins", "ad.double_daily", "ad.coins_for", "ad.interstitial"}},
         {"Screen/Card/Countdown", {"ad.reward_in", "ad.closes_in"}},
