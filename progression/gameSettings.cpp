@@ -40,6 +40,7 @@ gameSettings::Values gameSettings::read() {
         std::find(std::begin(kTextSizes), std::end(kTextSizes), size) != std::end(kTextSizes) ? size : def.textSize;
     v.reducedMotion = Preferences::getInt(key::settingsReducedMotion, def.reducedMotion ? 1 : 0) != 0;
     v.holdToTurn = Preferences::getInt(key::settingsHoldToTurn, def.holdToTurn ? 1 : 0) != 0;
+    v.colourBlind = Preferences::getInt(key::settingsColourBlind, def.colourBlind ? 1 : 0) != 0;
     v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
                              : content::languageOfLocale(localeName());
     return v;
@@ -90,6 +91,11 @@ void gameSettings::toggleHoldToTurn() {
     values.holdToTurn = !values.holdToTurn;
     Preferences::setInt(key::settingsHoldToTurn, values.holdToTurn ? 1 : 0);
     applySteering();
+}
+
+void gameSettings::toggleColourBlind() {
+    values.colourBlind = !values.colourBlind;
+    Preferences::setInt(key::settingsColourBlind, values.colourBlind ? 1 : 0);
 }
 
 void gameSettings::toggleReducedMotion() {

@@ -7,7 +7,7 @@
 // is stored and applied in the same step.
 // Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
 //   "settings.steering", "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion",
-//   "settings.holdToTurn".
+//   "settings.holdToTurn", "settings.colourBlind".
 // The language is the stored one when it is one we speak, else the locale's (values/languages.h); the
 // --language flag wins over both for its run, until the player picks another.
 
@@ -29,6 +29,7 @@ struct SettingsValues {
     int textSize = 100;          // percent, one of kTextSizes
     bool reducedMotion = false;
     bool holdToTurn = false;
+    bool colourBlind = false; // shapes and outlines besides colours (race/colourBlindLook)
 };
 
 class gameSettings : public pw::Component {
@@ -62,6 +63,7 @@ public:
     static void changeTextSize();
     static void toggleReducedMotion();
     static void toggleHoldToTurn();
+    static void toggleColourBlind();
     // The language the game speaks now.
     [[nodiscard]] static std::string languageNow();
 

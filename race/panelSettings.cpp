@@ -76,6 +76,12 @@ void panelSettings::eventSteerMode() {
     refresh();
 }
 
+void panelSettings::eventColourBlind() {
+    playClick();
+    gameSettings::toggleColourBlind();
+    refresh();
+}
+
 void panelSettings::eventReducedMotion() {
     playClick();
     gameSettings::toggleReducedMotion();
@@ -94,6 +100,7 @@ void panelSettings::refresh() {
     put(txtVsync, tr(v.vsync ? "settings.on" : "settings.off"));
     put(txtTextSize, std::to_string(v.textSize) + " %");
     put(txtSteerMode, tr(v.holdToTurn ? "settings.hold" : "settings.drag"));
+    put(txtColourBlind, tr(v.colourBlind ? "settings.on" : "settings.off"));
     put(txtReducedMotion, tr(v.reducedMotion ? "settings.on" : "settings.off"));
     const int language = content::languageIndex(gameSettings::languageNow());
     put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
-// fullscreen, vertical sync, steering sensitivity and mode, the language, the text size and reduced motion. Each press
+// fullscreen, vertical sync, steering sensitivity and mode, the language, the text size, reduced motion
+// and the colour-blind-safe look. Each press
 // changes the setting at once (see gameSettings) and the panel shows the new value. The component sits on the
 // always-shown UI root. Talks to: no other component and no profile field.
 
@@ -13,7 +14,7 @@ public:
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
     pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtLanguage,
-        txtTextSize, txtReducedMotion, txtSteerMode;
+        txtTextSize, txtReducedMotion, txtSteerMode, txtColourBlind;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -29,5 +30,6 @@ public:
     void eventTextSize();
     void eventReducedMotion();
     void eventSteerMode();
+    void eventColourBlind();
     void refresh();
 };

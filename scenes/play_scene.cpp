@@ -19,6 +19,7 @@
 #include "progression/setFlagCharacter.h"
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"
+#include "race/colourBlindLook.h"
 #include "race/countDownTimeItem.h"
 #include "race/desktopPause.h"
 #include "race/eventCamera.h"
@@ -256,6 +257,11 @@ void buildProgressBar(Object& parent, Ui& ui) {
     fill.fillAmount = 0;
     p.imgFinishProcess = ref(fill);
     for (int i = 0; i < 5; ++i) {
+        // Under the dot: the colour-blind-safe look's ring round the current one (colourBlindLook).
+        auto& ring =
+            panel(bar, "Ring" + std::to_string(i), Anchor::center(), {-256.0f + 128.0f * i, 0}, {136, 136}, kInk, 68);
+        ring.shadow = false;
+        ring.object().setActive(false);
         auto& dot = panel(bar, "Level" + std::to_string(i), Anchor::center(), {-256.0f + 128.0f * i, 0}, {92, 92},
                           Vec4(1, 1, 1, 1), 46);
         auto& t = text(dot.object(), "Number", Anchor::fill(), {0, 0}, {0, 0}, std::to_string(i + 1), 44, kInk, false);
@@ -324,6 +330,10 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
 // One boost bar: the item's icon and a track whose fill drains while the boost lasts.
 UiImage& boostBar(Object& parent, const std::string& name, float y, const std::string& iconSprite, Vec4 colour) {
     Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {380, 100});
+    // The colour-blind-safe look's rim round the track (colourBlindLook).
+    auto& rim = panel(bar, "Outline", Anchor::center(), {60, 0}, {256, 52}, kInk, 26);
+    rim.shadow = false;
+    rim.object().setActive(false);
     auto& track = image(bar, "Track", Anchor::center(), {60, 0}, {240, 36}, "ui/bar_bg");
     track.preserveAspect = false;
     // A plain rounded fill in the item's colour, inset in the track.
@@ -363,8 +373,8 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     bars.timeSpeedNormal = tuning().timeSpeedNormal;
     bars.timeItemBoxing = tuning().timeItemBoxing;
     // Below the level bar, beside the rank.
-    bars.imgItemSpeed = ref(boostBar(hud, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
-    bars.imgItemBoxing = ref(boostBar(hud, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
+    bars.imgItemSpeed = ref(boostBar(hud, "BarSpeed", -290, "ui/icon_speed", kSpeedFill));
+    bars.imgItemBoxing = ref(boostBar(hud, "BarBoxing", -400, "ui/icon_glove", kBoxingFill));
 }
 
 // The card both end-of-race panels share: a solid body under a coloured band that carries the title.
@@ -378,7 +388,16 @@ Object& resultCard(Object& panelObj, const char* title, Vec4 band, Vec2 size, fl
     return card;
 }
 
+// Under a board's row: the colour-blind-safe look's frame round the player's row (colourBlindLook). The
+// frames have a board-sized layer of their own, laid under the board: the board's children are its rows.
+void rowFrame(Object& frames, int i, Vec2 pos) {
+    auto& frame = panel(frames, "Frame" + std::to_string(i), Anchor::top(), pos, {840, 100}, kInk, 50);
+    frame.shadow = false;
+    frame.object().setActive(false);
+}
+
 void buildRankBoard(Object& parent, loadLevel& lv) {
+    Object& frames = rect(parent, "RankBoardFrames", Anchor::center(), {0, -90}, {860, 780});
     Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -90}, {860, 780});
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
@@ -386,6 +405,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
     lv.sprRankPlanks = sprite("ui/icon_plank");
     lv.sprRankCoins = sprite("ui/coin");
     for (int i = 0; i < level::kRacersAtMost; ++i) {
+        rowFrame(frames, i, {0, -2.0f - 94.0f * i});
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
@@ -483,10 +503,12 @@ void buildLose(Object& root, Ui& ui) {
                      Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     tip.align = UiText::Align::Left;
     // The race so far: a row per racer, the player's highlighted, as many as the result board holds.
+    Object& frames = rect(card, "StandingsFrames", Anchor::top(), {0, -340}, {860, level::kRacersAtMost * 96.0f});
     Object& board = rect(card, "Standings", Anchor::top(), {0, -340}, {860, level::kRacersAtMost * 96.0f});
     panelLose.sprBgRankPlayer = sprite("ui/tile_selected");
     panelLose.sprBgRankAi = sprite("ui/tile");
     for (int i = 0; i < level::kRacersAtMost; ++i) {
+        rowFrame(frames, i, {0, 2.0f - 96.0f * i});
         Object& rowObj = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -6.0f - 96.0f * i}, {820, 84});
         auto& bg = rowObj.addComponent<UiImage>();
         bg.sprite = panelLose.sprBgRankAi;
@@ -584,7 +606,7 @@ Object& buildSettings(Object& root) {
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
     // One row every 145 reference pixels down from under the title.
-    constexpr int kRows = 9;
+    constexpr int kRows = 10;
     constexpr float kRowStep = 145, kTop = 190, kBottom = 90;
     const float height = kTop + kRows * kRowStep + kBottom;
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
@@ -613,6 +635,8 @@ Object& buildSettings(Object& root) {
                                      with(&panelSettings::eventSteering)));
     ps.txtSteerMode = ref(settingsSwitch(card.object(), "SteerMode", y(), "ui/icon_steer", "settings.steer_mode",
                                          tap(&panelSettings::eventSteerMode)));
+    ps.txtColourBlind = ref(settingsSwitch(card.object(), "ColourBlind", y(), "ui/icon_eye", "settings.colour_blind",
+                                           tap(&panelSettings::eventColourBlind)));
     ps.txtLanguage = ref(settingsSwitch(card.object(), "Language", y(), "ui/icon_language", "settings.language",
                                         tap(&panelSettings::eventLanguage)));
     ps.txtTextSize = ref(settingsSwitch(card.object(), "TextSize", y(), "ui/icon_textsize", "settings.text_size",
@@ -628,6 +652,33 @@ Object& buildSettings(Object& root) {
     return shade;
 }
 
+// The colour-blind-safe look: the rims, rings and frames the builders above left hidden.
+void buildColourBlindLook(Object& root) {
+    auto& look = root.addComponent<colourBlindLook>();
+    Transform& t = root.transform();
+    auto object = [&](const std::string& path) { return t.find(path) ? &t.find(path)->object() : nullptr; };
+    auto image = [&](const std::string& path) {
+        return Ref<UiImage>(object(path) ? object(path)->getComponent<UiImage>() : nullptr);
+    };
+    look.fillSpeed = image("PanelRace/Hud/BarSpeed/Fill");
+    look.fillBoxing = image("PanelRace/Hud/BarBoxing/Fill");
+    look.colorSpeed = kSpeedFill;
+    look.colorBoxing = kBoxingFill;
+    look.safeSpeed = kSpeedFillSafe;
+    look.safeBoxing = kBoxingFillSafe;
+    for (const char* bar : {"PanelRace/Hud/BarSpeed/Outline", "PanelRace/Hud/BarBoxing/Outline"})
+        look.outlines.push_back(Ref<Object>(object(bar)));
+    for (int i = 0; i < 5; ++i) {
+        Transform* dot = t.find("LevelProgress/Level" + std::to_string(i));
+        look.dotRings.emplace_back(Ref<Object>(object("LevelProgress/Ring" + std::to_string(i))), Ref<Transform>(dot));
+    }
+    for (const char* board : {"PanelResult/Card/RankBoard", "PanelLose/Card/Standings"})
+        for (int i = 0; i < level::kRacersAtMost; ++i)
+            look.rowFrames.emplace_back(Ref<Object>(object(board + ("Frames/Frame" + std::to_string(i)))),
+                                        image(board + ("/Row" + std::to_string(i))));
+    look.sprPlayerRow = sprite("ui/tile_selected");
+}
+
 Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     Ui ui;
     Object& root = canvas(e, "PlayUi", 0);
@@ -640,6 +691,7 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildPause(root, ui, pg);
     Object& settings = buildSettings(root);
     root.addComponent<desktopPause>();
+    buildColourBlindLook(root);
     // The bar sits on top of the lobby and the result panel, the lobby's popups and the coins above it, the
     // settings panel above everything.
     ui.progress->transform().setAsLastSibling();

@@ -62,8 +62,9 @@ std::vector<TextLine> breakLines(std::string_view s, float px, float width, bool
                 std::size_t best = 0;
                 for (std::size_t q = start + 1; q < nl; ++q) {
                     const char32_t before = cs[q - 1].cp, here = cs[q].cp;
-                    const bool at = here == ' ' || (before != ' ' && (breaksAround(before) || breaksAround(here)) &&
-                                                    !closing(here) && !opening(before));
+                    const bool at = here == ' ' || (before == '-' && q >= start + 2) ||
+                                    (before != ' ' && (breaksAround(before) || breaksAround(here)) && !closing(here) &&
+                                     !opening(before));
                     if (!at) continue;
                     if (measure(s.substr(lineBegin, cs[q].at - lineBegin), px) > width) break;
                     best = q;

@@ -88,6 +88,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         panel->eventTextSize();
         panel->eventReducedMotion();
         panel->eventSteerMode();
+        panel->eventColourBlind();
         EXPECT_TRUE(w.engine.input().holdToTurn) << "at once";
         EXPECT_EQ(panel->txtTextSize->text, "150 %");
         EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f) << "at once";
@@ -103,9 +104,9 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     WorldFixture w;
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
-    for (const char* key :
-         {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
-          "settings.vsync", "settings.language", "settings.textSize", "settings.reducedMotion", "settings.holdToTurn"})
+    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
+                            "settings.fullscreen", "settings.vsync", "settings.language", "settings.textSize",
+                            "settings.reducedMotion", "settings.holdToTurn", "settings.colourBlind"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -121,6 +122,7 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_EQ(v.textSize, 150);
     EXPECT_TRUE(v.reducedMotion);
     EXPECT_TRUE(v.holdToTurn);
+    EXPECT_TRUE(v.colourBlind);
     EXPECT_TRUE(w.engine.input().holdToTurn);
     EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f);
     EXPECT_TRUE(w.engine.tweens().reducedMotion());

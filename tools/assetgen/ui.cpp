@@ -265,6 +265,11 @@ void makeUi(Context& ctx) {
                 capsule({40, 108}, {88, 108}, 6), capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
     icon(ctx, "steer",
          unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
+    // Colour-blind-safe look: an eye, a lens with its pupil.
+    icon(ctx, "eye",
+         unite(subtract(intersect(circle({64, 116}, 78), circle({64, 12}, 78)),
+                        intersect(circle({64, 124}, 70), circle({64, 4}, 70))),
+               circle({64, 64}, 16)));
     // Text size: a large letter beside a small one.
     icon(ctx, "textsize",
          unite({capsule({22, 26}, {74, 26}, 8), capsule({48, 26}, {48, 104}, 8), capsule({78, 62}, {110, 62}, 6),

@@ -2,7 +2,7 @@
 // change to how a race looks can be judged by eye at the moments players see most.
 //
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]... [--language CODE]
-//            [--text-size 100|125|150] [--reduced-motion]
+//            [--text-size 100|125|150] [--reduced-motion] [--colour-blind]
 //
 // Stages: lobby, lobbybare (the lobby with the calendar closed), settings (the settings panel over the lobby), race,
 // countdown (the "3" of the countdown), stackN (the race a second in, with N planks carried: stack0, stack20,
@@ -27,6 +27,7 @@
 #include "progression/eventLoadSceneShop.h"
 #include "progression/gameSettings.h"
 #include "progression/loadItemShop.h"
+#include "race/countDownTimeItem.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     std::string name;
     int textSize = 100;
     bool reducedMotion = false;
+    bool colourBlind = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 2 < argc) {
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
             textSize = std::atoi(argv[++i]);
         } else if (a == "--reduced-motion") {
             reducedMotion = true;
+        } else if (a == "--colour-blind") {
+            colourBlind = true;
         } else if (a == "--own" && i + 1 < argc) {
             own.push_back(std::atoi(argv[++i]));
         }
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
     engine.prefs().setInt("cointPlayer", coins);
     engine.prefs().setInt("settings.textSize", textSize);
     engine.prefs().setInt("settings.reducedMotion", reducedMotion ? 1 : 0);
+    engine.prefs().setInt("settings.colourBlind", colourBlind ? 1 : 0);
     for (int k : own) engine.prefs().setInt("Character" + std::to_string(k), 1);
     // The shop's drag comes from a script: the window's pointer is not ours to move.
     auto scripted = std::make_unique<ScriptedInput>();
@@ -177,6 +182,14 @@ int main(int argc, char** argv) {
     } else if (stage == "race") {
         ok = startRace();
         s.frames(50);
+    } else if (stage == "boosts") {
+        ok = startRace();
+        s.frames(50);
+        if (auto* bars = countDownTimeItem::Instance.get()) {
+            bars->eventFilled(0);
+            bars->eventFilled(1);
+        }
+        s.frames(30);
     } else if (stage.rfind("stack", 0) == 0) {
         ok = startRace();
         carry(std::atoi(stage.c_str() + 5));
