@@ -605,9 +605,9 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    // One row every 145 reference pixels down from under the title.
+    // One row every 135 reference pixels down from under the title.
     constexpr int kRows = 10;
-    constexpr float kRowStep = 145, kTop = 190, kBottom = 90;
+    constexpr float kRowStep = 135, kTop = 190, kBottom = 70;
     const float height = kTop + kRows * kRowStep + kBottom;
     auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, Key("settings.title"), 96, kInk, false);

@@ -81,6 +81,25 @@ std::vector<TextLine> breakLines(std::string_view s, float px, float width, bool
     return lines;
 }
 
+// The same number of lines, as even as they go: the narrowest width that still breaks into that many, so a
+// wrapped label reads "Taille / du texte" rather than leaving one word or one character alone below.
+std::vector<TextLine> balanced(std::string_view s, float px, float width, std::vector<TextLine> lines,
+                               const TextMeasure& measure) {
+    if (lines.size() < 2) return lines;
+    float lo = 0, hi = width;
+    for (int i = 0; i < 8; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        std::vector<TextLine> tried = breakLines(s, px, mid, true, measure);
+        if (tried.size() == lines.size()) {
+            hi = mid;
+            lines = std::move(tried);
+        } else {
+            lo = mid;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 TextFit fitText(std::string_view text, float px, float width, float height, bool wrap, const TextMeasure& measure) {
@@ -90,6 +109,7 @@ TextFit fitText(std::string_view text, float px, float width, float height, bool
     for (int step = 0;; ++step) {
         fit.px = px * (1.0f - (1.0f - kMinFit) * float(step) / 10.0f);
         fit.lines = breakLines(text, fit.px, width, wrap, measure);
+        if (wrap && width > 0) fit.lines = balanced(text, fit.px, width, std::move(fit.lines), measure);
         if (!boxed) return fit;
         float widest = 0;
         for (const TextLine& l : fit.lines) widest = std::max(widest, l.width);

@@ -3,9 +3,10 @@
 // draws what this decides, with the atlas's own widths; the overflow test asks the same question with the
 // fonts' widths (measureText), which are the atlas's to the pixel.
 //
-// Lines break at '\n', then at spaces, after a hyphen inside a word, and between two characters of a script written
-// without spaces (Chinese, Japanese kana; never before a closing mark such as 。 or 」). A text that does not fit its
-// rect at its size - a word wider than the rect, or more lines than its height holds - is drawn smaller,
+// Lines break at '\n', then at spaces, after a hyphen inside a word, and between two characters of a
+// script written without spaces (Chinese, Japanese kana; never before a closing mark such as 。 or 」), and
+// a wrapped text's lines are made as even as their count allows. A text that does not fit its rect at its
+// size - a word wider than the rect, or more lines than its height holds - is drawn smaller,
 // down to kMinFit of its size; past that it overflows, which the overflow test reports.
 
 #include "platform/ui/rect_transform.h"
