@@ -29,15 +29,26 @@ struct Char {
     char32_t cp;
 };
 
+// Decoded in place: this runs for every text every frame, so no string per character.
 std::vector<Char> chars(std::string_view s) {
     std::vector<Char> out;
+    out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        const std::size_t n = std::min(len, s.size() - i);
-        const std::u32string cp = fonts::decode(std::string(s.substr(i, n)));
-        out.push_back({i, i + n, cp.empty() ? char32_t(0) : cp[0]});
-        i += n;
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1fu) : len == 3 ? (c & 0x0fu) : (c & 0x07u);
+        bool ok = len > 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            ok = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3fu);
+        }
+        if (!ok) {
+            len = 1;
+            cp = fonts::kReplacement;
+        }
+        out.push_back({i, i + len, cp});
+        i += len;
     }
     return out;
 }
