@@ -84,7 +84,8 @@ std::optional<Translations::Table> Translations::parseTable(const std::string& c
 std::optional<Translations::Table> Translations::read(const std::string& code) {
     const auto file = engine_.resources().file("lang/" + code + ".lang");
     auto warn = [&](const std::string& why) {
-        engine_.log().write(LogLevel::Warning, "language: " + file.string() + ": " + why + "; texts are in English");
+        const char* instead = code == "en" ? "; texts show their keys" : "; texts are in English";
+        engine_.log().write(LogLevel::Warning, "language: " + file.string() + ": " + why + instead);
         return std::nullopt;
     };
     std::ifstream in(file, std::ios::binary);
