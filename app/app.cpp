@@ -12,17 +12,21 @@
 #include "platform/core/engine.h"
 #include "platform/core/resources.h"
 #include "platform/core/scene_manager.h"
+#include "platform/core/translations.h"
 #include "platform/level/level_data.h"
 #include "platform/render/renderer.h"
 #include "platform/services/analytics.h"
+#include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/profile_lock.h"
 #include "platform/ui/ui_system.h"
 #include "platform/window/window.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/hideShowPanel.h"
 #include "scenes/content.h"
+#include "values/languages.h"
 
 #include <SDL2/SDL.h>
 #include <unistd.h>
@@ -71,6 +75,7 @@ void prepareEngine(pw::Engine& engine, const Options& opts) {
     // The game's events stay beside the profile, where the player can read them.
     engine.subsystem<pw::AnalyticsClient>().setFolder(dir);
     if (opts.level > 0) playFrom(engine.prefs(), opts.level - 1);
+    gameSettings::languageFlag = opts.language;
     content::registerContent(engine);
     // A throw that stops a frame (a scene builder, a subsystem) costs the player the race, not the game.
     engine.setRecovery([&engine] { content::backToLobby(engine); });
@@ -328,9 +333,10 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
         return true;
     };
     if (!lock) {
-        content::showNotice(engine, "Profile in use",
-                            "Another copy of Plankway is playing on this profile:\n" + profileDirOf(opts).string() +
-                                "\n\nClose it, or start this one with --profile DIR.");
+        // No profile to read the player's language from: the flag's, else the locale's.
+        engine.subsystem<pw::Translations>().use(opts.language.empty() ? content::languageOfLocale(pw::localeName())
+                                                                       : opts.language);
+        content::showNotice(engine, pw::tr("notice.busy_title"), pw::tr("notice.busy", {profileDirOf(opts).string()}));
         while (oneFrame(shooting)) {}
         rc = rc ? rc : 1;
     } else if (opts.autoplay) {

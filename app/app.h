@@ -20,15 +20,16 @@ struct Options {
     std::string screenshot; // PNG path
     bool checkLevels = false;
     std::string checkLevelsDir;
-    std::string raceLog;        // --race-log FILE: one JSON line per race and lobby event
-    bool stats = false;         // --stats: one line of start-up, frame-time and memory figures at exit
-    std::optional<Skill> skill; // --skill: how the autopilot plays; unset, skilled (the balance: every skill)
-    bool balance = false;       // --balance: play every level with every skill and write the report
-    int seeds = 6;              // --seeds N: races per level and skill in the balance report
-    int jobs = 0;               // --jobs N: races played at once by the balance report; 0, one per core
-    std::string outDir;         // --out DIR: where the balance report goes; empty, the current folder
-    std::string replay;         // --replay FILE: play a replay instead of the game
+    std::string raceLog;          // --race-log FILE: one JSON line per race and lobby event
+    bool stats = false;           // --stats: one line of start-up, frame-time and memory figures at exit
+    std::optional<Skill> skill;   // --skill: how the autopilot plays; unset, skilled (the balance: every skill)
+    bool balance = false;         // --balance: play every level with every skill and write the report
+    int seeds = 6;                // --seeds N: races per level and skill in the balance report
+    int jobs = 0;                 // --jobs N: races played at once by the balance report; 0, one per core
+    std::string outDir;           // --out DIR: where the balance report goes; empty, the current folder
+    std::string replay;           // --replay FILE: play a replay instead of the game
     int windowW = 0, windowH = 0; // --window WxH; 0: a portrait window that fits the display
+    std::string language; // --language CODE, as values/languages.h spells it; empty: the profile's or the locale's
 };
 
 // Parses argv; on a bad argument returns nothing and writes a one-line error to *error.

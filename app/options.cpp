@@ -1,5 +1,8 @@
 #include "app/app.h"
+#include "values/languages.h"
 #include "values/names.h"
+
+#include "platform/core/text.h"
 
 #include <charconv>
 
@@ -46,6 +49,8 @@ void printUsage(std::ostream& out) {
            "  --out DIR              with --balance: the folder for the report (the current one)\n"
            "  --replay FILE          play a race again from its replay (in the profile's replays/);\n"
            "                         headless it prints the race's line\n"
+           "  --language CODE        speak this language (en de es fr pt-BR it pl tr ru ja ko zh-CN)\n"
+           "                         for this run, over the profile's choice and the locale\n"
            "  --stats                at exit print: stats startup-ms S lobby-ms L frames N p50-ms A\n"
            "                         p95-ms B p99-ms C rss-mb M (start-up to the first frame shown, to\n"
            "                         the lobby taking input, frame-time percentiles, peak memory)\n"
@@ -130,6 +135,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             const std::string* v = value();
             if (!v || v->empty()) return fail("--replay needs a replay file");
             o.replay = *v;
+        } else if (a == "--language") {
+            const std::string* v = value();
+            const int known = v ? content::languageIndex(*v) : -1;
+            if (known < 0) {
+                std::string codes;
+                for (const auto& l : content::kLanguages) codes += std::string(codes.empty() ? "" : " ") + l.code;
+                return fail("--language needs one of " + codes + (v ? " (not " + pw::text::escaped(*v) + ")" : ""));
+            }
+            o.language = content::kLanguages[static_cast<std::size_t>(known)].code;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevelsDir = args[++i];

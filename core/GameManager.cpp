@@ -1,4 +1,5 @@
 #include "core/GameManager.h"
+#include "platform/core/translations.h"
 
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -40,7 +41,7 @@ void GameManager::awake() {
     // The previous level's controller is gone by now; a stray second one must not take over.
     if (!Instance) Instance = Ref<GameManager>(this);
     if (auto* label = txtNamePlayer.get())
-        label->text = infoPlayer::namePlayer.empty() ? "Player" : infoPlayer::namePlayer;
+        label->text = infoPlayer::namePlayer.empty() ? tr("race.player") : infoPlayer::namePlayer;
 }
 
 void GameManager::eventShowAi() { startRoutine(showAi()); }

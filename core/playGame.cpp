@@ -1,4 +1,5 @@
 #include "core/playGame.h"
+#include "platform/core/translations.h"
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -57,8 +58,11 @@ Routine playGame::countDownStart() {
         if (countDown >= 1) {
             if (text) {
                 Transform& t = text->transform();
-                tween::scale(*this, t, Vec3(1.3f), 0.5f).onComplete([this] {
-                    if (auto* tx = txtCountDown.get()) tween::scale(*this, tx->transform(), Vec3(0.8f), 0.5f);
+                // With reduced motion the digits stand still at their size instead of beating.
+                const bool still = engine().tweens().reducedMotion();
+                tween::scale(*this, t, Vec3(still ? 1.0f : 1.3f), 0.5f).onComplete([this, still] {
+                    if (auto* tx = txtCountDown.get())
+                        tween::scale(*this, tx->transform(), Vec3(still ? 1.0f : 0.8f), 0.5f);
                 });
                 text->text = std::to_string(static_cast<int>(std::lround(countDown)));
             }
@@ -73,7 +77,7 @@ Routine playGame::countDownStart() {
                             if (auto* r = txtRankPlayer.get()) r->object().setActive(true);
                         });
                 });
-                text->text = "GO!";
+                text->text = tr("race.go");
             }
             if (auto* gm = GameManager::Instance.get()) gm->startGame = true;
             Log::info("isStartGame");

@@ -1,4 +1,5 @@
 #include "opponents/distanceCharacter.h"
+#include "platform/core/translations.h"
 
 #include "core/GameManager.h"
 #include "core/PlayerScript.h"
@@ -93,12 +94,12 @@ void distanceCharacter::crownLeader(int leader) {
     }
 }
 
-const char* distanceCharacter::rankSuffix(int rank) {
+std::string distanceCharacter::rankSuffix(int rank) {
     switch (rank) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1: return tr("rank.1");
+    case 2: return tr("rank.2");
+    case 3: return tr("rank.3");
+    default: return tr("rank.n");
     }
 }
 

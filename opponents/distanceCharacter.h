@@ -34,7 +34,7 @@ public:
     void updateRankPlayer();
 
     // "st", "nd", "rd" for 1, 2, 3; "th" for every other rank.
-    [[nodiscard]] static const char* rankSuffix(int rank);
+    [[nodiscard]] static std::string rankSuffix(int rank); // in the player's language
 
 private:
     void crownLeader(int leader);

@@ -1,4 +1,5 @@
 #include "progression/eventCheckBonus.h"
+#include "platform/ui/translated_text.h"
 
 #include "progression/infoPlayer.h"
 
@@ -14,10 +15,10 @@ const Vec4 kWhite(1, 1, 1, 1);
 
 void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price, const Ref<UiButton>& buy, int cost,
                bool atMax) {
-    if (auto* t = level.get()) t->text = "Level " + std::to_string(levelNow + 1);
+    if (auto* t = level.get()) translate(*t, "upgrade.level", {std::to_string(levelNow + 1)});
     if (atMax) {
         if (auto* t = price.get()) {
-            t->text = "MAX";
+            translate(*t, "upgrade.max");
             t->color = kWhite;
         }
         if (auto* b = buy.get()) b->interactable = false;
@@ -25,7 +26,7 @@ void showOffer(const Ref<UiText>& level, int levelNow, const Ref<UiText>& price,
     }
     const bool affordable = infoPlayer::cointPlayer >= cost;
     if (auto* t = price.get()) {
-        t->text = std::to_string(cost);
+        untranslate(*t, std::to_string(cost));
         t->color = affordable ? kWhite : kRed;
     }
     if (auto* b = buy.get()) b->interactable = affordable;

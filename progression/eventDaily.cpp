@@ -1,4 +1,5 @@
 #include "progression/eventDaily.h"
+#include "platform/core/translations.h"
 
 #include "platform/core/random.h"
 #include "platform/services/ads.h"
@@ -174,10 +175,9 @@ void eventDaily::eventGif(bool isX2) {
     if (countDayDaily + 1 < countDay) {
         if (isX2) {
             Ref<eventDaily> self(this);
-            Ads::showRewardedVideo("Watch to double today's reward",
-                                   [self](bool completed, const std::string& advertiser) {
-                                       if (auto* d = self.get()) d->finishClaimX2(completed, advertiser);
-                                   });
+            Ads::showRewardedVideo(tr("ad.double_daily"), [self](bool completed, const std::string& advertiser) {
+                if (auto* d = self.get()) d->finishClaimX2(completed, advertiser);
+            });
             return;
         }
         eventHightLightCoint::playFrom(posStartHightLightCoint);

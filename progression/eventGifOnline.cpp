@@ -1,4 +1,5 @@
 #include "progression/eventGifOnline.h"
+#include "platform/ui/translated_text.h"
 
 #include "platform/core/tween.h"
 #include "platform/storage/prefs.h"
@@ -50,7 +51,7 @@ void eventGifOnline::restLook() {
 
 void eventGifOnline::showTimeLeft(const std::string& time) {
     if (auto* t = txtTimeOnline.get()) t->text = time;
-    if (auto* t = txtTimePopup.get()) t->text = "Ready in " + time;
+    if (auto* t = txtTimePopup.get()) translate(*t, "gift.ready_in", {time});
 }
 
 void eventGifOnline::checkGiftOnline() {

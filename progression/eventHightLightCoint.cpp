@@ -1,6 +1,7 @@
 #include "progression/eventHightLightCoint.h"
 
 #include "core/playGame.h"
+#include "platform/core/tween.h"
 #include "progression/cointHightLight.h"
 #include "progression/infoPlayer.h"
 #include "race/soundManager.h"
@@ -12,9 +13,16 @@ using namespace pw;
 void eventHightLightCoint::start() { Instance = Ref<eventHightLightCoint>(this); }
 
 void eventHightLightCoint::hightLightCoint() {
+    stopRoutine(balanceRoutine_); // the new run's counter update shows both payments
+    if (engine().tweens().reducedMotion()) {
+        // No coins fly: the balance shows the reward at once.
+        if (auto* sm = soundManager::Instance.get()) sm->eventAudioAll(sm->audioCoint);
+        if (auto* pg = playGame::Instance.get())
+            if (auto* t = pg->txtCoint.get()) t->text = std::to_string(infoPlayer::cointPlayer);
+        return;
+    }
     for (Transform* c : transform().children())
         if (auto* coin = c->object().getComponent<cointHightLight>()) coin->hightLightCoint();
-    stopRoutine(balanceRoutine_); // the new run's counter update shows both payments
     balanceRoutine_ = startRoutine(showBalance());
 }
 

@@ -1,4 +1,5 @@
 #include "progression/eventOpenCharacter.h"
+#include "platform/core/translations.h"
 
 #include "platform/services/ads.h"
 #include "platform/storage/prefs.h"
@@ -49,7 +50,7 @@ void eventOpenCharacter::getCointVideo() {
     playClick();
     Ref<eventOpenCharacter> self(this);
     auto* shop = loadItemShop::Instance.get();
-    const std::string reward = "Watch for " + std::to_string(shop ? shop->cointVideo : 0) + " coins";
+    const std::string reward = tr("ad.coins_for", {std::to_string(shop ? shop->cointVideo : 0)});
     Ads::showRewardedVideo(reward, [self](bool completed, const std::string& advertiser) {
         if (auto* me = self.get()) me->finishGetCointVideo(completed, advertiser);
     });

@@ -1,10 +1,15 @@
 #include "progression/gameSettings.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/translations.h"
+#include "platform/core/tween.h"
 #include "platform/render/renderer.h"
+#include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/widgets.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
+#include "values/languages.h"
 #include "values/tuning.h"
 
 #include <algorithm>
@@ -32,12 +37,23 @@ gameSettings::Values gameSettings::read() {
     // On or off, nothing else: any other number leaves ghosts as they come.
     const int ghosts = Preferences::getInt(key::settingsGhosts, def.ghosts ? 1 : 0);
     v.ghosts = ghosts == 0 || ghosts == 1 ? ghosts == 1 : def.ghosts;
+    const int stored = content::languageIndex(Preferences::getString(key::settingsLanguage, ""));
+    const int size = Preferences::getInt(key::settingsTextSize, def.textSize);
+    v.textSize =
+        std::find(std::begin(kTextSizes), std::end(kTextSizes), size) != std::end(kTextSizes) ? size : def.textSize;
+    v.reducedMotion = Preferences::getInt(key::settingsReducedMotion, def.reducedMotion ? 1 : 0) != 0;
+    v.holdToTurn = Preferences::getInt(key::settingsHoldToTurn, def.holdToTurn ? 1 : 0) != 0;
+    v.colourBlind = Preferences::getInt(key::settingsColourBlind, def.colourBlind ? 1 : 0) != 0;
+    v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
+                             : content::languageOfLocale(localeName());
     return v;
 }
 
 void gameSettings::apply() {
     applySound();
     applySteering();
+    applyLanguage();
+    applyLook();
     if (Window* w = window()) {
         w->setFullscreen(values.fullscreen);
         w->setVsync(values.vsync);
@@ -51,7 +67,55 @@ void gameSettings::applySound() {
 }
 
 void gameSettings::applySteering() {
-    Engine::current().input().axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+    auto& input = Engine::current().input();
+    input.axisScale = content::tuning().axisScale * static_cast<float>(values.steering) / 100.0f;
+    input.holdToTurn = values.holdToTurn;
+}
+
+void gameSettings::applyLanguage() {
+    const std::string code = languageFlag.empty() ? values.language : languageFlag;
+    auto& lang = Engine::current().subsystem<Translations>();
+    if (lang.code() != code) lang.use(code);
+}
+
+void gameSettings::applyLook() {
+    UiText::sizeScale = static_cast<float>(values.textSize) / 100.0f;
+    Engine::current().tweens().setReducedMotion(values.reducedMotion);
+}
+
+void gameSettings::changeTextSize() {
+    const auto* at = std::find(std::begin(kTextSizes), std::end(kTextSizes), values.textSize);
+    values.textSize = at == std::end(kTextSizes) || at + 1 == std::end(kTextSizes) ? kTextSizes[0] : at[1];
+    Preferences::setInt(key::settingsTextSize, values.textSize);
+    applyLook();
+}
+
+void gameSettings::toggleHoldToTurn() {
+    values.holdToTurn = !values.holdToTurn;
+    Preferences::setInt(key::settingsHoldToTurn, values.holdToTurn ? 1 : 0);
+    applySteering();
+}
+
+void gameSettings::toggleColourBlind() {
+    values.colourBlind = !values.colourBlind;
+    Preferences::setInt(key::settingsColourBlind, values.colourBlind ? 1 : 0);
+}
+
+void gameSettings::toggleReducedMotion() {
+    values.reducedMotion = !values.reducedMotion;
+    Preferences::setInt(key::settingsReducedMotion, values.reducedMotion ? 1 : 0);
+    applyLook();
+}
+
+std::string gameSettings::languageNow() { return languageFlag.empty() ? values.language : languageFlag; }
+
+void gameSettings::changeLanguage(int direction) {
+    const int n = static_cast<int>(content::kLanguages.size());
+    const int now = std::max(0, content::languageIndex(languageNow()));
+    values.language = content::kLanguages[static_cast<std::size_t>(((now + direction) % n + n) % n)].code;
+    languageFlag.clear();
+    Preferences::setString(key::settingsLanguage, values.language);
+    applyLanguage();
 }
 
 // The window is set at start and then only in what the player switches: F11 may have changed it since.

@@ -1,4 +1,5 @@
 #include "progression/itemProductPanel.h"
+#include "platform/ui/translated_text.h"
 
 #include "platform/storage/prefs.h"
 #include "progression/infoPlayer.h"
@@ -9,7 +10,7 @@
 using namespace pw;
 
 void itemProductPanel::start() {
-    if (auto* t = txtLevel.get()) t->text = "Lvl. " + std::to_string(levelOpen);
+    if (auto* t = txtLevel.get()) translate(*t, "shop.level", {std::to_string(levelOpen)});
     if (infoPlayer::levelPlayer >= levelOpen) {
         if (Object* lock = bgLock.get()) lock->setActive(false);
         if (auto* b = btnPanel.get()) b->interactable = true;

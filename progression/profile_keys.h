@@ -43,5 +43,10 @@ inline constexpr const char* settingsMusicVolume = "settings.musicVolume";
 inline constexpr const char* settingsFullscreen = "settings.fullscreen";
 inline constexpr const char* settingsVsync = "settings.vsync";
 inline constexpr const char* settingsSteering = "settings.steering";
-inline constexpr const char* settingsGhosts = "settings.ghosts"; // 1: a ghost runs the best run of a finished level
+inline constexpr const char* settingsGhosts = "settings.ghosts";     // 1: a ghost runs the best run of a finished level
+inline constexpr const char* settingsLanguage = "settings.language"; // a code of values/languages.h
+inline constexpr const char* settingsTextSize = "settings.textSize"; // percent: 100, 125 or 150
+inline constexpr const char* settingsReducedMotion = "settings.reducedMotion";
+inline constexpr const char* settingsHoldToTurn = "settings.holdToTurn";   // 1: hold the pointer to turn
+inline constexpr const char* settingsColourBlind = "settings.colourBlind"; // 1: the colour-blind-safe look
 } // namespace key

@@ -1,4 +1,5 @@
 #include "race/eventPanelLose.h"
+#include "platform/core/translations.h"
 
 #include "core/PlayerScript.h"
 #include "opponents/aiScript.h"
@@ -107,10 +108,10 @@ void eventPanelLose::showStandings() {
                           : "-";
         if (auto* t = row.name.get()) t->text = s.name;
         if (auto* t = row.state.get())
-            t->text = s.state == Standing::State::Finished  ? "finished"
-                      : s.state == Standing::State::Running ? "running"
-                      : s.player                            ? "fell"
-                                                            : "out";
+            t->text = tr(s.state == Standing::State::Finished  ? "standing.finished"
+                         : s.state == Standing::State::Running ? "standing.running"
+                         : s.player                            ? "standing.fell"
+                                                               : "standing.out");
         if (auto* img = row.flag.get(); img && s.idFlag >= 0 && s.idFlag < static_cast<int>(flags.size()))
             img->sprite = flags[static_cast<std::size_t>(s.idFlag)];
     }

@@ -1,4 +1,5 @@
 #include "race/eventPanelWin.h"
+#include "platform/core/translations.h"
 
 #include "core/PlayerScript.h"
 #include "core/playGame.h"
@@ -50,7 +51,7 @@ void eventPanelWin::showRate() {
 void eventPanelWin::adsVideoX2() {
     playClick();
     Ref<eventPanelWin> self(this);
-    Ads::showRewardedVideo("Watch to double your coins", [self](bool completed, const std::string& advertiser) {
+    Ads::showRewardedVideo(tr("ad.double_coins"), [self](bool completed, const std::string& advertiser) {
         if (auto* panel = self.get()) panel->finishAdsX2(completed, advertiser);
     });
 }

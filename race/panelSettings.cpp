@@ -1,7 +1,9 @@
 #include "race/panelSettings.h"
+#include "platform/core/translations.h"
 
 #include "progression/gameSettings.h"
 #include "race/soundManager.h"
+#include "values/languages.h"
 
 using namespace pw;
 
@@ -62,6 +64,36 @@ void panelSettings::eventGhosts() {
     refresh();
 }
 
+void panelSettings::eventLanguage() {
+    playClick();
+    gameSettings::changeLanguage(1);
+    refresh();
+}
+
+void panelSettings::eventTextSize() {
+    playClick();
+    gameSettings::changeTextSize();
+    refresh();
+}
+
+void panelSettings::eventSteerMode() {
+    playClick();
+    gameSettings::toggleHoldToTurn();
+    refresh();
+}
+
+void panelSettings::eventColourBlind() {
+    playClick();
+    gameSettings::toggleColourBlind();
+    refresh();
+}
+
+void panelSettings::eventReducedMotion() {
+    playClick();
+    gameSettings::toggleReducedMotion();
+    refresh();
+}
+
 void panelSettings::refresh() {
     const auto& v = gameSettings::values;
     auto put = [](const Ref<UiText>& t, const std::string& s) {
@@ -70,7 +102,13 @@ void panelSettings::refresh() {
     put(txtEffectsVolume, std::to_string(v.effectsVolume));
     put(txtMusicVolume, std::to_string(v.musicVolume));
     put(txtSteering, std::to_string(v.steering) + "%");
-    put(txtFullscreen, gameSettings::fullscreenNow() ? "ON" : "OFF");
-    put(txtVsync, v.vsync ? "ON" : "OFF");
-    put(txtGhosts, v.ghosts ? "ON" : "OFF");
+    put(txtFullscreen, tr(gameSettings::fullscreenNow() ? "settings.on" : "settings.off"));
+    put(txtVsync, tr(v.vsync ? "settings.on" : "settings.off"));
+    put(txtTextSize, std::to_string(v.textSize) + " %");
+    put(txtSteerMode, tr(v.holdToTurn ? "settings.hold" : "settings.drag"));
+    put(txtColourBlind, tr(v.colourBlind ? "settings.on" : "settings.off"));
+    put(txtReducedMotion, tr(v.reducedMotion ? "settings.on" : "settings.off"));
+    const int language = content::languageIndex(gameSettings::languageNow());
+    put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);
+    put(txtGhosts, tr(v.ghosts ? "settings.on" : "settings.off"));
 }

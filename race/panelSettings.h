@@ -1,8 +1,9 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
-// fullscreen, vertical sync and steering sensitivity. Each press changes the setting at once (see
-// gameSettings) and the panel shows the new value. The component sits on the always-shown UI root.
-// Talks to: no other component and no profile field.
+// fullscreen, vertical sync, steering sensitivity and mode, the language, the text size, reduced motion
+// and the colour-blind-safe look. Each press
+// changes the setting at once (see gameSettings) and the panel shows the new value. The component sits on the
+// always-shown UI root. Talks to: no other component and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
@@ -12,7 +13,8 @@ public:
     static inline pw::Ref<panelSettings> Instance;
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
-    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtGhosts;
+    pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtLanguage,
+        txtTextSize, txtReducedMotion, txtSteerMode, txtColourBlind, txtGhosts;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -25,5 +27,10 @@ public:
     void eventFullscreen();
     void eventVsync();
     void eventGhosts();
+    void eventLanguage();
+    void eventTextSize();
+    void eventReducedMotion();
+    void eventSteerMode();
+    void eventColourBlind();
     void refresh();
 };

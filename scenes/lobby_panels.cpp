@@ -4,6 +4,7 @@
 #include "scenes/lobby_panels.h"
 
 #include "core/playGame.h"
+#include "platform/ui/translated_text.h"
 #include "progression/allProductShop.h"
 #include "progression/autoShowDaily.h"
 #include "progression/cointHightLight.h"
@@ -26,13 +27,13 @@ namespace {
 template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
 
 // A full-screen dim that takes every press, holding a card in the middle.
-Object& modal(Object& root, const std::string& name, Vec2 cardSize, const std::string& title, Object*& card) {
+Object& modal(Object& root, const std::string& name, Vec2 cardSize, const char* title, Object*& card) {
     Object& shade = rect(root, name, Anchor::fill(), {0, 0}, {0, 0});
     auto& dim = shade.addComponent<UiImage>();
     dim.color = kShade;
     dim.raycastTarget = true;
     auto& c = panel(shade, "Card", Anchor::center(), {0, 0}, cardSize, kPanel, 48);
-    text(c.object(), "Title", Anchor::top(), {0, -40}, {cardSize.x - 40, 120}, title, 84, kGold);
+    text(c.object(), "Title", Anchor::top(), {0, -40}, {cardSize.x - 40, 120}, Key(title), 84, kGold);
     card = &c.object();
     return shade;
 }
@@ -52,8 +53,8 @@ struct Offer {
     UiButton* buy;
 };
 
-Offer upgradeCard(Object& lobby, const std::string& name, float side, const std::string& iconSprite,
-                  const std::string& title, std::function<void()> onBuy) {
+Offer upgradeCard(Object& lobby, const std::string& name, float side, const std::string& iconSprite, const char* title,
+                  std::function<void()> onBuy) {
     // Narrow cards at the sides, so the racer stays in sight between them: 345 from the middle on the
     // portrait screen. Part of the distance follows the screen's width, so a landscape window, whose racer
     // stands larger, moves the cards out beside it instead of against its legs.
@@ -63,7 +64,7 @@ Offer upgradeCard(Object& lobby, const std::string& name, float side, const std:
     auto& card = panel(lobby, name, beside, {x, 780}, {340, 250}, kShade, 40);
     Object& c = card.object();
     image(c, "Icon", Anchor::topLeft(), {16, -16}, {84, 84}, iconSprite);
-    auto& t = text(c, "Title", Anchor::topLeft(), {108, -12}, {220, 56}, title, 42, kWhite);
+    auto& t = text(c, "Title", Anchor::topLeft(), {108, -12}, {220, 56}, Key(title), 42, kWhite);
     t.align = UiText::Align::Left;
     auto& level = text(c, "Level", Anchor::topLeft(), {108, -64}, {220, 50}, "Level 1", 36, kGold);
     level.align = UiText::Align::Left;
@@ -79,10 +80,10 @@ void buildUpgrades(Object& lobby) {
     auto& bonus = host.addComponent<eventCheckBonus>();
     bonus.bonusTime = tuning().bonusTime;
     bonus.bonusPanel = tuning().bonusPanel;
-    Offer speed = upgradeCard(host, "Speed", -1, "ui/icon_speed", "SPEED", [] {
+    Offer speed = upgradeCard(host, "Speed", -1, "ui/icon_speed", "upgrade.speed", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusTimeSpeed();
     });
-    Offer planks = upgradeCard(host, "Planks", 1, "ui/icon_plank", "PLANKS", [] {
+    Offer planks = upgradeCard(host, "Planks", 1, "ui/icon_plank", "upgrade.planks", [] {
         if (auto* p = playGame::Instance.get()) p->eventBonusPanel();
     });
     bonus.txtLevelBonusTime = ref(*speed.level);
@@ -97,7 +98,7 @@ void buildUpgrades(Object& lobby) {
 
 eventDaily& buildCalendar(Object& root) {
     Object* card = nullptr;
-    Object& shade = modal(root, "PanelDaily", {980, 1010}, "DAILY REWARD", card);
+    Object& shade = modal(root, "PanelDaily", {980, 1010}, "daily.title", card);
     auto& daily = shade.addComponent<eventDaily>();
     daily.panelDaily = Ref<Object>(shade);
     daily.countDay = 7;
@@ -122,7 +123,8 @@ eventDaily& buildCalendar(Object& root) {
         bg.sprite = daily.bgDayNormal;
         bg.raycastTarget = false;
         rect(t, "Spot", Anchor::center(), {0, 0}, size); // the glow sits here, behind the labels
-        text(t, "Day", Anchor::top(), {0, -8}, {size.x, 60}, "Day " + std::to_string(k + 1), 40, kInk, false);
+        translate(text(t, "Day", Anchor::top(), {0, -8}, {size.x, 60}, "", 40, kInk, false), "daily.day",
+                  {std::to_string(k + 1)});
         if (last) {
             auto& picture = image(t, "Reward", Anchor::center(), {0, -20}, {150, 150}, "ui/icon_gift");
             daily.imgIconDay7 = ref(picture);
@@ -144,7 +146,7 @@ eventDaily& buildCalendar(Object& root) {
     daily.allBtnGive = Ref<Object>(give);
     Ref<eventDaily> self(daily);
     button(
-        give, "Claim", Anchor::center(), {-220, 0}, {400, 160}, "ui/button_green", "CLAIM",
+        give, "Claim", Anchor::center(), {-220, 0}, {400, 160}, "ui/button_green", Key("daily.claim"),
         [self] {
             if (auto* d = self.get()) d->eventGif(false);
         },
@@ -159,7 +161,7 @@ eventDaily& buildCalendar(Object& root) {
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     daily.btnClaimX2 = Ref<Object>(x2.object());
     auto& comeBack =
-        text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, "Come back tomorrow", 60, kInk, false);
+        text(*card, "ComeBack", Anchor::bottom(), {0, 60}, {900, 170}, Key("daily.tomorrow"), 60, kInk, false);
     comeBack.object().setActive(false);
     daily.txtComeBack = Ref<Object>(comeBack.object());
     closeButton(*card, [self] {
@@ -174,7 +176,7 @@ eventDaily& buildCalendar(Object& root) {
 // The box is the lobby button; its popup is a card over the whole screen.
 eventGifOnline& buildGift(Object& root, Object& lobby) {
     Object* card = nullptr;
-    Object& shade = modal(root, "PopupGift", {820, 820}, "GIFT", card);
+    Object& shade = modal(root, "PopupGift", {820, 820}, "gift.title", card);
     card->transform().setLocalScale(Vec3(0.5f)); // the popup's first child grows in when it opens
 
     auto& boxBtn = button(lobby, "Gift", Anchor::topLeft(), {36, -640}, {130, 130}, "ui/button_blue", "", nullptr);
@@ -202,10 +204,10 @@ eventGifOnline& buildGift(Object& root, Object& lobby) {
     box.txtCointGive = ref(amount);
     box.posStartHightLightCoint = Ref<Transform>(amount.transform());
     // The popup covers the box and its countdown, so the wait shows here too.
-    box.txtTimePopup = ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70},
-                                "Ready in " + countDowntTimeGiftOnline::timeText(tuning().giftWait), 48, kInk, false));
+    box.txtTimePopup = ref(text(*card, "TimeLeft", Anchor::center(), {0, -170}, {700, 70}, "", 48, kInk, false));
+    translate(*box.txtTimePopup, "gift.ready_in", {countDowntTimeGiftOnline::timeText(tuning().giftWait)});
     auto& collect = button(
-        *card, "Collect", Anchor::bottom(), {0, 40}, {480, 160}, "ui/button_green", "COLLECT",
+        *card, "Collect", Anchor::bottom(), {0, 40}, {480, 160}, "ui/button_green", Key("gift.collect"),
         [self] {
             if (auto* b = self.get()) b->eventGiveGiftOnline();
         },
@@ -232,7 +234,7 @@ void buildCalendarButton(Object& lobby, eventDaily& daily) {
 
 void buildSkinProgress(Object& root, playGame& pg) {
     Object* card = nullptr;
-    Object& shade = modal(root, "PanelSkinProgress", {900, 960}, "NEW PLANKS", card);
+    Object& shade = modal(root, "PanelSkinProgress", {900, 960}, "skin.title", card);
     auto& progress = shade.addComponent<eventProcessPanel>();
     auto& iconBg =
         panel(*card, "IconBg", Anchor::center(), {0, 150}, {260, 260}, Vec4(kInk.r, kInk.g, kInk.b, 0.12f), 40);
@@ -246,7 +248,7 @@ void buildSkinProgress(Object& root, playGame& pg) {
     progress.imgProcess = ref(fill);
     progress.txtProcess = ref(text(*card, "Percent", Anchor::center(), {0, -140}, {600, 100}, "0 %", 72, kInk, false));
     auto& allOpen =
-        text(*card, "AllOpen", Anchor::center(), {0, -140}, {820, 100}, "Every plank skin is open!", 54, kInk, false);
+        text(*card, "AllOpen", Anchor::center(), {0, -140}, {820, 100}, Key("skin.all_open"), 54, kInk, false);
     allOpen.object().setActive(false);
     progress.txtAllOpen = Ref<Object>(allOpen.object());
     Ref<eventProcessPanel> self(progress);
@@ -259,7 +261,7 @@ void buildSkinProgress(Object& root, playGame& pg) {
     rowLayout.fitHeight = false;
     rowLayout.centerRows = true;
     auto& use = button(
-        row, "UseNow", Anchor::bottom(), {-200, 60}, {360, 150}, "ui/button_orange", "USE NOW",
+        row, "UseNow", Anchor::bottom(), {-200, 60}, {360, 150}, "ui/button_orange", Key("skin.use_now"),
         [self] {
             if (auto* p = self.get()) p->eventUseNow();
         },
@@ -267,7 +269,7 @@ void buildSkinProgress(Object& root, playGame& pg) {
     use.object().setActive(false);
     progress.btnUseNow = Ref<Object>(use.object());
     button(
-        row, "Continue", Anchor::bottom(), {200, 60}, {360, 150}, "ui/button_green", "CONTINUE",
+        row, "Continue", Anchor::bottom(), {200, 60}, {360, 150}, "ui/button_green", Key("skin.continue"),
         [self] {
             if (auto* p = self.get()) p->eventContinue();
         },

@@ -19,6 +19,7 @@
 #include "progression/setFlagCharacter.h"
 #include "race/ItemRank.h"
 #include "race/changeColorMap.h"
+#include "race/colourBlindLook.h"
 #include "race/countDownTimeItem.h"
 #include "race/desktopPause.h"
 #include "race/eventCamera.h"
@@ -256,6 +257,11 @@ void buildProgressBar(Object& parent, Ui& ui) {
     fill.fillAmount = 0;
     p.imgFinishProcess = ref(fill);
     for (int i = 0; i < 5; ++i) {
+        // Under the dot: the colour-blind-safe look's ring round the current one (colourBlindLook).
+        auto& ring =
+            panel(bar, "Ring" + std::to_string(i), Anchor::center(), {-256.0f + 128.0f * i, 0}, {136, 136}, kInk, 68);
+        ring.shadow = false;
+        ring.object().setActive(false);
         auto& dot = panel(bar, "Level" + std::to_string(i), Anchor::center(), {-256.0f + 128.0f * i, 0}, {92, 92},
                           Vec4(1, 1, 1, 1), 46);
         auto& t = text(dot.object(), "Number", Anchor::fill(), {0, 0}, {0, 0}, std::to_string(i + 1), 44, kInk, false);
@@ -277,10 +283,10 @@ void buildShopButtons(Object& lobby) {
             if (auto* s = shop.get()) s->loadShop(page);
         });
         icon(b.object(), iconSprite, {88, 88});
-        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, caption, 36, kWhite);
+        text(b.object(), "Caption", Anchor::bottom(), {0, -44}, {200, 50}, Key(caption), 36, kWhite);
     };
-    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "LOOKS", 0);
-    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "SKINS", 1);
+    shopButton("ShopCharacters", -320, "ui/button_orange", "ui/icon_shop", "lobby.looks", 0);
+    shopButton("ShopPlanks", -500, "ui/button_blue", "ui/icon_plank", "lobby.skins", 1);
 }
 
 void buildLobby(Object& root, Ui& ui, playGame& pg) {
@@ -297,14 +303,14 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     icon(gear.object(), "ui/icon_gear", {80, 80});
     buildShopButtons(lobby);
     text(lobby, "Title", Anchor::top(), {-70, -50}, {420, 110}, "PLANKWAY", 78, kWhite);
-    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, "Drag or use the arrow keys to steer", 52, kWhite);
+    text(lobby, "Hint", Anchor::bottom(), {0, 700}, {1000, 90}, Key("lobby.hint"), 52, kWhite);
 
     auto& field = panel(lobby, "NameField", Anchor::bottom(), {0, 520}, {700, 130}, kPanel, 65);
     auto& input = field.object().addComponent<UiInputField>();
     field.raycastTarget = true;
     input.characterLimit = infoPlayer::kNameLength;
     auto& shown = text(field.object(), "Text", Anchor::fill(), {0, 0}, {-40, 0}, "", 60, kInk, false);
-    auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, "Your name", 60,
+    auto& hint = text(field.object(), "Placeholder", Anchor::fill(), {0, 0}, {-40, 0}, Key("lobby.name"), 60,
                       Vec4(kInk.r, kInk.g, kInk.b, 0.45f), false);
     input.textComponent = ref(shown);
     input.placeholder = ref(hint);
@@ -313,7 +319,7 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
     pg.txtSetName = ref(shown);
 
     button(
-        lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", "PLAY",
+        lobby, "Play", Anchor::bottom(), {0, 230}, {640, 220}, "ui/button_green", Key("lobby.play"),
         [] {
             if (auto* p = playGame::Instance.get()) p->eventPlayGame();
         },
@@ -324,6 +330,10 @@ void buildLobby(Object& root, Ui& ui, playGame& pg) {
 // One boost bar: the item's icon and a track whose fill drains while the boost lasts.
 UiImage& boostBar(Object& parent, const std::string& name, float y, const std::string& iconSprite, Vec4 colour) {
     Object& bar = rect(parent, name, Anchor::topLeft(), {40, y}, {380, 100});
+    // The colour-blind-safe look's rim round the track (colourBlindLook).
+    auto& rim = panel(bar, "Outline", Anchor::center(), {60, 0}, {256, 52}, kInk, 26);
+    rim.shadow = false;
+    rim.object().setActive(false);
     auto& track = image(bar, "Track", Anchor::center(), {60, 0}, {240, 36}, "ui/bar_bg");
     track.preserveAspect = false;
     // A plain rounded fill in the item's colour, inset in the track.
@@ -348,7 +358,7 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     auto& rank = text(hud, "Rank", Anchor::top(), {-30, -270}, {200, 160}, "1", 130, kWhite);
     rank.align = UiText::Align::Right;
     // The suffix belongs to the number: hidden with it through the countdown, not left alone on screen.
-    auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "st", 64, kWhite);
+    auto& suffix = text(rank.object(), "RankSuffix", Anchor::top(), {180, 0}, {140, 100}, "", 64, kWhite);
     suffix.align = UiText::Align::Left;
     pg.txtRankPlayer = ref(rank);
     pg.txtRankExtraPlayer = ref(suffix);
@@ -363,22 +373,31 @@ void buildRacePanel(Object& root, Ui& ui, playGame& pg) {
     bars.timeSpeedNormal = tuning().timeSpeedNormal;
     bars.timeItemBoxing = tuning().timeItemBoxing;
     // Below the level bar, beside the rank.
-    bars.imgItemSpeed = ref(boostBar(hud, "BarSpeed", -290, "ui/icon_speed", Vec4(1.0f, 0.85f, 0.2f, 1)));
-    bars.imgItemBoxing = ref(boostBar(hud, "BarBoxing", -400, "ui/icon_glove", Vec4(1.0f, 0.35f, 0.3f, 1)));
+    bars.imgItemSpeed = ref(boostBar(hud, "BarSpeed", -290, "ui/icon_speed", kSpeedFill));
+    bars.imgItemBoxing = ref(boostBar(hud, "BarBoxing", -400, "ui/icon_glove", kBoxingFill));
 }
 
 // The card both end-of-race panels share: a solid body under a coloured band that carries the title.
-Object& resultCard(Object& panelObj, const std::string& title, Vec4 band, Vec2 size, float y) {
+Object& resultCard(Object& panelObj, const char* title, Vec4 band, Vec2 size, float y) {
     Object& card = panel(panelObj, "Card", Anchor::center(), {0, y}, size, kCard, 48).object();
     auto& head = panel(card, "Band", Anchor::top(), {0, 0}, {size.x, 190}, band, 48);
     head.shadow = false;
     // Square off the band's lower corners where it meets the body.
     panel(head.object(), "BandFoot", Anchor::bottom(), {0, 0}, {size.x, 60}, band, 0).shadow = false;
-    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, title, 120, kWhite);
+    text(head.object(), "Title", Anchor::center(), {0, 0}, {size.x - 40, 170}, Key(title), 120, kWhite);
     return card;
 }
 
+// Under a board's row: the colour-blind-safe look's frame round the player's row (colourBlindLook). The
+// frames have a board-sized layer of their own, laid under the board: the board's children are its rows.
+void rowFrame(Object& frames, int i, Vec2 pos) {
+    auto& frame = panel(frames, "Frame" + std::to_string(i), Anchor::top(), pos, {840, 100}, kInk, 50);
+    frame.shadow = false;
+    frame.object().setActive(false);
+}
+
 void buildRankBoard(Object& parent, loadLevel& lv) {
+    Object& frames = rect(parent, "RankBoardFrames", Anchor::center(), {0, -90}, {860, 780});
     Object& board = rect(parent, "RankBoard", Anchor::center(), {0, -90}, {860, 780});
     lv.listRank = Ref<Transform>(board.transform());
     lv.sprBgRankPlayer = sprite("ui/tile_selected");
@@ -386,6 +405,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
     lv.sprRankPlanks = sprite("ui/icon_plank");
     lv.sprRankCoins = sprite("ui/coin");
     for (int i = 0; i < level::kRacersAtMost; ++i) {
+        rowFrame(frames, i, {0, -2.0f - 94.0f * i});
         Object& row = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -10.0f - 94.0f * i}, {820, 84});
         auto& bg = row.addComponent<UiImage>();
         bg.sprite = lv.sprBgRankAi;
@@ -419,19 +439,19 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
     pop.transform().setLocalScale(Vec3(0.5f)); // every showing grows it from half size, the first one too
-    text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, "Enjoying Plankway?", 72, kInk, false);
+    text(pop.object(), "Ask", Anchor::top(), {0, -60}, {800, 120}, Key("rate.ask"), 72, kInk, false);
     for (int i = 0; i < 5; ++i)
         image(pop.object(), "Star" + std::to_string(i), Anchor::center(), {-280.0f + 140.0f * i, 40}, {120, 120},
               "ui/star_full");
     // The buttons hold the prompt they belong to, taken here, instead of looking for it at every click.
     button(
-        pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", "4 stars",
+        pop.object(), "FourStars", Anchor::bottom(), {-200, 70}, {340, 140}, "ui/button_blue", Key("rate.four"),
         [p = ref(rate)] {
             if (auto* r = p.get()) r->event4Star();
         },
         52);
     button(
-        pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", "5 stars",
+        pop.object(), "FiveStars", Anchor::bottom(), {200, 70}, {340, 140}, "ui/button_green", Key("rate.five"),
         [p = ref(rate)] {
             if (auto* r = p.get()) r->event5Star();
         },
@@ -449,7 +469,7 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
 // REPLAY under a panel's buttons: the race just run, again (shown where the app keeps replays).
 Object& replayButton(Object& panel) {
     Object& b = button(
-                    panel, "Replay", Anchor::bottom(), {0, 90}, {420, 130}, "ui/button_orange", "REPLAY",
+                    panel, "Replay", Anchor::bottom(), {0, 90}, {420, 130}, "ui/button_orange", Key("result.replay"),
                     [] {
                         if (hideShowPanel::watchAgain) hideShowPanel::watchAgain();
                     },
@@ -463,7 +483,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
     auto& win = result.addComponent<eventPanelWin>();
-    Object& card = resultCard(result, "FINISH!", kGold, {940, 1060}, 60);
+    Object& card = resultCard(result, "result.title", kGold, {940, 1060}, 60);
     buildRankBoard(card, lv);
     auto& x2 = button(
         result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2",
@@ -473,7 +493,7 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
         70);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     auto& next = button(
-        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", "NEXT",
+        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", Key("result.next"),
         [p = ref(win)] {
             if (auto* w = p.get()) w->eventNextLevel();
         },
@@ -489,18 +509,20 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     auto& panelLose = lose.addComponent<eventPanelLose>();
-    Object& card = resultCard(lose, "SPLASH!", kSea, {940, 1180}, 150);
+    Object& card = resultCard(lose, "lose.title", kSea, {940, 1180}, 150);
     image(card, "Plank", Anchor::top(), {-370, -215}, {110, 110}, "ui/icon_plank");
-    auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, "You ran out of planks", 56, kInk, false);
+    auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, Key("lose.sub"), 56, kInk, false);
     sub.align = UiText::Align::Left;
-    auto& tip = text(card, "Tip", Anchor::top(), {90, -270}, {700, 60}, "Pick up more before the water", 42,
+    auto& tip = text(card, "Tip", Anchor::top(), {90, -270}, {700, 60}, Key("lose.tip"), 42,
                      Vec4(kInk.r, kInk.g, kInk.b, 0.65f), false);
     tip.align = UiText::Align::Left;
     // The race so far: a row per racer, the player's highlighted, as many as the result board holds.
+    Object& frames = rect(card, "StandingsFrames", Anchor::top(), {0, -340}, {860, level::kRacersAtMost * 96.0f});
     Object& board = rect(card, "Standings", Anchor::top(), {0, -340}, {860, level::kRacersAtMost * 96.0f});
     panelLose.sprBgRankPlayer = sprite("ui/tile_selected");
     panelLose.sprBgRankAi = sprite("ui/tile");
     for (int i = 0; i < level::kRacersAtMost; ++i) {
+        rowFrame(frames, i, {0, 2.0f - 96.0f * i});
         Object& rowObj = rect(board, "Row" + std::to_string(i), Anchor::top(), {0, -6.0f - 96.0f * i}, {820, 84});
         auto& bg = rowObj.addComponent<UiImage>();
         bg.sprite = panelLose.sprBgRankAi;
@@ -521,7 +543,7 @@ void buildLose(Object& root, Ui& ui) {
         panelLose.rowsStanding.push_back(row);
     }
     button(
-        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", "RETRY",
+        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", Key("lose.retry"),
         [p = ref(panelLose)] {
             if (auto* l = p.get()) l->eventReloadLevel();
         },
@@ -538,10 +560,10 @@ void buildPause(Object& root, Ui& ui, playGame& pg) {
     dim.raycastTarget = true;
     auto& pausePanel = pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
-    text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, "PAUSED", 100, kInk, false);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, Key("pause.title"), 100, kInk, false);
     // Escape resumes, as it closes every other panel.
     button(
-        card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", "RESUME",
+        card.object(), "Resume", Anchor::center(), {0, 60}, {520, 170}, "ui/button_green", Key("pause.resume"),
         [] {
             if (auto* p = playGame::Instance.get()) p->pauseGame();
         },
@@ -569,7 +591,8 @@ UiText& settingsRow(Object& card, const char* name, float y, const char* iconSpr
                     std::function<void(int)> step) {
     Object& row = rect(card, name, Anchor::center(), {0, y}, {860, 130});
     image(row, "Icon", Anchor::center(), {-360, 0}, {110, 110}, iconSprite);
-    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 100}, label, 54, kInk, false);
+    // As tall as the row: a long name ("Pantalla completa") takes two lines.
+    auto& t = text(row, "Label", Anchor::center(), {-150, 0}, {280, 130}, Key(label), 54, kInk, false);
     t.align = UiText::Align::Left;
     if (step) {
         button(
@@ -597,8 +620,12 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, 1144}, Vec4(1), 48);
-    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, "SETTINGS", 96, kInk, false);
+    // One row every 135 reference pixels down from under the title.
+    constexpr int kRows = 11;
+    constexpr float kRowStep = 135, kTop = 190, kBottom = 70;
+    const float height = kTop + kRows * kRowStep + kBottom;
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, Key("settings.title"), 96, kInk, false);
     auto with = [](auto fn) {
         return [fn](int d) {
             if (auto* p = panelSettings::Instance.get()) (p->*fn)(d);
@@ -609,18 +636,30 @@ Object& buildSettings(Object& root) {
             if (auto* p = panelSettings::Instance.get()) (p->*fn)();
         };
     };
-    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", 250, "ui/icon_sound_on", "Effects",
+    int row = 0;
+    auto y = [&] { return height * 0.5f - kTop - kRowStep * (float(row++) + 0.5f); };
+    ps.txtEffectsVolume = ref(settingsRow(card.object(), "Effects", y(), "ui/icon_sound_on", "settings.effects",
                                           with(&panelSettings::eventEffectsVolume)));
-    ps.txtMusicVolume =
-        ref(settingsRow(card.object(), "Music", 105, "ui/icon_music", "Music", with(&panelSettings::eventMusicVolume)));
-    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", -40, "ui/icon_fullscreen", "Fullscreen",
+    ps.txtMusicVolume = ref(settingsRow(card.object(), "Music", y(), "ui/icon_music", "settings.music",
+                                        with(&panelSettings::eventMusicVolume)));
+    ps.txtFullscreen = ref(settingsSwitch(card.object(), "Fullscreen", y(), "ui/icon_fullscreen", "settings.fullscreen",
                                           tap(&panelSettings::eventFullscreen)));
-    ps.txtVsync =
-        ref(settingsSwitch(card.object(), "Vsync", -185, "ui/icon_vsync", "Vsync", tap(&panelSettings::eventVsync)));
-    ps.txtSteering = ref(
-        settingsRow(card.object(), "Steering", -330, "ui/icon_steer", "Steering", with(&panelSettings::eventSteering)));
-    ps.txtGhosts =
-        ref(settingsSwitch(card.object(), "Ghosts", -475, "ui/icon_retry", "Ghosts", tap(&panelSettings::eventGhosts)));
+    ps.txtVsync = ref(settingsSwitch(card.object(), "Vsync", y(), "ui/icon_vsync", "settings.vsync",
+                                     tap(&panelSettings::eventVsync)));
+    ps.txtSteering = ref(settingsRow(card.object(), "Steering", y(), "ui/icon_steer", "settings.steering",
+                                     with(&panelSettings::eventSteering)));
+    ps.txtSteerMode = ref(settingsSwitch(card.object(), "SteerMode", y(), "ui/icon_steer", "settings.steer_mode",
+                                         tap(&panelSettings::eventSteerMode)));
+    ps.txtColourBlind = ref(settingsSwitch(card.object(), "ColourBlind", y(), "ui/icon_eye", "settings.colour_blind",
+                                           tap(&panelSettings::eventColourBlind)));
+    ps.txtLanguage = ref(settingsSwitch(card.object(), "Language", y(), "ui/icon_language", "settings.language",
+                                        tap(&panelSettings::eventLanguage)));
+    ps.txtTextSize = ref(settingsSwitch(card.object(), "TextSize", y(), "ui/icon_textsize", "settings.text_size",
+                                        tap(&panelSettings::eventTextSize)));
+    ps.txtReducedMotion = ref(settingsSwitch(card.object(), "ReducedMotion", y(), "ui/icon_motion",
+                                             "settings.reduced_motion", tap(&panelSettings::eventReducedMotion)));
+    ps.txtGhosts = ref(settingsSwitch(card.object(), "Ghosts", y(), "ui/icon_retry", "settings.ghosts",
+                                      tap(&panelSettings::eventGhosts)));
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });
@@ -628,6 +667,33 @@ Object& buildSettings(Object& root) {
     icon(close.object(), "ui/icon_close", {70, 70});
     shade.setActive(false);
     return shade;
+}
+
+// The colour-blind-safe look: the rims, rings and frames the builders above left hidden.
+void buildColourBlindLook(Object& root) {
+    auto& look = root.addComponent<colourBlindLook>();
+    Transform& t = root.transform();
+    auto object = [&](const std::string& path) { return t.find(path) ? &t.find(path)->object() : nullptr; };
+    auto image = [&](const std::string& path) {
+        return Ref<UiImage>(object(path) ? object(path)->getComponent<UiImage>() : nullptr);
+    };
+    look.fillSpeed = image("PanelRace/Hud/BarSpeed/Fill");
+    look.fillBoxing = image("PanelRace/Hud/BarBoxing/Fill");
+    look.colorSpeed = kSpeedFill;
+    look.colorBoxing = kBoxingFill;
+    look.safeSpeed = kSpeedFillSafe;
+    look.safeBoxing = kBoxingFillSafe;
+    for (const char* bar : {"PanelRace/Hud/BarSpeed/Outline", "PanelRace/Hud/BarBoxing/Outline"})
+        look.outlines.push_back(Ref<Object>(object(bar)));
+    for (int i = 0; i < 5; ++i) {
+        Transform* dot = t.find("LevelProgress/Level" + std::to_string(i));
+        look.dotRings.emplace_back(Ref<Object>(object("LevelProgress/Ring" + std::to_string(i))), Ref<Transform>(dot));
+    }
+    for (const char* board : {"PanelResult/Card/RankBoard", "PanelLose/Card/Standings"})
+        for (int i = 0; i < level::kRacersAtMost; ++i)
+            look.rowFrames.emplace_back(Ref<Object>(object(board + ("Frames/Frame" + std::to_string(i)))),
+                                        image(board + ("/Row" + std::to_string(i))));
+    look.sprPlayerRow = sprite("ui/tile_selected");
 }
 
 Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
@@ -642,6 +708,7 @@ Ui buildUi(Engine& e, playGame& pg, loadLevel& lv) {
     buildPause(root, ui, pg);
     Object& settings = buildSettings(root);
     root.addComponent<desktopPause>();
+    buildColourBlindLook(root);
     // The bar sits on top of the lobby and the result panel, the lobby's popups and the coins above it, the
     // settings panel above everything.
     ui.progress->transform().setAsLastSibling();

@@ -56,7 +56,7 @@ void buildLoadingScreen(Engine& e) {
         fill.preserveAspect = false;
         fill.fill = UiImage::Fill::Horizontal;
         fill.fillAmount = 0;
-        text(bg.object(), "Label", Anchor::center(), {0, -220}, {800, 100}, "Loading...", 60, Vec4(1));
+        text(bg.object(), "Label", Anchor::center(), {0, -220}, {800, 100}, Key("loading"), 60, Vec4(1));
         bg.object().setActive(false);
         return std::pair<Object*, UiImage*>(&bg.object(), &fill);
     };

@@ -198,11 +198,11 @@ UiText& coinCounter(Object& parent) {
 }
 
 // A page: a card over the lower part of the screen, its title, and a scrolling grid of tiles.
-Object& page(Object& root, const std::string& name, const std::string& title, float listHeight, UiScrollView*& view,
+Object& page(Object& root, const std::string& name, const char* title, float listHeight, UiScrollView*& view,
              Transform*& tiles) {
     // Clear of the advert banner along the bottom of the screen.
     Object& card = panel(root, name, Anchor::bottom(), {0, 170}, {1040, 1010}, kShopPanel, 56).object();
-    text(card, "Title", Anchor::top(), {0, -20}, {900, 100}, title, 70, kInk, false);
+    text(card, "Title", Anchor::top(), {0, -20}, {900, 100}, Key(title), 70, kInk, false);
     Object& list = rect(card, "List", Anchor::top(), {0, -124}, {980, listHeight});
     auto& sv = list.addComponent<UiScrollView>();
     Object& content = rect(list, "Content", Anchor::top(), {0, 0}, {980, 0});
@@ -231,7 +231,7 @@ Object& page(Object& root, const std::string& name, const std::string& title, fl
 void buildCharacterPage(Object& root, loadItemShop& shop) {
     UiScrollView* view = nullptr;
     Transform* tiles = nullptr;
-    Object& card = page(root, "PanelShopCharacter", "CHARACTERS", 680, view, tiles);
+    Object& card = page(root, "PanelShopCharacter", "shop.characters", 680, view, tiles);
     shop.panelShopCharacter = Ref<Object>(card);
     shop.scrollCharacter = ref(*view);
     shop.parentProductCharacter = Ref<Transform>(tiles);
@@ -241,7 +241,7 @@ void buildCharacterPage(Object& root, loadItemShop& shop) {
     auto& random = button(card, "Random", Anchor::bottom(), {-240, 26}, {440, 180}, "ui/button_green", "", [self] {
         if (auto* o = self.get()) o->eventOpenRandom();
     });
-    text(random.object(), "Label", Anchor::top(), {0, -22}, {420, 64}, "RANDOM", 52, kWhite);
+    text(random.object(), "Label", Anchor::top(), {0, -22}, {420, 64}, Key("shop.random"), 52, kWhite);
     image(random.object(), "Coin", Anchor::bottom(), {-56, 36}, {64, 64}, "ui/coin");
     auto& price = text(random.object(), "Price", Anchor::bottom(), {50, 36}, {150, 68},
                        std::to_string(shop.priceCharacter), 52, kGold);
@@ -261,7 +261,7 @@ void buildCharacterPage(Object& root, loadItemShop& shop) {
 void buildPanelPage(Object& root, loadItemShop& shop) {
     UiScrollView* view = nullptr;
     Transform* tiles = nullptr;
-    Object& card = page(root, "PanelShopPanel", "PLANK SKINS", 860, view, tiles);
+    Object& card = page(root, "PanelShopPanel", "shop.planks", 860, view, tiles);
     shop.panelShopPanel = Ref<Object>(card);
     shop.parentProductPanel = Ref<Transform>(tiles);
 }
@@ -276,9 +276,9 @@ void buildUi(Engine& e, loadItemShop& shop) {
     back.shortcut = UiButton::Shortcut::Back;
     icon(back.object(), "ui/icon_home", {84, 84});
     // Beside the home button, well clear of the coins on the other side at any window width.
-    auto& title = text(root, "Title", Anchor::topLeft(), {196, -50}, {440, 110}, "SHOP", 84, kWhite);
+    auto& title = text(root, "Title", Anchor::topLeft(), {196, -50}, {440, 110}, Key("shop.title"), 84, kWhite);
     title.align = UiText::Align::Left;
-    text(root, "Hint", Anchor::top(), {0, -668}, {900, 60}, "Drag to spin", 42, Vec4(1, 1, 1, 0.9f));
+    text(root, "Hint", Anchor::top(), {0, -668}, {900, 60}, Key("shop.hint"), 42, Vec4(1, 1, 1, 0.9f));
     buildCharacterPage(root, shop);
     buildPanelPage(root, shop);
 }

@@ -1,6 +1,7 @@
 #include "scenes/ui_kit.h"
 
 #include "platform/core/resources.h"
+#include "platform/ui/translated_text.h"
 #include "platform/ui/ui_build.h"
 
 using namespace pw;
@@ -61,6 +62,20 @@ UiButton& button(Object& parent, const std::string& name, Anchor a, Vec2 pos, Ve
     auto& b = o.addComponent<UiButton>();
     b.onClick = std::move(onClick);
     if (!label.empty()) text(o, "Label", Anchor::fill(), {0, 6}, {0, 0}, label, fontSize);
+    return b;
+}
+
+UiText& text(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Key key, float fontSize,
+             Vec4 color, bool outline) {
+    UiText& t = text(parent, name, a, pos, size, std::string(), fontSize, color, outline);
+    translate(t, key.id);
+    return t;
+}
+
+UiButton& button(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& spr,
+                 Key label, std::function<void()> onClick, float fontSize) {
+    UiButton& b = button(parent, name, a, pos, size, spr, std::string(), std::move(onClick), fontSize);
+    text(b.object(), "Label", Anchor::fill(), {0, 6}, {0, 0}, label, fontSize);
     return b;
 }
 

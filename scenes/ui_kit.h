@@ -29,6 +29,13 @@ struct Anchor {
     static Anchor topStretch() { return {{0, 1}, {1, 1}, {0.5f, 1}}; }
 };
 
+// A text the player reads in their language: the key of its line in the language tables
+// (platform/core/translations.h). A text or button made with a Key follows the language when it changes.
+struct Key {
+    explicit Key(const char* key) : id(key) {}
+    const char* id;
+};
+
 pw::Object& rect(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size);
 pw::Object& canvas(pw::Engine& e, const std::string& name, int sortOrder);
 pw::UiImage& image(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
@@ -37,10 +44,14 @@ pw::UiImage& panel(pw::Object& parent, const std::string& name, Anchor a, Vec2 p
                    float radius = 36);
 pw::UiText& text(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, const std::string& s,
                  float fontSize, Vec4 color = Vec4(1), bool outline = true);
+pw::UiText& text(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size, Key key, float fontSize,
+                 Vec4 color = Vec4(1), bool outline = true);
 // A button with a picture (or a rounded colour) and an optional label; `onClick` runs on release inside.
 pw::UiButton& button(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
                      const std::string& sprite, const std::string& label, std::function<void()> onClick,
                      float fontSize = 56);
+pw::UiButton& button(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
+                     const std::string& sprite, Key label, std::function<void()> onClick, float fontSize = 56);
 // An icon centred on a button.
 pw::UiImage& icon(pw::Object& parent, const std::string& sprite, Vec2 size);
 pw::ImagePtr sprite(const std::string& path);

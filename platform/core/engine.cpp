@@ -393,6 +393,8 @@ void Engine::runFrame(float dt) {
         input_.steerReleased = input_.steer != 0 && steer == 0;
         input_.steer = steer;
         input_.steerPixels = steer * input_.keyDragSpeed * dt;
+        const float side = s.position.x < s.windowWidth * 0.5f ? -1.0f : 1.0f;
+        input_.holdPixels = input_.holdToTurn && s.held ? side * input_.keyDragSpeed * dt : 0.0f;
         input_.mainPressed = s.main;
         input_.pausePressed = s.pause;
         input_.backPressed = s.back;

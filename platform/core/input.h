@@ -10,6 +10,10 @@
 // per second, so a key held for as long as a drag takes turns the racer as that drag does, at the same
 // sensitivity. The UI never sees it. The main-button, pause and back keys arrive as one-frame presses; the
 // UI takes the main and back presses for its buttons (see UiButton::shortcut) and clears what it used.
+//
+// Hold to turn (the player's steering mode, for whom quick drags are hard): the pointer's movement no
+// longer steers; instead, holding it on the left or right half of the window steers that way as a key held
+// as long does. A press the UI claims steers nothing, in either mode.
 
 #include <glm/glm.hpp>
 
@@ -36,6 +40,8 @@ struct InputState {
     bool steerReleased = false; // steering let go this frame
     float steerPixels = 0;      // reference pixels the steering moved this frame
     float keyDragSpeed = 720;   // reference pixels per second at full deflection
+    bool holdToTurn = false;    // the steering mode: a held pointer turns by its side of the window
+    float holdPixels = 0;       // reference pixels a held pointer steered this frame, in that mode
     bool mainPressed = false;   // Enter, Space, gamepad A
     bool pausePressed = false;  // P, gamepad Start
     bool backPressed = false;   // Escape, gamepad B
@@ -43,7 +49,7 @@ struct InputState {
     [[nodiscard]] bool steering() const { return steer != 0; }
     [[nodiscard]] float axis(const std::string& name) const {
         const float toReference = 1080.0f / (windowWidth > 0 ? windowWidth : 1080.0f);
-        const float pointer = claimedByUi ? 0.0f : delta.x * toReference;
+        const float pointer = claimedByUi ? 0.0f : holdToTurn ? holdPixels : delta.x * toReference;
         if (name == "Mouse X") return (pointer + steerPixels) * axisScale;
         if (name == "Mouse Y") return claimedByUi ? 0 : -delta.y * toReference * axisScale;
         return 0;

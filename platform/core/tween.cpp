@@ -281,6 +281,15 @@ bool TweenRunner::advance(TweenData& d) {
     }
     const float cycles = run / d.duration;
     const bool finished = d.loops > 0 && cycles >= static_cast<float>(d.loops);
+    if (reducedMotion_ && d.kind == TweenKind::Scale) {
+        if (d.loops < 0) {
+            d.done = true; // an endless pulse stays where it starts
+            return false;
+        }
+        d.apply(t, d.yoyo && d.loops % 2 == 0 ? 0.0f : 1.0f);
+        if (finished) d.done = true;
+        return finished && d.onComplete;
+    }
     float local;
     int cycle;
     if (finished) {

@@ -19,6 +19,10 @@
 //   order they were started).
 // - Default easing is Ease::OutQuad.
 // - `.loopsYoyo()` runs forever, forth and back; onComplete then never fires.
+// - With reduced motion (the player's setting) a scale tween is a jump: its end value shows at once and it
+//   completes when its time is up, so what waits for it keeps its timing; an endless one does not play.
+//   Scale is what the game's pulses, pop-ins and coin flights are made of; moves and turns stay, the race
+//   needs them.
 
 #include "platform/core/object.h"
 
@@ -91,12 +95,15 @@ public:
     void update(float dt, float unscaledDt);
     int kill(const Object& target, bool rewind);
     [[nodiscard]] std::size_t count() const noexcept { return tweens_.size(); }
+    void setReducedMotion(bool on) noexcept { reducedMotion_ = on; }
+    [[nodiscard]] bool reducedMotion() const noexcept { return reducedMotion_; }
 
 private:
     bool advance(TweenData& d); // applies this frame's value; true when a completion is due
     std::vector<std::shared_ptr<TweenData>> tweens_;
     std::vector<std::shared_ptr<TweenData>> added_;
     bool updating_ = false;
+    bool reducedMotion_ = false;
 };
 
 } // namespace pw

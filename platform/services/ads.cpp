@@ -2,6 +2,8 @@
 //
 // Sections: 1. the screen component; 2. building its UI; 3. the facade.
 #include "platform/services/ads.h"
+#include "platform/core/translations.h"
+#include "platform/ui/translated_text.h"
 
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -74,7 +76,7 @@ public:
     void refresh() {
         const int secs = static_cast<int>(std::ceil(std::max(0.0f, left)));
         if (auto* c = countdown.get())
-            c->text = (kind == Ads::Screen::Rewarded ? "Reward in " : "Closes in ") + std::to_string(secs);
+            c->text = tr(kind == Ads::Screen::Rewarded ? "ad.reward_in" : "ad.closes_in", {std::to_string(secs)});
         if (auto* b = timeBar.get()) b->fillAmount = total > 0 ? 1.0f - left / total : 1.0f;
     }
 };
@@ -107,11 +109,13 @@ AdsScreen& build(Engine& e) {
     banner.getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 0}, {0, 130});
     panel(banner, {0.07f, 0.23f, 0.36f, 0.94f}, 0).raycastTarget = false;
     Object& tag = uiElement(banner, "Tag");
-    tag.getComponent<RectTransform>()->anchor({0, 0.5f}).place({70, 0}, {90, 56});
+    // Wide enough for the word in every language ("ANZEIGE", "PUBBLICITÀ" at its smallest).
+    tag.getComponent<RectTransform>()->anchor({0, 0.5f}).place({40, 0}, {180, 56});
     panel(tag, {1, 0.78f, 0.2f, 1}, 14).raycastTarget = false;
-    fillText(tag, "Text", "AD", 34, {0.1f, 0.12f, 0.2f, 1});
-    auto& bt = fillText(banner, "Text", "Race the islands: new levels every week", 42, {1, 1, 1, 1});
-    bt.object().getComponent<RectTransform>()->stretch(140, 20, 0, 0);
+    translate(fillText(tag, "Text", "", 34, {0.1f, 0.12f, 0.2f, 1}), "ad.tag");
+    auto& bt = fillText(banner, "Text", "", 42, {1, 1, 1, 1});
+    translate(bt, "ad.banner");
+    bt.object().getComponent<RectTransform>()->stretch(240, 20, 0, 0);
     banner.setActive(false);
 
     // The full-screen screen: an opaque backdrop that takes every press, a card, the countdown, close.
@@ -142,7 +146,10 @@ AdsScreen& build(Engine& e) {
         panel(plank, {0.78f, 0.52f, 0.28f, 1}, 8).raycastTarget = false;
     }
     auto& title = fillText(card, "Title", "", 56, {1, 1, 1, 1});
-    title.object().getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 250}, {-60, 100});
+    title.object()
+        .getComponent<RectTransform>()
+        ->anchor({0, 0}, {1, 0}, {0.5f, 0})
+        .place({0, 250}, {-60, 140}); // two lines, under the sea
     auto& countdown = fillText(card, "Countdown", "", 52, {1, 0.9f, 0.45f, 1});
     countdown.object().getComponent<RectTransform>()->anchor({0, 0}, {1, 0}, {0.5f, 0}).place({0, 140}, {-60, 80});
     Object& barBack = uiElement(card, "TimeBar");
@@ -221,7 +228,7 @@ void Ads::showInterstitial(std::function<void()> onClosed) {
         return;
     }
     a.onClosed = std::move(onClosed);
-    a.open(Screen::Interstitial, gInterstitialSeconds, "A word from the islands");
+    a.open(Screen::Interstitial, gInterstitialSeconds, tr("ad.interstitial"));
 }
 
 void Ads::showRewardedVideo(const std::string& reward, std::function<void(bool, const std::string&)> onDone) {

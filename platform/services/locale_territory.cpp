@@ -18,10 +18,22 @@ std::string territoryOf(const std::string& locale) {
     return t;
 }
 
-std::string localeTerritory() {
+std::string localeName() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return territoryOf(v);
+        if (const char* v = std::getenv(name); v && *v) return v;
     return "";
+}
+
+std::string localeTerritory() { return territoryOf(localeName()); }
+
+std::string languageOf(const std::string& locale) {
+    std::string l = locale.substr(0, locale.find_first_of("_.@"));
+    if (l.size() < 2 || l.size() > 3) return "";
+    for (char& c : l) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) return "";
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return l;
 }
 
 } // namespace pw

@@ -15,4 +15,11 @@ namespace pw {
 // territoryOf() of the user's locale, read from the environment now.
 [[nodiscard]] std::string localeTerritory();
 
+// The language part of a locale name, lower-cased: "de_AT.UTF-8" -> "de", "pt_BR" -> "pt"; "" for "C",
+// "POSIX" or anything malformed.
+[[nodiscard]] std::string languageOf(const std::string& locale);
+
+// The user's locale as the C library picks it for messages (see above); "" when none is set.
+[[nodiscard]] std::string localeName();
+
 } // namespace pw

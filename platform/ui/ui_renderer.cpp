@@ -12,6 +12,7 @@
 #include <span>
 
 #include "platform/render/fonts.h"
+#include "platform/ui/text_fit.h"
 
 #include <stb/stb_truetype.h>
 
@@ -350,7 +351,7 @@ int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, floa
             Vec2 end = drawText(dl, n, tint[i], grey[i]);
             // A blinking caret after the text of the field being edited.
             if (n.text == caretText && std::fmod(time_, 1.0) < 0.6) {
-                float px = n.text->fontSize * n.canvasScale * n.scale;
+                float px = n.text->shownSize() * n.canvasScale * n.scale;
                 dl->AddRectFilled(iv(end + Vec2(2, -px * 0.45f)),
                                   iv(end + Vec2(2 + std::max(2.0f, px * 0.07f), px * 0.45f)),
                                   toU32(n.text->color * tint[i]));
@@ -744,7 +745,7 @@ void UiRenderer::drawSliced(ImDrawList* dl, unsigned tex, const Image& img, Vec4
 Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, float grey) {
     const UiText& t = *n.text;
     const Rect& r = n.rect;
-    const float px = t.fontSize * n.canvasScale * n.scale;
+    const float px = t.shownSize() * n.canvasScale * n.scale;
     Vec2 caret(r.x + (t.align == UiText::Align::Left     ? 0
                       : t.align == UiText::Align::Center ? r.width * 0.5f
                                                          : r.width),
@@ -765,67 +766,38 @@ Vec2 UiRenderer::drawText(ImDrawList* dl, const UiLayout::Node& n, Vec4 tint, fl
             shown.replace(at, 3, 1, char(kReplacementSlot));
     ImFont* font =
         display_ && t.bold && px > kBakedSizes[2] * 1.2f && onlyDisplayGlyphs(shown) ? display_ : pickFont(t.bold, px);
-    const float lineH = px * 1.12f;
-
-    // Break into lines: hard breaks first, then word wrap inside the rect.
-    struct Line {
-        const char* b;
-        const char* e;
-        float w;
-    };
-    std::vector<Line> lines;
-    const char* s = shown.c_str();
-    const char* end = s + shown.size();
-    while (true) {
-        const char* nl = std::find(s, end, '\n');
-        const char* p = s;
-        do {
-            const char* e = nl;
-            // Wrap at the last space that fits; a single word wider than the rect stays whole.
-            if (t.wrap && r.width > 0 && font->CalcTextSizeA(px, FLT_MAX, 0, p, nl).x > r.width) {
-                const char* best = nullptr;
-                for (const char* q = p; q < nl; ++q)
-                    if (*q == ' ' && q > p) {
-                        if (font->CalcTextSizeA(px, FLT_MAX, 0, p, q).x > r.width) break;
-                        best = q;
-                    }
-                if (best) e = best;
-            }
-            float width = font->CalcTextSizeA(px, FLT_MAX, 0, p, e).x;
-            // Trailing spaces of a wrapped line do not count for alignment.
-            lines.push_back({p, e, width});
-            p = e;
-            while (p < nl && *p == ' ') ++p;
-        } while (p < nl);
-        if (nl == end) break;
-        s = nl + 1;
-    }
-
-    float total = lineH * float(lines.size());
+    const TextFit fit = fitText(shown, px, r.width, r.height, t.wrap, [font](std::string_view s, float size) {
+        return font->CalcTextSizeA(size, FLT_MAX, 0, s.data(), s.data() + s.size()).x;
+    });
+    const float lineH = fit.px * kLineHeight;
+    float total = lineH * float(fit.lines.size());
     float y = t.valign == UiText::VAlign::Top      ? r.y
               : t.valign == UiText::VAlign::Bottom ? r.y + r.height - total
                                                    : r.y + (r.height - total) * 0.5f;
     const Vec4 color = greyed(t.color * tint, grey);
     const ImU32 col = toU32(color);
     const ImU32 ocol = toU32(greyed(t.outlineColor * Vec4(1, 1, 1, tint.a), grey) * Vec4(1, 1, 1, color.a));
-    const float o = std::clamp(px * 0.06f, 1.0f, 9.0f);
-    for (auto& l : lines) {
+    const float size = fit.px;
+    const float o = std::clamp(size * 0.06f, 1.0f, 9.0f);
+    for (const TextLine& l : fit.lines) {
+        const char* lb = shown.c_str() + l.begin;
+        const char* le = shown.c_str() + l.end;
         float x = t.align == UiText::Align::Left     ? r.x
-                  : t.align == UiText::Align::Center ? r.x + (r.width - l.w) * 0.5f
-                                                     : r.x + r.width - l.w;
-        ImVec2 at(std::floor(x), std::floor(y + (lineH - px) * 0.5f));
+                  : t.align == UiText::Align::Center ? r.x + (r.width - l.width) * 0.5f
+                                                     : r.x + r.width - l.width;
+        ImVec2 at(std::floor(x), std::floor(y + (lineH - size) * 0.5f));
         if (t.outline) {
             // Copies around a ring make the outline; thick outlines need more of them or the steps show.
             const int copies = o <= 3 ? 8 : 16;
             for (int k = 0; k < copies; ++k) {
                 float a = 6.2831853f * float(k) / float(copies);
-                dl->AddText(font, px, {at.x + std::cos(a) * o, at.y + std::sin(a) * o}, ocol, l.b, l.e);
+                dl->AddText(font, size, {at.x + std::cos(a) * o, at.y + std::sin(a) * o}, ocol, lb, le);
             }
             // A deeper shadow under the outline reads well over the bright sea.
-            dl->AddText(font, px, {at.x, at.y + o * 2}, ocol, l.b, l.e);
+            dl->AddText(font, size, {at.x, at.y + o * 2}, ocol, lb, le);
         }
-        dl->AddText(font, px, at, col, l.b, l.e);
-        caret = {x + l.w, y + lineH * 0.5f};
+        dl->AddText(font, size, at, col, lb, le);
+        caret = {x + l.width, y + lineH * 0.5f};
         y += lineH;
     }
     return caret;

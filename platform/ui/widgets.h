@@ -52,6 +52,17 @@ public:
     Vec4 outlineColor{0.05f, 0.08f, 0.15f, 0.85f};
     bool wrap = true;
     bool raycastTarget = false; // texts let presses through to what is behind them
+
+    // The player's text size for every text (1, 1.25 or 1.5); a text its rect cannot hold at that size is
+    // drawn smaller (platform/ui/text_fit.h). Display text (titles, the countdown) is large already: no text
+    // grows past kLargeText, nor shrinks for it.
+    static inline float sizeScale = 1;
+    static constexpr float kLargeText = 100;
+    // The size asked for in reference pixels, the player's text size applied.
+    [[nodiscard]] float shownSize() const noexcept {
+        const float grown = fontSize * sizeScale;
+        return grown < kLargeText ? grown : (fontSize > kLargeText ? fontSize : kLargeText);
+    }
 };
 
 // A pressable area. Its look is the UiImage on the same object (if any), tinted while pressed and greyed

@@ -4,6 +4,9 @@
 #include "tests/support/play_scene.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/translations.h"
+#include "platform/core/tween.h"
+#include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
 #include "progression/gameSettings.h"
@@ -12,10 +15,12 @@
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
 #include "scenes/content.h"
+#include "values/languages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -40,6 +45,11 @@ struct RacingGame : PlayScene {
     }
     bool racing = false;
 };
+
+std::string playLabel(Engine& e) {
+    Transform* label = e.findRoot("PlayUi")->transform().find("PanelLobby/Play/Label");
+    return label ? label->object().getComponent<UiText>()->text : "";
+}
 
 float musicVolume(Engine& e) {
     return e.subsystem<AudioSystem>().effectiveVolume(*soundManager::Instance->audioSourceMusic);
@@ -75,13 +85,31 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         EXPECT_EQ(panel->txtMusicVolume->text, "20");
         EXPECT_EQ(panel->txtSteering->text, "150%");
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
+        // The language changes every text at once, the lobby's under the panel too.
+        panel->eventTextSize();
+        panel->eventTextSize();
+        panel->eventReducedMotion();
+        panel->eventSteerMode();
+        panel->eventColourBlind();
+        EXPECT_TRUE(w.engine.input().holdToTurn) << "at once";
+        EXPECT_EQ(panel->txtTextSize->text, "150 %");
+        EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f) << "at once";
+        EXPECT_TRUE(w.engine.tweens().reducedMotion()) << "at once";
+        while (gameSettings::languageNow() != "ja") panel->eventLanguage();
+        w.step();
+        EXPECT_EQ(panel->txtLanguage->text, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");
+        EXPECT_EQ(panel->txtFullscreen->text, "\xE3\x82\xAA\xE3\x83\xB3");      // "on"
+        EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4"); // "play"
     }
     gameSettings::values = {};
+    UiText::sizeScale = 1;
     WorldFixture w;
     resetProfileMirror();
     w.engine.setPrefs(openSqlitePrefs(dir, w.engine.log()));
-    for (const char* key : {"settings.effectsVolume", "settings.musicVolume", "settings.steering",
-                            "settings.fullscreen", "settings.vsync", "settings.ghosts"})
+    for (const char* key :
+         {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
+          "settings.vsync", "settings.ghosts", "settings.language", "settings.textSize", "settings.reducedMotion",
+          "settings.holdToTurn", "settings.colourBlind"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -94,6 +122,17 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_TRUE(v.fullscreen);
     EXPECT_FALSE(v.vsync);
     EXPECT_FALSE(v.ghosts);
+    EXPECT_EQ(v.language, "ja");
+    EXPECT_EQ(v.textSize, 150);
+    EXPECT_TRUE(v.reducedMotion);
+    EXPECT_TRUE(v.holdToTurn);
+    EXPECT_TRUE(v.colourBlind);
+    EXPECT_TRUE(w.engine.input().holdToTurn);
+    EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f);
+    EXPECT_TRUE(w.engine.tweens().reducedMotion());
+    UiText::sizeScale = 1;
+    EXPECT_EQ(w.engine.subsystem<Translations>().code(), "ja");
+    EXPECT_EQ(playLabel(w.engine), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4");
     auto& audio = w.engine.subsystem<AudioSystem>();
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Effects), 0.7f);
     EXPECT_FLOAT_EQ(audio.groupVolume(AudioSource::Group::Music), 0.2f);
@@ -113,6 +152,8 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
         p.setInt(key::settingsSteering, 1);
         p.setString(key::settingsVsync, "yes"); // the wrong type reads as absent
         p.setInt(key::settingsGhosts, 7);       // neither on nor off: as they come
+        p.setString(key::settingsLanguage, "../../etc/passwd");
+        p.setInt(key::settingsTextSize, 400);
     });
     ASSERT_TRUE(g.lobbyReady);
     const auto& v = gameSettings::values;
@@ -121,11 +162,36 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     EXPECT_EQ(v.steering, gameSettings::kSteeringMin);
     EXPECT_TRUE(v.vsync);
     EXPECT_TRUE(v.ghosts);
+    EXPECT_EQ(v.language, content::languageOfLocale(localeName())) << "a language we do not speak follows the locale";
+    EXPECT_EQ(v.textSize, 100) << "a text size the panel does not offer";
     // Steps stop at the ends too.
     panelSettings::Instance->eventMusicVolume(1);
     panelSettings::Instance->eventEffectsVolume(-1);
     EXPECT_EQ(v.musicVolume, 100);
     EXPECT_EQ(v.effectsVolume, 0);
+}
+
+// With no choice in the profile the game speaks the locale's language; the command line's --language wins
+// over both for its run.
+TEST(Settings, TheLanguageFollowsTheLocaleUntilChosenAndTheFlagWinsForItsRun) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    {
+        PlayScene g;
+        ASSERT_TRUE(g.lobbyReady);
+        EXPECT_EQ(g.w.engine.subsystem<Translations>().code(), "ru");
+    }
+    gameSettings::languageFlag = "ko";
+    {
+        PlayScene g([](Prefs& p) { p.setString(key::settingsLanguage, "de"); });
+        ASSERT_TRUE(g.lobbyReady);
+        EXPECT_EQ(g.w.engine.subsystem<Translations>().code(), "ko");
+        EXPECT_EQ(gameSettings::values.language, "de") << "the flag is not saved";
+    }
+    gameSettings::languageFlag.clear();
+    if (old) ::setenv("LC_ALL", saved.c_str(), 1);
+    else ::unsetenv("LC_ALL");
 }
 
 // A key held for as long as a drag lasts turns the racer as that drag does; the sensitivity scales both.
@@ -156,6 +222,39 @@ TEST(Steering, KeysTurnTheRacerAsADragOfTheSameSizeAtTheChosenSensitivity) {
     EXPECT_NEAR(turn(By::Keys, 0.5f, 100), dragRight * 0.5f, 0.01f); // a half-pushed stick
     EXPECT_NEAR(turn(By::Drag, 1, 150), dragRight * 1.5f, 0.01f);
     EXPECT_NEAR(turn(By::Keys, 1, 150), dragRight * 1.5f, 0.01f);
+}
+
+// Hold to turn: the pointer held on the right half turns the racer right as the right key held as long does,
+// on the left half left; its drags no longer steer.
+TEST(Steering, HoldToTurnSteersBySideOfTheWindowAndIgnoresDrags) {
+    constexpr int kFrames = 30;
+    auto turn = [&](bool holdMode, const std::function<void(ScriptedInput&)>& act) {
+        RacingGame g([&](Prefs& p) { p.setInt(key::settingsHoldToTurn, holdMode ? 1 : 0); });
+        EXPECT_TRUE(g.racing);
+        if (!g.racing) return 0.0f;
+        const float yaw0 = yawDegrees(g.racer()->transform());
+        act(*g.w.input);
+        g.w.step(kFrames + 3);
+        return yawDegrees(g.racer()->transform()) - yaw0;
+    };
+    auto hold = [](float x) {
+        return [x](ScriptedInput& in) {
+            for (int i = 0; i <= kFrames; ++i) in.push(true, {x, 1200});
+            in.release();
+        };
+    };
+    const float keyRight = turn(false, [](ScriptedInput& in) { in.steerFor(1, kFrames + 1); });
+    EXPECT_GT(keyRight, 20.0f);
+    EXPECT_NEAR(turn(true, hold(900)), keyRight, 0.01f);
+    EXPECT_NEAR(turn(true, hold(180)), -keyRight, 0.01f);
+    EXPECT_NEAR(turn(false, hold(900)), 0, 0.01f) << "held still in the drag mode: no turn";
+    // A drag leftwards on the right half still turns right: only the side counts.
+    EXPECT_NEAR(turn(true,
+                     [](ScriptedInput& in) {
+                         in.drag({1000, 1200}, {700, 1200}, kFrames);
+                         in.release();
+                     }),
+                keyRight, 0.01f);
 }
 
 TEST(MainButtonKey, PressesThePanelsMainButtonOnlyWhereAClickWouldReachIt) {

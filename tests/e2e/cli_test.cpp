@@ -98,6 +98,9 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
         {{"--window", "-1080x1920"}, false, "(got \"-1080x1920\")"},
         {{"--window", "20x1920"}, false, "(got \"20x1920\")"},
         {{"--window", "1080x99999"}, false, "(got \"1080x99999\")"},
+        {{"--language", "pt_br"}, true, ""},
+        {{"--language", "xx"}, false, "--language needs one of en de es fr pt-BR it pl tr ru ja ko zh-CN (not xx)"},
+        {{"--language"}, false, "--language needs one of"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -130,6 +133,7 @@ TEST(CommandLine, ArgumentsAreParsedOrRefusedWithAReason) {
     ASSERT_TRUE(o);
     EXPECT_EQ(o->windowW, 1280);
     EXPECT_EQ(o->windowH, 720);
+    EXPECT_EQ(plankway::parseOptions({"--language", "ZH_cn"}, nullptr)->language, "zh-CN");
 }
 
 TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
@@ -142,6 +146,7 @@ TEST(CommandLine, BadArgumentPrintsOneLineAndUsageAndExitsWithTwo) {
     EXPECT_EQ(skill.status, 2);
     EXPECT_EQ(skill.out.rfind("plankway: --skill needs idle, novice or skilled, not 'expert'\n", 0), 0u) << skill.out;
     EXPECT_EQ(runGame("--window 1080by1920").status, 2);
+    EXPECT_EQ(runGame("--headless --language klingon").status, 2);
     EXPECT_EQ(runGame("--version").status, 0);
 }
 

@@ -50,9 +50,10 @@ void moveTo(Transform& t, float z) { t.setPosition({t.position().x, 0, z}); }
 } // namespace
 
 TEST(Standings, RankSuffixes) {
+    OpponentScene s; // the suffixes are the English table's
     const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {8, "th"},
                                                  {11, "th"}, {12, "th"}, {13, "th"}, {21, "th"}, {22, "th"}};
-    for (auto [rank, suffix] : cases) EXPECT_STREQ(distanceCharacter::rankSuffix(rank), suffix) << rank;
+    for (auto [rank, suffix] : cases) EXPECT_EQ(distanceCharacter::rankSuffix(rank), suffix) << rank;
 }
 
 TEST(Standings, FivesRacersWithThePlayerFourthNearestShowFourTh) {

@@ -244,3 +244,27 @@ TEST(Tweens, ChainedFromCompletionStartFromCurrentValueAndDieWithTarget) {
     EXPECT_FALSE(ran);
     EXPECT_EQ(w.engine.tweens().count(), 0u);
 }
+
+// Reduced motion: a scale tween jumps to its end and completes on time; an endless pulse does not play; a
+// move is still a move.
+TEST(TweenReducedMotion, ScalesJumpAndCompleteOnTimePulsesStayAndMovesMove) {
+    WorldFixture w;
+    w.engine.tweens().setReducedMotion(true);
+    auto& owner = w.create("owner").addComponent<Score>();
+    Object& grow = w.create("grow");
+    Object& pulse = w.create("pulse");
+    Object& moved = w.create("moved");
+    bool done = false;
+    tween::scale(owner, grow.transform(), Vec3(2), 0.5f).ease(Ease::OutBack).onComplete([&] { done = true; });
+    tween::scale(owner, pulse.transform(), Vec3(1.1f), 1.0f).loopsYoyo();
+    tween::move(owner, moved.transform(), Vec3(0, 0, 10), 1.0f).ease(Ease::Linear);
+    w.step();
+    EXPECT_EQ(grow.transform().localScale(), Vec3(2)) << "at its end at once";
+    EXPECT_FALSE(done) << "but not complete before its time";
+    w.stepSeconds(0.3f);
+    EXPECT_EQ(pulse.transform().localScale(), Vec3(1)) << "the pulse never started";
+    EXPECT_GT(moved.transform().position().z, 1);
+    EXPECT_LT(moved.transform().position().z, 9);
+    w.stepSeconds(0.3f);
+    EXPECT_TRUE(done);
+}

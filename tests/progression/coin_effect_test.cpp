@@ -3,6 +3,7 @@
 #include "tests/progression/economy_world.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/tween.h"
 #include "progression/cointHightLight.h"
 #include "progression/eventHightLightCoint.h"
 #include "progression/setNativeImage.h"
@@ -164,4 +165,18 @@ TEST(CoinEffect, ARunStartedDuringAnotherStartsFromTheCoinsPlacesAndLeavesThemTh
     e.until(t2, 0.7);
     for (std::size_t i = 0; i < homes.size(); ++i)
         EXPECT_NEAR(glm::distance(e.flying[i]->position(), Vec3(300, 600, 0) + homes[i]), 0, 1e-3) << "coin " << i;
+}
+
+// With reduced motion no coin flies: the counter and the sound come with the reward, in the same frame.
+TEST(CoinEffect, WithReducedMotionTheRewardArrivesAtOnce) {
+    CoinEffect e;
+    e.w.engine.tweens().setReducedMotion(true);
+    e.coinCounter->text = "10";
+    e.coins(60);
+    eventHightLightCoint::playFrom(Ref<Transform>(e.from->transform()));
+    EXPECT_EQ(e.coinCounter->text, "60");
+    EXPECT_EQ(e.coinSounds(), 1);
+    e.w.stepSeconds(2);
+    for (Transform* c : e.flying) EXPECT_FLOAT_EQ(c->localScale().x, 0) << "no coin on screen";
+    EXPECT_EQ(e.coinSounds(), 1) << "and no second payment sound";
 }

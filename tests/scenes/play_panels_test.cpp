@@ -6,6 +6,7 @@
 #include "app/autopilot.h"
 #include "opponents/eventLoadAi.h"
 #include "progression/eventDaily.h"
+#include "progression/gameSettings.h"
 #include "progression/infoPlayer.h"
 #include "progression/profile_keys.h"
 #include "race/ItemRank.h"
@@ -197,4 +198,44 @@ TEST(PlayPanels, ReplayOnTheResultAndTheLosePanelShowsWhereRacesAreKeptAndPlaysT
             hideShowPanel::watchAgain = nullptr;
         }
     }
+}
+
+// The colour-blind-safe look: the boost bars turn blue and orange inside dark rims, the current level's dot
+// wears a ring, the player's row on the standings a frame; switched off, the usual look is back at once.
+TEST(PlayPanels, TheColourBlindLookOutlinesWhatColourAloneTold) {
+    PlayScene g([](Prefs& p) { p.setInt(key::settingsColourBlind, 1); });
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_TRUE(gameSettings::values.colourBlind);
+    Transform& ui = playUi(g).transform();
+    auto shown = [&](const std::string& path) { return ui.find(path) && ui.find(path)->object().activeSelf(); };
+    auto fill = [&](const char* bar) {
+        return ui.find(std::string("PanelRace/Hud/") + bar + "/Fill")->object().getComponent<UiImage>()->color;
+    };
+    g.w.step();
+    EXPECT_TRUE(shown("LevelProgress/Ring0")) << "level 1 is the current one";
+    EXPECT_FALSE(shown("LevelProgress/Ring1"));
+    ASSERT_TRUE(raceStarted(g));
+    EXPECT_EQ(fill("BarSpeed"), content::kSpeedFillSafe);
+    EXPECT_EQ(fill("BarBoxing"), content::kBoxingFillSafe);
+    EXPECT_TRUE(shown("PanelRace/Hud/BarSpeed/Outline"));
+    PlayerScript& racer = *g.racer();
+    racer.transform().setPosition(racer.transform().position() + Vec3(30, -2.5f, 0)); // into the sea
+    ASSERT_TRUE(g.stepUntil([&] { return g.panel() == 3; }, 600));
+    g.w.step();
+    auto* lose = playUi(g).getComponentInChildren<eventPanelLose>();
+    int framed = 0;
+    for (std::size_t i = 0; i < lose->rowsStanding.size(); ++i) {
+        const bool player = lose->rowsStanding[i].bg->object().activeSelf() &&
+                            lose->rowsStanding[i].bg->sprite == lose->sprBgRankPlayer;
+        EXPECT_EQ(shown("PanelLose/Card/StandingsFrames/Frame" + std::to_string(i)), player) << i;
+        framed += player;
+    }
+    EXPECT_EQ(framed, 1);
+
+    gameSettings::toggleColourBlind();
+    g.w.step();
+    EXPECT_EQ(fill("BarSpeed"), content::kSpeedFill);
+    EXPECT_FALSE(shown("PanelRace/Hud/BarSpeed/Outline"));
+    for (std::size_t i = 0; i < lose->rowsStanding.size(); ++i)
+        EXPECT_FALSE(shown("PanelLose/Card/StandingsFrames/Frame" + std::to_string(i)));
 }

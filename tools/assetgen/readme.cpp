@@ -8,7 +8,9 @@ namespace assetgen {
 void makeReadme(Context& ctx) {
     ctx.writeText("README.md", R"(# Plankway assets
 
-Everything in this folder except `levels/` is written by `tools/assetgen` from a seed
+Everything in this folder except `levels/` and `lang/` (the language tables, written by hand: a
+`key = text` table per language, `en.lang` the English that answers every key another leaves out) is
+written by `tools/assetgen` from a seed
 (`assetgen [--out DIR] [--seed N] [--only PART]`, default: this folder, seed 1). Do not edit the files by hand:
 change the tool and run it again. `tests/scenes/assets_test.cpp` checks that a fresh run gives the committed files.
 

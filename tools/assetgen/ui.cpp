@@ -265,6 +265,24 @@ void makeUi(Context& ctx) {
                 capsule({40, 108}, {88, 108}, 6), capsule({48, 58}, {60, 70}, 5), capsule({60, 70}, {82, 44}, 5)}));
     icon(ctx, "steer",
          unite({capsule({36, 64}, {92, 64}, 7), arrowHead({16, 64}, {-1, 0}, 26), arrowHead({112, 64}, {1, 0}, 26)}));
+    // Colour-blind-safe look: an eye, a lens with its pupil.
+    icon(ctx, "eye",
+         unite(subtract(intersect(circle({64, 116}, 78), circle({64, 12}, 78)),
+                        intersect(circle({64, 124}, 70), circle({64, 4}, 70))),
+               circle({64, 64}, 16)));
+    // Text size: a large letter beside a small one.
+    icon(ctx, "textsize",
+         unite({capsule({22, 26}, {74, 26}, 8), capsule({48, 26}, {48, 104}, 8), capsule({78, 62}, {110, 62}, 6),
+                capsule({94, 62}, {94, 104}, 6)}));
+    // Motion: speed lines behind a ball.
+    icon(ctx, "motion",
+         unite({circle({88, 64}, 22), capsule({16, 44}, {52, 44}, 6), capsule({10, 64}, {52, 64}, 6),
+                capsule({16, 84}, {52, 84}, 6)}));
+    // A globe: the ring, the equator and two parallels, the middle meridian and two curved ones.
+    icon(ctx, "language",
+         unite({subtract(circle({64, 64}, 46), circle({64, 64}, 38)), capsule({22, 64}, {106, 64}, 5),
+                capsule({32, 42}, {96, 42}, 4), capsule({32, 86}, {96, 86}, 4), capsule({64, 20}, {64, 108}, 5),
+                arc({24, 64}, 62, 5, -0.72f, 0.72f), arc({104, 64}, 62, 5, 2.42f, 3.86f)}));
 
     // ---- the program's icon for the desktop: two islands joined by a plank bridge over the water -----
     {

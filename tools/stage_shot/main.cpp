@@ -1,16 +1,18 @@
 // stage_shot: plays the real game in a window up to a chosen moment and saves that frame as a PNG, so a
 // change to how a race looks can be judged by eye at the moments players see most.
 //
-//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]...
+//   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]... [--language CODE]
+//            [--text-size 100|125|150] [--reduced-motion] [--colour-blind]
 //
-// Stages: lobby, lobbybare (the lobby with the calendar closed), race, countdown (the "3" of the countdown), stackN
-// (the race a second in, with N planks carried: stack0, stack20, stack150), winrun (on the staircase), result (the
-// result panel after a win), lose (the lose panel after a fall), skinprogress (the plank-skin progress panel), daily
-// (the calendar just after claiming day 1), gift (the gift popup while the gift still counts down), ad (the in-house
-// rewarded-video card), shop_characters and shop_planks (the two shop pages, opened through the lobby's buttons),
-// shop_spin (the character page with the previews half-way through a drag), ghost (a second and a half into
-// the race, the autopilot's run of the level running as a ghost beside the racer), replay (a race the autopilot
-// played, watched again: paused half-way, the camera turned round the racer, the controls along the bottom).
+// Stages: lobby, lobbybare (the lobby with the calendar closed), settings (the settings panel over the lobby), race,
+// countdown (the "3" of the countdown), stackN (the race a second in, with N planks carried: stack0, stack20,
+// stack150), winrun (on the staircase), result (the result panel after a win), lose (the lose panel after a fall),
+// skinprogress (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
+// while the gift still counts down), ad (the in-house rewarded-video card), shop_characters and shop_planks (the two
+// shop pages, opened through the lobby's buttons), shop_spin (the character page with the previews half-way through a
+// drag), ghost (a second and a half into the race, the autopilot's run of the level running as a ghost beside the
+// racer), replay (a race the autopilot played, watched again: paused half-way, the camera turned round the racer,
+// the controls along the bottom).
 #include "app/ghost.h"
 #include "app/race_runner.h"
 #include "app/replay_recorder.h"
@@ -29,11 +31,15 @@
 #include "progression/eventDaily.h"
 #include "progression/eventGifOnline.h"
 #include "progression/eventLoadSceneShop.h"
+#include "progression/gameSettings.h"
 #include "progression/loadItemShop.h"
+#include "race/countDownTimeItem.h"
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
+#include "race/panelSettings.h"
 #include "scenes/content.h"
+#include "values/languages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +145,9 @@ int main(int argc, char** argv) {
     int w = 1080, h = 1920, level = 1, coins = 0;
     std::vector<int> own;
     std::string name;
+    int textSize = 100;
+    bool reducedMotion = false;
+    bool colourBlind = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--size" && i + 2 < argc) {
@@ -150,6 +159,19 @@ int main(int argc, char** argv) {
             level = std::atoi(argv[++i]);
         } else if (a == "--coins" && i + 1 < argc) {
             coins = std::atoi(argv[++i]);
+        } else if (a == "--language" && i + 1 < argc) {
+            const int known = content::languageIndex(argv[++i]);
+            if (known < 0) {
+                std::fprintf(stderr, "stage_shot: no language %s\n", argv[i]);
+                return 2;
+            }
+            gameSettings::languageFlag = content::kLanguages[static_cast<std::size_t>(known)].code;
+        } else if (a == "--text-size" && i + 1 < argc) {
+            textSize = std::atoi(argv[++i]);
+        } else if (a == "--reduced-motion") {
+            reducedMotion = true;
+        } else if (a == "--colour-blind") {
+            colourBlind = true;
         } else if (a == "--own" && i + 1 < argc) {
             own.push_back(std::atoi(argv[++i]));
         }
@@ -179,6 +201,9 @@ int main(int argc, char** argv) {
     engine.prefs().setInt("levelPlayer", level - 1);
     if (!name.empty()) engine.prefs().setString("namePlayer", name);
     engine.prefs().setInt("cointPlayer", coins);
+    engine.prefs().setInt("settings.textSize", textSize);
+    engine.prefs().setInt("settings.reducedMotion", reducedMotion ? 1 : 0);
+    engine.prefs().setInt("settings.colourBlind", colourBlind ? 1 : 0);
     for (int k : own) engine.prefs().setInt("Character" + std::to_string(k), 1);
     // The shop's drag comes from a script: the window's pointer is not ours to move.
     auto scripted = std::make_unique<ScriptedInput>();
@@ -216,9 +241,20 @@ int main(int argc, char** argv) {
     if (!ok) {
     } else if (stage == "lobby" || stage == "lobbybare") {
         s.frames(20);
+    } else if (stage == "settings") {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+        s.frames(20);
     } else if (stage == "race") {
         ok = startRace();
         s.frames(50);
+    } else if (stage == "boosts") {
+        ok = startRace();
+        s.frames(50);
+        if (auto* bars = countDownTimeItem::Instance.get()) {
+            bars->eventFilled(0);
+            bars->eventFilled(1);
+        }
+        s.frames(30);
     } else if (stage.rfind("stack", 0) == 0) {
         ok = startRace();
         carry(std::atoi(stage.c_str() + 5));
