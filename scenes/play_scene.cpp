@@ -466,10 +466,11 @@ void buildRatePrompt(Object& parent, eventPanelWin& win) {
     win.panelRate = Ref<Object>(shade);
 }
 
-// REPLAY under a panel's buttons: the race just run, again (shown where the app keeps replays).
+// REPLAY under a panel's buttons, clear of the advert banner: the race just run, again (shown where the app
+// keeps replays).
 Object& replayButton(Object& panel) {
     Object& b = button(
-                    panel, "Replay", Anchor::bottom(), {0, 90}, {420, 130}, "ui/button_orange", Key("result.replay"),
+                    panel, "Replay", Anchor::bottom(), {0, 205}, {420, 110}, "ui/button_orange", Key("result.replay"),
                     [] {
                         if (hideShowPanel::watchAgain) hideShowPanel::watchAgain();
                     },
@@ -483,17 +484,17 @@ void buildResult(Object& root, Ui& ui, loadLevel& lv) {
     Object& result = rect(root, "PanelResult", Anchor::fill(), {0, 0}, {0, 0});
     ui.result = &result;
     auto& win = result.addComponent<eventPanelWin>();
-    Object& card = resultCard(result, "result.title", kGold, {940, 1060}, 60);
+    Object& card = resultCard(result, "result.title", kGold, {940, 1000}, 100);
     buildRankBoard(card, lv);
     auto& x2 = button(
-        result, "ClaimX2", Anchor::bottom(), {-230, 260}, {400, 170}, "ui/button_orange", "  x2",
+        result, "ClaimX2", Anchor::bottom(), {-230, 360}, {400, 170}, "ui/button_orange", "  x2",
         [p = ref(win)] {
             if (auto* w = p.get()) w->adsVideoX2();
         },
         70);
     image(x2.object(), "Video", Anchor::center(), {-90, 4}, {90, 90}, "ui/icon_video");
     auto& next = button(
-        result, "Next", Anchor::bottom(), {230, 260}, {400, 170}, "ui/button_green", Key("result.next"),
+        result, "Next", Anchor::bottom(), {230, 360}, {400, 170}, "ui/button_green", Key("result.next"),
         [p = ref(win)] {
             if (auto* w = p.get()) w->eventNextLevel();
         },
@@ -509,7 +510,7 @@ void buildLose(Object& root, Ui& ui) {
     Object& lose = rect(root, "PanelLose", Anchor::fill(), {0, 0}, {0, 0});
     ui.lose = &lose;
     auto& panelLose = lose.addComponent<eventPanelLose>();
-    Object& card = resultCard(lose, "lose.title", kSea, {940, 1180}, 150);
+    Object& card = resultCard(lose, "lose.title", kSea, {940, 1180}, 240);
     image(card, "Plank", Anchor::top(), {-370, -215}, {110, 110}, "ui/icon_plank");
     auto& sub = text(card, "Sub", Anchor::top(), {90, -205}, {700, 80}, Key("lose.sub"), 56, kInk, false);
     sub.align = UiText::Align::Left;
@@ -543,7 +544,7 @@ void buildLose(Object& root, Ui& ui) {
         panelLose.rowsStanding.push_back(row);
     }
     button(
-        lose, "Retry", Anchor::bottom(), {0, 250}, {560, 200}, "ui/button_green", Key("lose.retry"),
+        lose, "Retry", Anchor::bottom(), {0, 380}, {560, 200}, "ui/button_green", Key("lose.retry"),
         [p = ref(panelLose)] {
             if (auto* l = p.get()) l->eventReloadLevel();
         },
