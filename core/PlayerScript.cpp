@@ -172,7 +172,15 @@ void PlayerScript::resetPlayer() {
     isPlayerWin = true;
     isStepWin = false;
     pickupsTaken = knockedOut = 0;
-    if (auto* body = rb.get()) body->setKinematic(false);
+    // Every race starts the racer as the first one did: the win run freed its height, and a touch held over
+    // the finish would skip the next race's steering delay.
+    timer = 0;
+    blockedFrames_ = 0;
+    lastWinRunSpeedCheck_ = 0;
+    if (auto* body = rb.get()) {
+        body->setKinematic(false);
+        body->setConstraints(RigidbodyConstraints::FreezeRotationAndHeight);
+    }
     transform().setLocalRotation(Quat(1, 0, 0, 0));
     if (auto* holder = cameraPlayer.get()) holder->setParent(nullptr, true);
     if (auto* rig = rotateCameraWin.get()) tween::kill(*rig);

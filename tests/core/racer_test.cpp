@@ -509,3 +509,14 @@ TEST(Probe, ARacerStepsUpFromABridgeLaidAHairLowOntoTheIsland) {
         EXPECT_TRUE(s.racer->inGround) << low;
     }
 }
+
+// A race after a win starts the racer as the first race did: its height held again, and a touch held over the
+// finish counted afresh for the steering delay.
+TEST(Reset, ARaceAfterAWinStartsTheRacerAsTheFirstDid) {
+    RacerScene s;
+    s.body->setConstraints(RigidbodyConstraints::FreezeRotation); // as the win run leaves it
+    s.racer->timer = 1;                                           // a touch held at the finish
+    s.racer->resetPlayer();
+    EXPECT_EQ(s.body->constraints(), RigidbodyConstraints::FreezeRotationAndHeight);
+    EXPECT_EQ(s.racer->timer, 0);
+}
