@@ -4,6 +4,8 @@
 
 #include "platform/core/resources.h"
 
+#include "tests/support/game_run.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -62,18 +64,6 @@ BalanceRace fromLine(Skill skill, const std::string& line) {
     b.skill = skill;
     if (r) b.race = *r;
     return b;
-}
-
-std::string runGame(const std::string& args, int* status) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    const int st = pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
 }
 
 std::string fileText(const std::filesystem::path& f) {
@@ -172,11 +162,10 @@ TEST(BalanceReport, TheGamePlaysALevelWithEverySkillAndWritesTheReportAndItsChar
     std::string reports[2];
     for (int jobs = 1; jobs <= 2; ++jobs) {
         const auto out = dir / std::to_string(jobs);
-        int status = -1;
-        const std::string printed =
-            runGame("--balance --level 2 --seeds 2 --seed 3 --jobs " + std::to_string(jobs) + " --out " + out.string(),
-                    &status);
-        ASSERT_EQ(status, 0) << printed;
+        const auto run = pw::test::runGame("--balance --level 2 --seeds 2 --seed 3 --jobs " + std::to_string(jobs) +
+                                           " --out " + out.string());
+        const std::string& printed = run.out;
+        ASSERT_EQ(run.status, 0) << printed;
         EXPECT_NE(printed.find("balance: 6/6 races"), std::string::npos) << printed;
         const std::string md = fileText(out / "balance.md");
         for (const char* part : {"## idle", "## novice", "## skilled", "seeds 3-4", "| 2 | 2 |",
@@ -200,8 +189,7 @@ TEST(BalanceReport, TheGamePlaysALevelWithEverySkillAndWritesTheReportAndItsChar
         reports[jobs - 1] = md.substr(md.find("![win"));
     }
     EXPECT_EQ(reports[0], reports[1]);
-    int status = -1;
-    runGame("--balance --level 2 --seeds 1 --out /dev/null/report", &status);
-    EXPECT_EQ(status, 1) << "a folder it cannot make";
+    EXPECT_EQ(pw::test::runGame("--balance --level 2 --seeds 1 --out /dev/null/report").status, 1)
+        << "a folder it cannot make";
     std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,8 @@
 #include "progression/profile_keys.h"
 #include "tests/support/stored_keys.h"
 
+#include "tests/support/game_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,27 +25,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using pw::test::GameRun;
+using pw::test::runGame;
+
 namespace {
-
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs the built game with arguments; stdout and stderr together.
-// `env` goes before the command ("LANG=C").
-GameRun runGame(const std::string& args, const std::string& env = "") {
-    const std::string cmd =
-        env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::filesystem::path freshDir(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("plankway-cli-" + name + "-" + std::to_string(::getpid()));

@@ -16,6 +16,8 @@
 #include "race/ghostRacer.h"
 #include "race/loadLevel.h"
 
+#include "tests/support/game_run.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +31,9 @@
 using namespace pw;
 using namespace plankway;
 using pw::test::WorldFixture;
+
+using pw::test::GameRun;
+using pw::test::runGame;
 
 namespace {
 
@@ -294,23 +299,6 @@ TEST(ReplayShelf, KeepsTheLastTwentyRacesAndTheBestFinishOfEachLevel) {
 }
 
 namespace {
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
-
-GameRun runGame(const std::string& args, const std::string& env = "") {
-    const std::string cmd =
-        env + (env.empty() ? "" : " ") + std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::vector<std::string> raceLines(const std::string& out) {
     std::vector<std::string> lines;

@@ -5,6 +5,8 @@
 #include "app/autopilot.h"
 #include "app/novice.h"
 
+#include "tests/support/game_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,18 +21,6 @@ using namespace pw;
 using pw::test::PlayScene;
 
 namespace {
-
-std::string runGame(const std::string& args, int* status = nullptr) {
-    const std::string cmd = std::string(PLANKWAY_BINARY_DIR) + "/plankway " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
-    const int st = pclose(p);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 std::filesystem::path freshDir(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("plankway-skills-" + name + "-" + std::to_string(::getpid()));
@@ -91,11 +81,10 @@ TEST(Skills, TheSameSeedPlaysTheSameRaces) {
     std::vector<std::vector<nlohmann::ordered_json>> runs;
     for (int run = 0; run < 2; ++run) {
         const auto dir = freshDir("replay" + std::to_string(run));
-        int status = -1;
-        runGame("--headless --autoplay --skill novice --races 3 --level 12 --seed 4 --profile " + (dir / "p").string() +
-                    " --race-log " + (dir / "log.jsonl").string(),
-                &status);
-        ASSERT_EQ(status, 0);
+        const auto game =
+            pw::test::runGame("--headless --autoplay --skill novice --races 3 --level 12 --seed 4 --profile " +
+                              (dir / "p").string() + " --race-log " + (dir / "log.jsonl").string());
+        ASSERT_EQ(game.status, 0) << game.out;
         runs.push_back(raceLines(dir / "log.jsonl"));
         std::filesystem::remove_all(dir);
     }
@@ -106,8 +95,8 @@ TEST(Skills, TheSameSeedPlaysTheSameRaces) {
         EXPECT_EQ(r["skill"], "novice");
     }
     const auto dir = freshDir("default");
-    runGame("--headless --autoplay --races 1 --level 2 --seed 4 --profile " + (dir / "p").string() + " --race-log " +
-            (dir / "log.jsonl").string());
+    pw::test::runGame("--headless --autoplay --races 1 --level 2 --seed 4 --profile " + (dir / "p").string() +
+                      " --race-log " + (dir / "log.jsonl").string());
     const auto lines = raceLines(dir / "log.jsonl");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["skill"], "skilled");
