@@ -715,9 +715,9 @@ Difficulty difficultyFor(int n) {
     // band of ten to its last; none at level 1, all of it at level 50. The rest run a little slower on
     // the ground only: a field that is as fast as the player on a bridge never catches itself up there,
     // where every racer is armed. The share sets how often a player without pickups wins (the novice on
-    // the balance report), the pickups above how much more often one who takes them does; levels 31-40,
-    // with a field of seven, ask for a smaller share than 21-30 to keep the novice's ramp falling.
-    static constexpr float kMatched[5][2] = {{0.1f, 0.35f}, {0.15f, 0.3f}, {0.3f, 0.45f}, {0.25f, 0.4f}, {0.85f, 1.0f}};
+    // the balance report), the pickups above how much more often one who takes them does. The share
+    // steps down at level 11, where the pickups grow to four, and climbs again after.
+    static constexpr float kMatched[5][2] = {{0.1f, 0.35f}, {0.15f, 0.3f}, {0.2f, 0.35f}, {0.3f, 0.45f}, {0.85f, 1.0f}};
     const int band = (n - 1) / 10;
     d.matchedShare = kMatched[band][0] + (kMatched[band][1] - kMatched[band][0]) * ((n - 1) % 10) / 9.0f;
     d.slowFast = 9;
