@@ -49,11 +49,13 @@ Vec3 landing(const Corridor& c) { return Vec3(c.box.center.x, 0, c.box.max().z +
 } // namespace
 
 void Novice::newRace() {
-    std::uniform_int_distribution<int> reaction(15, 27); // 0.25 to 0.45 s
+    // A new player's thumb: a third to over half a second behind what it sees, and a hand that wanders a
+    // metre or more either side of its aim, which a wide early island forgives and a late one does not.
+    std::uniform_int_distribution<int> reaction(21, 36); // 0.35 to 0.6 s
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     reactionFrames_ = reaction(rng_);
-    amplitude_[0] = 0.4f + 0.5f * unit(rng_);
-    amplitude_[1] = 0.15f + 0.25f * unit(rng_);
+    amplitude_[0] = 0.8f + 0.8f * unit(rng_);
+    amplitude_[1] = 0.3f + 0.4f * unit(rng_);
     period_[0] = 1.5f + unit(rng_);
     period_[1] = 0.6f + 0.4f * unit(rng_);
     phase_[0] = 6.2832f * unit(rng_);

@@ -29,8 +29,8 @@ struct Tuning {
     // Bars take timeLoading / 0.03 physics steps: 0.2 s. They cover a load of a few milliseconds, so any
     // longer is only the player waiting.
     float timeLoading = 0.3f;
-    float timeSpeedNormal = 4; // a speed pickup: about 36 units at the fast speed before upgrades
-    float timeItemBoxing = 5;  // the glove bar's drain
+    float timeSpeedNormal = 3.5f; // a speed pickup: about 32 units at the fast speed, ten gained, before upgrades
+    float timeItemBoxing = 5;     // the glove bar's drain
     // The shop. A race pays 40 to 70 coins: a random character every three or four races, and a video
     // worth about half a race.
     int priceCharacter = 200;

@@ -476,6 +476,49 @@ TEST(ShippedLevels, TheMainRouteOffersPlanksWithAMargin) {
     }
 }
 
+TEST(ShippedLevels, OnTheFirstLevelsThePathFindingRacerStartsAtTheEndOfTheRow) {
+    // Started beside the player, it cut across its neighbours' lanes on the first bridge, where every racer
+    // is armed: a fifth of the first levels' field was knocked out by one another.
+    for (int n = 2; n <= 10; ++n) {
+        const LevelData L = loadShipped(n);
+        float splineOut = 0, pathFindingIn = 1e9f;
+        for (std::size_t i = 0; i < L.opponents.roster.size(); ++i) {
+            const float x = std::fabs(L.opponents.slots[i].position.x);
+            if (L.opponents.roster[i] == OpponentKind::PathFinding) pathFindingIn = std::min(pathFindingIn, x);
+            else splineOut = std::max(splineOut, x);
+        }
+        EXPECT_GE(pathFindingIn, splineOut) << "Level" << n;
+    }
+}
+
+TEST(ShippedLevels, PickupsLieWhereARacerSeesThemInTimeToTurn) {
+    // A racer that has landed (2.5 units on) and lined up with a way off the island sees a pickup ahead
+    // within a fair turn (across no more than 0.7 of the way ahead), with six units of island left after
+    // it to line up with the gap again. A pickup only seen beside the racer is never a choice: the field
+    // that raced the player was decided by which levels happened to have one in view.
+    int inView = 0, anchors = 0;
+    for (int n = 1; n <= 50; ++n) {
+        const LevelData L = loadShipped(n);
+        int here = 0;
+        for (const Vec3& p : L.pickups.anchors) {
+            const int island = L.islandAt(p, -0.6f);
+            ASSERT_GE(island, 0) << "Level" << n;
+            const Box& b = L.islands[static_cast<std::size_t>(island)].box;
+            const float ahead = p.z - (b.min().z + 2.5f);
+            const bool seen =
+                p.z <= b.max().z - 6.0f + 0.01f &&
+                std::any_of(L.corridors.begin(), L.corridors.end(), [&](const Corridor& c) {
+                    return c.from == island && ahead > 0 && std::fabs(p.x - c.box.center.x) <= 0.7f * ahead + 0.01f;
+                });
+            here += seen;
+        }
+        EXPECT_GE(here, 1) << "Level" << n << ": no pickup in view";
+        inView += here;
+        anchors += static_cast<int>(L.pickups.anchors.size());
+    }
+    EXPECT_GE(inView * 20, anchors * 19) << inView << " of " << anchors << " pickups in view";
+}
+
 TEST(ShippedLevels, LyingPlanksNeverLieOverEachOther) {
     // A lying plank covers 1.15 across and 0.56 along the run (yaw 0), or the other way round.
     for (int n = 1; n <= 50; ++n) {

@@ -380,7 +380,9 @@ struct Builder {
             const int splines = d.opponents - (d.opponents + 1) / 3;
             for (int i = 0; i < d.opponents; ++i)
                 L.opponents.roster.push_back(i < splines ? OpponentKind::SplinePath : OpponentKind::PathFinding);
-            rng.shuffle(L.opponents.roster);
+            // On the first levels the one path-finding racer starts at the end of the row: from beside the
+            // player it cuts across its neighbours' lanes on the first bridge, where all of them are armed.
+            if (number > 10) rng.shuffle(L.opponents.roster);
         }
         // Every opponent is out before "GO!": the last reveal falls well inside the countdown.
         L.revealTime = snap(std::min(kCountdownSeconds - 0.2f, 0.6f + 0.1f * d.opponents));
@@ -524,6 +526,18 @@ struct Builder {
         return best;
     }
 
+    // Whether a racer lined up with a way off the island, after its landing, sees the pickup ahead within
+    // a fair turn (about 35 degrees), and has ground left after it to line up with the gap again.
+    bool seenInTime(int island, const Vec3& p) const {
+        const Box& b = L.islands[static_cast<std::size_t>(island)].box;
+        if (p.z > b.max().z - kRoomAfterPickup) return false;
+        const float ahead = p.z - (b.min().z + kLandingRun);
+        return std::any_of(
+            outgoing[static_cast<std::size_t>(island)].begin(), outgoing[static_cast<std::size_t>(island)].end(),
+            [&](int c) { return ahead > 0 && std::fabs(p.x - L.corridors[c].box.center.x) <= kFairTurn * ahead; });
+    }
+    static constexpr float kLandingRun = 2.5f, kRoomAfterPickup = 6.0f, kFairTurn = 0.7f;
+
     void placePickups() {
         std::vector<int> candidates;
         for (std::size_t s = 1; s + 1 < stages.size(); ++s)
@@ -534,16 +548,21 @@ struct Builder {
         for (std::size_t k = 0; placed < d.pickups && k < 2 * candidates.size(); ++k) {
             const int i = candidates[k % candidates.size()];
             const Box& b = box(i);
-            std::vector<Vec3> spots;
-            // In the island's first half, where a boost still has ground ahead to run fast on.
-            for (float z = b.min().z + 1.5f; z <= b.center.z; z += 0.5f)
+            std::vector<Vec3> spots, inView;
+            // In the island's first half, where a boost still has ground ahead to run fast on, or further on
+            // where a racer sees it in time.
+            for (float z = b.min().z + 1.5f; z <= std::max(b.center.z, b.max().z - kRoomAfterPickup); z += 0.5f)
                 for (float x = b.min().x + 0.8f; x <= b.max().x - 0.8f; x += 0.5f) {
                     const Vec3 p(snap(x), 0, snap(z));
                     const float off = outsideFunnels(i, p);
                     const bool clear = std::none_of(L.pickups.anchors.begin(), L.pickups.anchors.end(),
                                                     [&](const Vec3& a) { return glm::distance(a, p) < 4.0f; });
-                    if (off >= kDetourMin && off <= kDetourMax && clear) spots.push_back(p);
+                    if (off < kDetourMin || off > kDetourMax || !clear) continue;
+                    if (z <= b.center.z) spots.push_back(p);
+                    if (seenInTime(i, p)) inView.push_back(p);
                 }
+            // A pickup that a racer sees in time to turn for is a choice; one it only sees beside it is not.
+            if (!inView.empty()) spots = inView;
             if (spots.empty()) continue;
             L.pickups.anchors.push_back(spots[rng.next() % spots.size()]);
             ++placed;
@@ -680,21 +699,25 @@ Difficulty difficultyFor(int n) {
     d.gapMin = 3 + 3 * t;
     d.gapMax = 4 + 6 * t;
     d.plankMargin = 1.75f - 0.1f * t;
-    // A speed pickup is worth about twelve units to a player who turns off its line for it, so a few of
-    // them decide a race against a field as fast as the player: three or four a level from level 11, the
-    // fourth on the last levels of a band, as the field there grows faster.
+    // A speed pickup in view is the edge a player who turns off its line for it has over a field as fast as
+    // it (a glove, one a level up to five pickups, arms nobody): on these courses one speed pickup more
+    // or fewer turns a level from always lost to always won. Two a level early on, four from level 11; past
+    // level 20 the count is set level by level on the balance report, so that each level is a contest the
+    // skilled player wins on some seeds and loses on others, a glove alone where even one boost decides it.
     static constexpr char kPickups[] = "2222222222"
-                                       "3333333333"
-                                       "3333333344"
-                                       "3333444444"
-                                       "3333333444";
+                                       "4444444444"
+                                       "4111143222"
+                                       "2221225142"
+                                       "3413322443";
     d.pickups = kPickups[n - 1] - '0';
     d.boxingGloves = n < 3 ? 0 : std::max(1, d.pickups / 3);
     // A field that races: the share of it that runs as fast as the player, from the first level of each
     // band of ten to its last; none at level 1, all of it at level 50. The rest run a little slower on
     // the ground only: a field that is as fast as the player on a bridge never catches itself up there,
-    // where every racer is armed.
-    static constexpr float kMatched[5][2] = {{0, 0.2f}, {0.25f, 0.4f}, {0.45f, 0.6f}, {0.62f, 0.75f}, {0.8f, 1.0f}};
+    // where every racer is armed. The share sets how often a player without pickups wins (the novice on
+    // the balance report), the pickups above how much more often one who takes them does. The share
+    // steps down at level 11, where the pickups grow to four, and climbs again after.
+    static constexpr float kMatched[5][2] = {{0.1f, 0.35f}, {0.15f, 0.3f}, {0.2f, 0.35f}, {0.3f, 0.45f}, {0.85f, 1.0f}};
     const int band = (n - 1) / 10;
     d.matchedShare = kMatched[band][0] + (kMatched[band][1] - kMatched[band][0]) * ((n - 1) % 10) / 9.0f;
     d.slowFast = 9;
