@@ -51,7 +51,9 @@ struct Tuning {
     // in reach after two or three races; later rows grow faster than a race pays, so upgrades stay a goal.
     // Speed rows: the seconds the purchase reaching that level adds to the speed boost, and the price at
     // that level (row 0's seconds are never added: a purchase always reaches level 1 or more).
-    std::vector<priceBonusTimeSpeed> bonusTime{{0, 180}, {1.0f, 350}, {0.75f, 550}, {0.5f, 850}, {0.5f, 1250}};
+    // A full speed upgrade lengthens a boost by 1.5 s: enough to feel in every race, not so much that a long
+    // career outruns the last levels' field (the balance report's career check).
+    std::vector<priceBonusTimeSpeed> bonusTime{{0, 180}, {0.75f, 350}, {0.25f, 550}, {0.25f, 850}, {0.25f, 1250}};
     std::vector<priceBonusPanel> bonusPanel{{140}, {300}, {500}, {800}, {1200}, {1700}};
     // Days 1 to 6 of the calendar; day 7 is a character.
     std::vector<int> rewardCointDaily{50, 75, 100, 150, 200, 300};
