@@ -12,7 +12,10 @@ BUILD="${PLANKWAY_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 JOBS="${PLANKWAY_ASAN_JOBS:-$(nproc)}"
 
 # Configured every time (quick once it exists), so that test folders added since are picked up.
+# -O1 with line tables, as the sanitizers' own guides advise: reports keep their files and lines, and the build
+# takes a third of the time -O2 with full debug information took.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANKWAY_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DPLANKWAY_BENCH=OFF >/dev/null
 # Only what the run needs: the game, the tools the tests call, and the test programs.
 mapfile -t tests < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\(test_[a-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p')
