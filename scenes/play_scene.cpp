@@ -238,14 +238,6 @@ struct Ui {
     Object* progress = nullptr;
 };
 
-UiText& coinCounter(Object& parent) {
-    auto& pill = panel(parent, "Coins", Anchor::topRight(), {-36, -40}, {330, 110}, kShade, 55);
-    image(pill.object(), "CoinIcon", Anchor::center(), {-110, 0}, {86, 86}, "ui/coin");
-    auto& t = text(pill.object(), "Value", Anchor::center(), {40, 0}, {200, 100}, "0", 60, kGold);
-    t.align = UiText::Align::Left;
-    return t;
-}
-
 void buildProgressBar(Object& parent, Ui& ui) {
     Object& bar = rect(parent, "LevelProgress", Anchor::top(), {0, -170}, {900, 130});
     auto& p = bar.addComponent<eventProcess>();

@@ -189,14 +189,6 @@ void buildSound(Engine& e) {
 
 // --- UI --------------------------------------------------------------------------------------------
 
-UiText& coinCounter(Object& parent) {
-    auto& pill = panel(parent, "Coins", Anchor::topRight(), {-36, -40}, {330, 110}, kShade, 55);
-    image(pill.object(), "CoinIcon", Anchor::center(), {-110, 0}, {86, 86}, "ui/coin");
-    auto& t = text(pill.object(), "Value", Anchor::center(), {40, 0}, {200, 100}, "0", 60, kGold);
-    t.align = UiText::Align::Left;
-    return t;
-}
-
 // A page: a card over the lower part of the screen, its title, and a scrolling grid of tiles.
 Object& page(Object& root, const std::string& name, const char* title, float listHeight, UiScrollView*& view,
              Transform*& tiles) {

@@ -83,4 +83,12 @@ UiImage& icon(Object& parent, const std::string& spr, Vec2 size) {
     return image(parent, "Icon", Anchor::center(), {0, 4}, size, spr);
 }
 
+pw::UiText& coinCounter(Object& parent) {
+    auto& pill = panel(parent, "Coins", Anchor::topRight(), {-36, -40}, {330, 110}, kShade, 55);
+    image(pill.object(), "CoinIcon", Anchor::center(), {-110, 0}, {86, 86}, "ui/coin");
+    auto& t = text(pill.object(), "Value", Anchor::center(), {40, 0}, {200, 100}, "0", 60, kGold);
+    t.align = UiText::Align::Left;
+    return t;
+}
+
 } // namespace content

@@ -56,4 +56,7 @@ pw::UiButton& button(pw::Object& parent, const std::string& name, Anchor a, Vec2
 pw::UiImage& icon(pw::Object& parent, const std::string& sprite, Vec2 size);
 pw::ImagePtr sprite(const std::string& path);
 
+// The coin balance in its pill at the top right, as the lobby and the shop show it; the text to fill in.
+pw::UiText& coinCounter(pw::Object& parent);
+
 } // namespace content
