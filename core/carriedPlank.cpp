@@ -35,7 +35,9 @@ MaterialPtr twinOf(const MaterialPtr& solid, bool seeThrough) {
     MaterialPtr& twin = twins[solid.get()];
     if (!twin) {
         twin = std::make_shared<Material>(*solid);
-        twin->color.a = 0.15f; // several planks lie along any line of sight through the stack
+        // Several planks lie along any line of sight through the stack: each pixel takes the veil once.
+        twin->color.a = 0.45f;
+        twin->tintOnce = true;
         solids[twin.get()] = solid;
     }
     return twin;

@@ -477,16 +477,22 @@ public:
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (; b < f.batches.size() && f.batches[b].pass == kBlendedPass; ++b) drawBatch(f.batches[b], f);
+        for (; b < f.batches.size() && f.batches[b].pass == kBlendedPass; ++b) {
+            tintOnce(f.batches[b].material->tintOnce);
+            drawBatch(f.batches[b], f);
+        }
+        tintOnce(false);
 
         if (b < f.batches.size() && f.batches[b].pass == kCoveredPass) {
             // Each covered pixel is tinted once, however many of the figure's parts lie behind it.
             glDepthFunc(GL_GREATER);
             glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_EQUAL, 0, 0xff);
+            glStencilFunc(GL_EQUAL, 0, kCoverBits);
+            glStencilMask(kCoverBits);
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
             for (; b < f.batches.size() && f.batches[b].pass == kCoveredPass; ++b) drawBatch(f.batches[b], f);
             glDisable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
             glDepthFunc(GL_LESS);
         }
         if (b < f.batches.size()) {
@@ -532,6 +538,23 @@ public:
     }
 
 private:
+    // The stencil's top bit marks pixels a tint-once material has taken; the rest counts covered figures.
+    static constexpr GLuint kTintedBit = 0x80, kCoverBits = 0x7F;
+
+    void tintOnce(bool on) {
+        if (on == tintingOnce_) return;
+        tintingOnce_ = on;
+        if (!on) {
+            glDisable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+            return;
+        }
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NOTEQUAL, kTintedBit, kTintedBit);
+        glStencilMask(kTintedBit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    }
+
     // The smaller framebuffer of a scaled frame, made again when the size changes.
     void bindScaledTarget(int w, int h) {
         if (!scaledFbo_ || w != scaledW_ || h != scaledH_) {
@@ -631,13 +654,17 @@ private:
         const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
         const int count = static_cast<int>(std::min<std::size_t>(std::size_t(b.first) + b.count, maxItems_)) - b.first;
         if (count <= 0) return;
-        GLuint main = texture(m.texture("_MainTex"));
+        const ImagePtr& mainImage = m.texture("_MainTex");
+        GLuint main = texture(mainImage);
         GLuint emis = texture(m.texture("_EmissionMap"));
-        // Only a texture or a blend can bring alpha near zero; a flat normal matters only where light does.
+        // Only a texture with clear texels or a blend can bring alpha near zero (an opaque pass's colour and
+        // tint are opaque); a flat normal matters only where light does.
         unsigned features = (main ? kMainTex : 0) | (emis ? kEmissionMap : 0);
         if (m.unlit) features |= kUnlit;
         else if (b.mesh == MeshKind::FarPlank) features |= kFlatNormal;
-        if (main || b.pass == kBlendedPass || b.pass == kCoveredPass) features |= kAlphaTest;
+        // A tint-once material's items are meshes, of opaque tint: its own alpha is all they have.
+        const bool fades = b.pass == kCoveredPass || (b.pass == kBlendedPass && !m.tintOnce);
+        if ((main && textures_.cutsOut(mainImage)) || fades) features |= kAlphaTest;
         MeshProgram* p = meshProgram(features);
         if (!p) return;
         if (p != current_) {
@@ -739,6 +766,7 @@ private:
     GLuint scaledFbo_ = 0, scaledRb_[2] = {0, 0};
     int scaledW_ = 0, scaledH_ = 0;
     bool software_ = false;
+    bool tintingOnce_ = false;
     Uniforms waterU_{};
     SkyUniforms skyLoc_[2]{};
     WaterUniforms waterLoc_{};

@@ -31,6 +31,9 @@ public:
                               // colour (horizon, deep water) when a > 0
     bool unlit = false;       // ignores light and fog shading (labels, sprites, effects)
     bool transparent = false; // blended and drawn after opaque things; also implied by color.a < 1
+    // Blended, a pixel takes this material once however many of its surfaces lie along the line of sight
+    // (the first drawn there wins): a see-through pile reads as one veil and costs one layer.
+    bool tintOnce = false;
 
     void setTexture(const std::string& property, ImagePtr img) { textures_[property] = std::move(img); }
     [[nodiscard]] ImagePtr texture(const std::string& property) const {

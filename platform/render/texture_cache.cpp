@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+
 namespace pw {
 
 TextureUpload::TextureUpload(unsigned& id) {
@@ -25,6 +27,10 @@ unsigned TextureCache::get(const ImagePtr& img) {
     if (pixels.size() != std::size_t(img->width) * std::size_t(img->height) * 4) return 0;
     // A new image may have taken a dead one's address: its texture is reused for the new pixels.
     unsigned id = it != textures_.end() ? it->second.id : 0;
+    // Filtering only mixes texels, so a texture whose clearest texel is at least 2/255 never samples below
+    // the 1/255 the alpha test cuts at.
+    bool cutsOut = false;
+    for (std::size_t i = 3; i < pixels.size() && !cutsOut; i += 4) cutsOut = pixels[i] < 2;
     {
         const TextureUpload upload(id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -34,11 +40,17 @@ unsigned TextureCache::get(const ImagePtr& img) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    textures_[img.get()] = {img, id};
+    textures_[img.get()] = {img, id, cutsOut};
     ++uploads_;
     // The GPU holds the picture now; one read from a file is read again should another cache want it.
     img->releasePixels();
     return id;
+}
+
+bool TextureCache::cutsOut(const ImagePtr& img) const {
+    if (!img) return false;
+    auto it = textures_.find(img.get());
+    return it != textures_.end() && it->second.image.lock() == img && it->second.cutsOut;
 }
 
 void TextureCache::collect(int period) {

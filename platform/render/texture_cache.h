@@ -33,6 +33,9 @@ public:
     // pixels cannot be had. A picture read from a file gives its pixels up once uploaded. The caller's
     // texture binding and unpack alignment are left as they were.
     unsigned get(const ImagePtr& img);
+    // Whether the image's texture has texels clear enough for a draw's alpha test to cut them away; false
+    // for an image not uploaded (yet). A draw over none of them can do without the test.
+    [[nodiscard]] bool cutsOut(const ImagePtr& img) const;
     // Frees the textures whose image is gone; does the walk only every `period` calls.
     void collect(int period);
     // Deletes every texture (call while the context still exists).
@@ -45,6 +48,7 @@ private:
     struct Entry {
         std::weak_ptr<const Image> image;
         unsigned id = 0;
+        bool cutsOut = false;
     };
     std::unordered_map<const Image*, Entry> textures_;
     std::uint64_t calls_ = 0;

@@ -514,6 +514,80 @@ TEST_F(RenderSmoke, AFigureShownThroughCoverIsSeenBehindAWallAndOnlyThere) {
     EXPECT_FALSE(isSky(open)) << "the figure in the open is drawn";
 }
 
+// An opaque material cuts its picture's clear texels away and only then: the alpha test is left out of
+// draws whose picture has none, which must not change what they show.
+TEST_F(RenderSmoke, AnOpaqueMaterialCutsAwayItsPicturesClearTexelsOnly) {
+    cameraAt(Vec3(0, 0, -6));
+    plainRedSky();
+    auto picture = [](unsigned char leftAlpha) { // 8x8, white; the left half takes `leftAlpha`
+        auto img = std::make_shared<Image>();
+        img->width = img->height = 8;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) img->rgba.insert(img->rgba.end(), {255, 255, 255, x < 4 ? leftAlpha : 255});
+        return img;
+    };
+    const struct {
+        unsigned char leftAlpha;
+        float y;
+        bool leftCut;
+    } cases[] = {{0, 1.2f, true}, {2, -1.2f, false}};
+    for (const auto& c : cases) {
+        auto m = makeMaterial(Vec3(1, 1, 1));
+        m->unlit = true;
+        m->setTexture("_MainTex", picture(c.leftAlpha));
+        Object& o = world.create("card");
+        o.transform().setPosition(Vec3(0, c.y, 0));
+        o.addComponent<MeshRenderer>(MeshKind::Quad, m, Vec3(2, 2, 1));
+    }
+    frames(2);
+    const Image shot = renderer->readPixels();
+    for (const auto& c : cases) {
+        const Rgb left = at(shot, Vec3(-0.7f, c.y, 0)), right = at(shot, Vec3(0.7f, c.y, 0));
+        EXPECT_EQ(int(isSky(left)) + int(isSky(right)), c.leftCut ? 1 : 0) << "left alpha " << int(c.leftAlpha);
+    }
+}
+
+// A see-through pile drawn tint-once shows as one veil: where its panes overlap, the pixel is what one pane
+// gives, and the silhouette of the player's racer behind a wall still shows through the veil. Drawn
+// plainly, the panes add up.
+TEST_F(RenderSmoke, ATintOncePileVeilsEachPixelOnceAndTheSilhouetteStillShows) {
+    cameraAt(Vec3(0, 1, -8));
+    plainRedSky();
+    auto blue = makeMaterial(Vec3(0, 0, 1));
+    blue->unlit = true;
+    Object& wall = world.create("wall");
+    wall.transform().setPosition(Vec3(0.7f, 1, -2));
+    wall.addComponent<MeshRenderer>(MeshKind::Box, blue, Vec3(1.0f, 3, 0.2f));
+    Object& racer = world.create("figure");
+    racer.transform().setPosition(Vec3(0.7f, 0, 0));
+    auto& model = racer.addComponent<CharacterModel>();
+    model.height = 2;
+    model.showThroughCover = true;
+    for (const bool tintOnce : {true, false}) {
+        auto veil = makeMaterial(Vec4(0, 1, 0, 0.45f));
+        veil->unlit = true;
+        veil->tintOnce = tintOnce;
+        std::vector<Object*> panes;
+        // two overlapping halves on the left, one over the wall and the racer's silhouette
+        for (const Vec3 p : {Vec3(-0.6f, 1, -3), Vec3(-0.2f, 1, -2.8f), Vec3(0.7f, 1, -3)}) {
+            Object& o = world.create("pane");
+            o.transform().setPosition(p);
+            o.addComponent<MeshRenderer>(MeshKind::Box, veil, Vec3(0.6f, 1.2f, 0.02f));
+            panes.push_back(&o);
+        }
+        frames(2);
+        const Image shot = renderer->readPixels();
+        renderer->screenshot(shotDir() / (tintOnce ? "render_veil_once.png" : "render_veil_plain.png"));
+        const Rgb one = at(shot, Vec3(-0.75f, 1, -3)), both = at(shot, Vec3(-0.4f, 1, -2.9f));
+        EXPECT_GT(one.g, 80) << "tint once " << tintOnce;
+        EXPECT_EQ(std::abs(one.g - both.g) <= 2, tintOnce)
+            << "tint once " << tintOnce << ": one pane " << one.g << ", two " << both.g;
+        const Rgb silhouette = at(shot, Vec3(0.7f, 1.1f, 0)), wallAlone = at(shot, Vec3(1.0f, 0.6f, -2));
+        EXPECT_GT(silhouette.r, wallAlone.r + 60) << "tint once " << tintOnce;
+        for (Object* o : panes) world.engine.destroy(*o);
+    }
+}
+
 // Many objects of one mesh share GL instances: every plank must still be drawn where it stands, the
 // distant ones (drawn as the far stand-in, more than one instance's worth) and the near ones (fewer).
 TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
