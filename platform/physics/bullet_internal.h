@@ -112,6 +112,22 @@ struct Event {
     [[nodiscard]] bool begins() const { return kind == TriggerEnter || kind == CollisionEnter; }
 };
 
+// What a proxy being added meets, per tree; kept between additions so its storage is reused.
+struct ProxyScratch {
+    std::vector<const btDbvtNode*> dynamic, fixed;
+};
+
+// Adds the proxy of a static or kinematic object on its bounds [lo, hi] widened by `margin`, leaving the
+// broadphase exactly as Bullet's ordinary way does (a proxy created on the bare bounds, then given the
+// widened ones by setAabb), with one insertion and one search of each tree where that way makes two of
+// each: a level build adds hundreds of colliders. Exactly: the same tree node for node (the first
+// insertion is undone by the second), the same pairs offered to the pair cache in the same order (the
+// order pairs are found in is the order contacts are solved in, so a race plays the same), and the same
+// counts the broadphase keeps for its next clean-up.
+btBroadphaseProxy* addProxyWidened(btDbvtBroadphase& bp, btDispatcher* dispatcher, btCollisionObject& o,
+                                   const btVector3& lo, const btVector3& hi, const btVector3& margin,
+                                   ProxyScratch& scratch);
+
 } // namespace pw::physics_detail
 
 namespace pw {
@@ -158,6 +174,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
     std::vector<Transform*> descendants;
     std::vector<physics_detail::BodyRec*> landed; // kinematic bodies moved to a target in this step
+    physics_detail::ProxyScratch proxyScratch;
     // Bodies fall asleep only inside Bullet's step, so once a look finds none asleep, no collider added or
     // moved before the next step has anything to wake: a level build's hundreds of colliders skip the
     // search of the tree each of them would make. What the look found holds until the next step.

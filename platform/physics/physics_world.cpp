@@ -278,18 +278,89 @@ BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
     return nullptr;
 }
 
+// Nothing steps a hidden object, so its activity only decides whether its pairs are processed: Bullet
+// skips a pair when neither side is active. A kinematic one stays active (it pushes, and wakes what it
+// touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
 void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    o.setBroadphaseHandle(
-        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
-    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed: Bullet
-    // skips a pair when neither side is active. A kinematic one stays active (it pushes, and wakes what it
-    // touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
-    o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
-    wakeAround(o);                 // a collider that appears under or in a sleeping body
+    // The contact margin the world's own objects get on their bounds.
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool hugeMover = !o.isStaticObject() && (hi - lo + 2 * margin).length2() >= btScalar(1e12);
+    if (hugeMover) {
+        // Bullet's own path, which takes such an object out of the simulation.
+        o.setBroadphaseHandle(
+            broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+        o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        dynamics.updateSingleAabb(&o);
+    } else {
+        o.setBroadphaseHandle(addProxyWidened(broadphase, &dispatcher, o, lo, hi, margin, proxyScratch));
+        o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    }
+    wakeAround(o); // a collider that appears under or in a sleeping body
 }
+
+namespace physics_detail {
+
+btBroadphaseProxy* addProxyWidened(btDbvtBroadphase& bp, btDispatcher* dispatcher, btCollisionObject& o,
+                                   const btVector3& lo, const btVector3& hi, const btVector3& margin,
+                                   ProxyScratch& scratch) {
+    // The widened bounds; the tree's leaf gets the broadphase's own margin on top, as a proxy that moved does.
+    const btVector3 lo1 = lo - margin, hi1 = hi + margin;
+    btDbvtVolume leaf = btDbvtVolume::FromMM(lo1, hi1);
+    leaf.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+    bp.m_deferedcollide = true; // no search on the way in
+    btBroadphaseProxy* proxy =
+        bp.createProxy(leaf.Mins(), leaf.Maxs(), o.getCollisionShape()->getShapeType(), &o, -1, -1, dispatcher);
+    bp.m_deferedcollide = false;
+    proxy->m_aabbMin = lo1;
+    proxy->m_aabbMax = hi1;
+    // The widening counts as an update of a moving proxy that had to be re-inserted.
+    ++bp.m_updates_call;
+    ++bp.m_updates_done;
+    bp.m_needcleanup = true;
+
+    auto* self = static_cast<btDbvtProxy*>(proxy);
+    struct Found : btDbvt::ICollide {
+        const btDbvtNode* self = nullptr;
+        std::vector<const btDbvtNode*>* out = nullptr;
+        void Process(const btDbvtNode* n) override {
+            if (n != self) out->push_back(n);
+        }
+    } found;
+    scratch.dynamic.clear();
+    scratch.fixed.clear();
+    found.self = self->leaf;
+    found.out = &scratch.dynamic;
+    bp.m_sets[0].collideTV(bp.m_sets[0].m_root, self->leaf->volume, found);
+    found.out = &scratch.fixed;
+    bp.m_sets[1].collideTV(bp.m_sets[1].m_root, self->leaf->volume, found);
+
+    // The ordinary way finds, on the bare bounds, the moving tree's then the fixed tree's; then, on the
+    // widened ones, the fixed tree's then the moving tree's. Each search walks its tree in the same order,
+    // and what meets the bare bounds meets the widened ones, so one walk of each tree gives all four.
+    const btDbvtVolume bare = btDbvtVolume::FromMM(lo, hi);
+    btOverlappingPairCache* cache = bp.m_paircache;
+    int offered = 0;
+    enum Pass { Bare, Widened };
+    auto offer = [&](const std::vector<const btDbvtNode*>& nodes, Pass pass) {
+        for (const btDbvtNode* n : nodes) {
+            const bool onBare = Intersect(n->volume, bare);
+            if (pass == Bare && !onBare) continue;
+            ++offered;
+            if (pass == Widened && onBare) continue; // offered already: the cache would answer the same again
+            cache->addOverlappingPair(static_cast<btDbvtProxy*>(n->data), self);
+        }
+    };
+    offer(scratch.dynamic, Bare);
+    offer(scratch.fixed, Bare);
+    offer(scratch.fixed, Widened);
+    offer(scratch.dynamic, Widened);
+    bp.m_newpairs += offered;
+    return proxy;
+}
+
+} // namespace physics_detail
 
 namespace {
 // Wakes every sleeping dynamic body whose bounds meet the given ones.
