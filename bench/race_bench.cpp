@@ -130,6 +130,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["bodies_asleep"] = n.asleep;
     state.counters["touching_pairs"] = n.manifolds;
     state.counters["overlapping_pairs"] = n.pairs;
+    state.counters["bodies_stepped"] = n.stepped;
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
 

@@ -57,6 +57,8 @@ struct ColliderRec {
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
+    std::uint64_t order = 0; // registration order
+    bool stepping = false;   // in the world's list of bodies a step looks at
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
@@ -158,6 +160,13 @@ struct PhysicsWorld::Impl {
     std::unordered_map<Collider*, std::unique_ptr<physics_detail::ColliderRec>> colliders;
     std::unordered_map<Rigidbody*, std::unique_ptr<physics_detail::BodyRec>> bodies;
     std::vector<physics_detail::BodyRec*> bodyList; // registration order, for reproducible steps
+    std::uint64_t nextBodyOrder = 1;
+    // The bodies a step has anything to do for, in registration order: every dynamic body in the world, and
+    // the kinematic ones moved to a target, given a velocity or just built. A kinematic body at rest (a laid
+    // bridge plank, a carried one) is left out until code moves it, so a step costs what moves, not what
+    // has been laid.
+    std::vector<physics_detail::BodyRec*> stepping;
+    int lastStepped = 0; // how many the last step looked at
     std::unordered_map<Transform*, physics_detail::Watched> watched;
     std::vector<physics_detail::ColliderRec*> dirtyColliders;
     std::vector<physics_detail::ColliderRec*> roundColliders; // spheres and capsules: fields watched
@@ -187,6 +196,8 @@ struct PhysicsWorld::Impl {
     void checkRoundSizes();
     void markCollider(physics_detail::ColliderRec& r);
     void markBody(physics_detail::BodyRec& b);
+    void listForStep(physics_detail::BodyRec& b);
+    void dropIdleFromStep();
     void buildCollider(physics_detail::ColliderRec& r);
     void buildBody(physics_detail::BodyRec& b);
     void removeColliderObject(physics_detail::ColliderRec& r);

@@ -110,6 +110,7 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
     for (int i = 0; i < impl_->dispatcher.getNumManifolds(); ++i)
         n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
     n.pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    n.stepped = impl_->lastStepped;
     return n;
 }
 
@@ -187,6 +188,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.world_) return;
     auto rec = std::make_unique<BodyRec>();
     rec->rb = &rb;
+    rec->order = impl_->nextBodyOrder++;
     rb.rec_ = rec.get();
     rb.world_ = this;
     impl_->watch(rb.transform());
@@ -215,6 +217,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         }
         std::erase(impl_->dirtyBodies, b);
         std::erase(impl_->bodyList, b);
+        if (b->stepping) std::erase(impl_->stepping, b);
         if (auto w = impl_->watched.find(&rb.transform()); w != impl_->watched.end()) {
             w->second.body = nullptr;
             impl_->unwatchIfEmpty(rb.transform());
@@ -227,6 +230,10 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
     if (rb.rec_) impl_->markBody(*rb.rec_);
+}
+
+void PhysicsWorld::bodyMovedByCode(Rigidbody& rb) {
+    if (rb.rec_) impl_->listForStep(*rb.rec_);
 }
 
 void PhysicsWorld::transformMoved(Transform& t) { impl_->followTransform(t); }
@@ -256,6 +263,25 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
     refreshParked(b); // a body waiting for its rebuild follows no more moves
     b.dirty = true;
     dirtyBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::listForStep(BodyRec& b) {
+    if (b.stepping) return;
+    b.stepping = true;
+    const auto at = std::lower_bound(stepping.begin(), stepping.end(), b.order,
+                                     [](const BodyRec* x, std::uint64_t order) { return x->order < order; });
+    stepping.insert(at, &b);
+}
+
+// After a step: what the next one has nothing to do for. A body out of the world comes back through a
+// rebuild, which lists it again; a kinematic one comes back when code moves it or sets it moving.
+void PhysicsWorld::Impl::dropIdleFromStep() {
+    std::erase_if(stepping, [](BodyRec* b) {
+        const bool idle = !b->inWorld || (b->kinematic && !b->rb->moveTarget_ && !b->movedThisStep &&
+                                          b->body->getLinearVelocity().isZero() && b->rb->pendingForce_ == Vec3(0));
+        if (idle) b->stepping = false;
+        return idle;
+    });
 }
 
 void PhysicsWorld::Impl::watch(Transform& t) {
@@ -615,6 +641,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         b.body->activate(true);
     }
     b.inWorld = true;
+    listForStep(b);
     syncTriggers(b);
 }
 

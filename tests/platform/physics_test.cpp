@@ -193,6 +193,51 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+// A bridge's planks lie still as kinematic bodies, one more for every plank laid: a step looks only at the
+// bodies that move, and one of them moved by code (to a target, or given a velocity) is looked at again at
+// once, until it is at rest.
+TEST(Physics, AStepLooksOnlyAtTheBodiesThatMove) {
+    Scene s;
+    s.ground({80, 1, 6});
+    Rigidbody& runner = s.racer({0, 1, 0});
+    std::vector<Rigidbody*> planks;
+    for (int i = 0; i < 60; ++i) {
+        Object& o = s.box("plank", {-30.0f + static_cast<float>(i), 0.1f, 2}, {0.9f, 0.2f, 0.5f});
+        planks.push_back(&o.addComponent<Rigidbody>());
+        planks.back()->setKinematic(true);
+    }
+    s.w.step(3);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 1) << "the racer only";
+
+    Rigidbody& moved = *planks[20];
+    const Vec3 from = moved.position();
+    moved.movePosition(from + Vec3(0, 0.5f, 0));
+    s.w.step();
+    EXPECT_EQ(s.physics().stepCounts().stepped, 2);
+    EXPECT_NEAR(moved.transform().position().y, from.y + 0.5f, 1e-5f);
+    s.w.step(2);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 1);
+    EXPECT_EQ(moved.velocity(), Vec3(0)) << "at rest once it stopped moving";
+
+    // A velocity given to a kinematic body lasts until the next step, as for every kinematic body.
+    Rigidbody& pushed = *planks[40];
+    pushed.setVelocity({1, 0, 0});
+    s.w.step();
+    EXPECT_EQ(pushed.velocity(), Vec3(0));
+    EXPECT_NEAR(pushed.position().x, 10.0f, 1e-5f);
+
+    // Made dynamic again, a plank falls; the racer was looked at all along.
+    Rigidbody& dropped = *planks[50];
+    dropped.setKinematic(false);
+    dropped.transform().setPosition({20, 3, 2});
+    s.w.step(30);
+    EXPECT_LT(dropped.position().y, 2.0f);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 2);
+    runner.setVelocity({0, 0, 1});
+    s.w.step(10);
+    EXPECT_GT(runner.position().z, 0.1f);
+}
+
 // A plank at rest falls asleep (physics stops simulating it) and wakes for whatever would move it: an impulse,
 // its support taken away, a racer running into it, a kinematic body sweeping into it, code moving it, a
 // collider appearing in it (after one appeared elsewhere while nothing slept).
