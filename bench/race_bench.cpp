@@ -138,6 +138,7 @@ BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)
 // give the median frame of the first and last tenth of the racing (and their ratio, near 1 when flat). The
 // countdown before "GO!" is left out of the tenths: nobody moves in it, and on a short course it filled the
 // whole first tenth, so the ratio compared standing still with racing. Its own median is given beside.
+// Every level: the frame is to stay flat at each of them.
 void BM_RaceFrameThroughRace(benchmark::State& state) {
     Game g(static_cast<int>(state.range(0)));
     std::vector<double> first, last, countdown, frameUs;
@@ -163,6 +164,6 @@ void BM_RaceFrameThroughRace(benchmark::State& state) {
     state.counters["countdown_us"] = c;
     state.counters["last_over_countdown"] = c > 0 ? b / c : 0;
 }
-BENCHMARK(BM_RaceFrameThroughRace)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceFrameThroughRace)->DenseRange(1, 50)->Unit(benchmark::kMillisecond);
 
 } // namespace
