@@ -312,7 +312,7 @@ void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     // The contact margin the world's own objects get on their bounds.
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-    const bool hugeMover = !o.isStaticObject() && (hi - lo + 2 * margin).length2() >= btScalar(1e12);
+    const bool hugeMover = !o.isStaticObject() && ((hi + margin) - (lo - margin)).length2() >= btScalar(1e12);
     if (hugeMover) {
         // Bullet's own path, which takes such an object out of the simulation.
         o.setBroadphaseHandle(
