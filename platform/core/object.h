@@ -141,6 +141,8 @@ public:
     void translate(const Vec3& delta, Space space = Space::World);
     // Turns so that forward points at the target (up is world up).
     void lookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+    // setPosition(p), then lookAt(target), as one move.
+    void setPositionAndLookAt(const Vec3& p, const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
 
     [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;

@@ -289,3 +289,37 @@ TEST(Transform, ReparentKeepsOrResetsWorldPlacement) {
     EXPECT_EQ(a.transform().child(0), &c.transform());
     EXPECT_EQ(a.transform().find("b"), &b.transform());
 }
+
+// A mover placed and turned along its way each frame (a spline opponent) moves in one go: the same placement
+// as a set position followed by a look-at, on a root and under a turned, scaled parent, with one move told
+// to the watcher instead of two (each move walks the mover's whole subtree, carried planks and all).
+TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
+    struct Counter : TransformWatcher {
+        int moves = 0;
+        void transformMoved(Transform&) override { ++moves; }
+    };
+    WorldFixture w;
+    auto& parent = w.create("parent");
+    parent.transform().setPosition({3, 1, -2});
+    parent.transform().setLocalEuler({0, 35, 0});
+    parent.transform().setLocalScale({2, 1, 2});
+    for (Transform* under : {static_cast<Transform*>(nullptr), &parent.transform()}) {
+        auto& twoSteps = w.create("two");
+        auto& oneMove = w.create("one");
+        twoSteps.transform().setParent(under, false);
+        oneMove.transform().setParent(under, false);
+        Counter counter;
+        oneMove.transform().setWatcher(&counter);
+        const Vec3 p(4, 0.5f, 7), target(9, 0.5f, 2);
+        twoSteps.transform().setPosition(p);
+        twoSteps.transform().lookAt(target);
+        oneMove.transform().setPositionAndLookAt(p, target);
+        EXPECT_EQ(oneMove.transform().localPosition(), twoSteps.transform().localPosition());
+        EXPECT_EQ(oneMove.transform().localRotation(), twoSteps.transform().localRotation());
+        EXPECT_EQ(counter.moves, 1);
+        oneMove.transform().setPositionAndLookAt(target, target); // no way to face: placed, not turned
+        EXPECT_EQ(oneMove.transform().localRotation(), twoSteps.transform().localRotation());
+        EXPECT_EQ(counter.moves, 2);
+        oneMove.transform().setWatcher(nullptr);
+    }
+}
