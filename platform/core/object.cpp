@@ -97,7 +97,10 @@ void Transform::changed() { notifyTree(); }
 
 void Transform::notifyTree() {
     ++version_;
-    if (watcher_ && Silent::depth == 0) watcher_->transformMoved(*this);
+    if (watcher_ && Silent::depth == 0) {
+        if (moveFlag_) *moveFlag_ = true;
+        else watcher_->transformMoved(*this);
+    }
     for (Transform* c : children_) c->notifyTree();
 }
 

@@ -213,6 +213,7 @@ struct PhysicsWorld::Impl {
     void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
     void teleportBody(physics_detail::BodyRec& b, const btTransform& frame);
     void refreshParked(physics_detail::BodyRec& b); // writes a stale parked body's placement
+    void syncMoveFlag(physics_detail::BodyRec& b);  // a parked body hears its moves as a flag only
     void followTransform(Transform& t);
 
     // --- Queries on Bullet objects

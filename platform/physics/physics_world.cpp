@@ -149,7 +149,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.rec_ = rec.get();
     c.world_ = this;
     impl_->watch(c.transform());
-    impl_->watched[&c.transform()].colliders.push_back(rec.get());
+    Watched& w = impl_->watched[&c.transform()];
+    w.colliders.push_back(rec.get());
+    if (w.body) impl_->syncMoveFlag(*w.body);
     impl_->dirtyColliders.push_back(rec.get());
     if (c.shape() != Collider::Shape::Box) impl_->roundColliders.push_back(rec.get());
     impl_->colliders.emplace(&c, std::move(rec));
@@ -172,6 +174,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         if (c.shape() != Collider::Shape::Box) std::erase(impl_->roundColliders, r);
         if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
             std::erase(w->second.colliders, r);
+            if (w->second.body) impl_->syncMoveFlag(*w->second.body);
             impl_->unwatchIfEmpty(c.transform());
         }
         impl_->colliders.erase(it);
@@ -193,6 +196,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     rb.world_ = this;
     impl_->watch(rb.transform());
     impl_->watched[&rb.transform()].body = rec.get();
+    rb.transform().setMoveFlag(nullptr); // not built yet
     impl_->bodyList.push_back(rec.get());
     impl_->dirtyBodies.push_back(rec.get());
     impl_->bodies.emplace(&rb, std::move(rec));
@@ -217,6 +221,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         }
         std::erase(impl_->dirtyBodies, b);
         std::erase(impl_->bodyList, b);
+        if (rb.transform().watcher() == this) rb.transform().setMoveFlag(nullptr);
         if (b->stepping) std::erase(impl_->stepping, b);
         if (auto w = impl_->watched.find(&rb.transform()); w != impl_->watched.end()) {
             w->second.body = nullptr;
@@ -262,6 +267,7 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
     if (b.dirty) return;
     refreshParked(b); // a body waiting for its rebuild follows no more moves
     b.dirty = true;
+    syncMoveFlag(b);
     dirtyBodies.push_back(&b);
 }
 
@@ -440,6 +446,7 @@ void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     b.inWorld = false;
     b.hidden = false;
     b.parked = false;
+    syncMoveFlag(b);
 }
 
 void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
@@ -642,6 +649,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
     }
     b.inWorld = true;
     listForStep(b);
+    syncMoveFlag(b);
     syncTriggers(b);
 }
 
@@ -684,6 +692,16 @@ void PhysicsWorld::Impl::refreshParked(BodyRec& b) {
     const btTransform frame = frameOf(b.rb->transform());
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
+}
+
+// A parked body with no collider of its own only needs to know that it moved (see followTransform): its
+// transform sets its stale mark itself, and a racer's moves no longer call physics once per carried plank.
+void PhysicsWorld::Impl::syncMoveFlag(BodyRec& b) {
+    Transform& t = b.rb->transform();
+    if (t.watcher() != &world || !t.watcherData()) return;
+    const Watched& w = *static_cast<const Watched*>(t.watcherData());
+    const bool flagOnly = b.parked && !b.dirty && w.body == &b && w.colliders.empty();
+    t.setMoveFlag(flagOnly ? &b.stale : nullptr);
 }
 
 void PhysicsWorld::Impl::followTransform(Transform& t) {

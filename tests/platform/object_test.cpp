@@ -323,3 +323,32 @@ TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
         oneMove.transform().setWatcher(nullptr);
     }
 }
+
+// A watcher that handed over a move flag hears a move as the flag only, from a move of the transform or
+// of an ancestor; taking the watcher off (or another one on) takes the flag away too.
+TEST(Transform, AMoveFlagIsSetInPlaceOfACallUntilTheWatcherChanges) {
+    struct Counter : TransformWatcher {
+        int moves = 0;
+        void transformMoved(Transform&) override { ++moves; }
+    };
+    WorldFixture w;
+    auto& racer = w.create("racer");
+    auto& plank = w.create("plank", racer);
+    Counter counter;
+    bool moved = false;
+    plank.transform().setWatcher(&counter);
+    plank.transform().setMoveFlag(&moved);
+    racer.transform().setPosition({1, 0, 0});
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(counter.moves, 0);
+    plank.transform().setMoveFlag(nullptr);
+    racer.transform().setPosition({2, 0, 0});
+    EXPECT_EQ(counter.moves, 1);
+    plank.transform().setMoveFlag(&moved);
+    plank.transform().setWatcher(&counter); // set again: the flag goes with the old setting
+    moved = false;
+    plank.transform().setLocalPosition({0, 1, 0});
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(counter.moves, 2);
+    plank.transform().setWatcher(nullptr);
+}

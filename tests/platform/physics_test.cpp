@@ -419,8 +419,9 @@ TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
 }
 
 // A plank in the stack has its collider switched off, so its body has nothing in the world to place and
-// only catches up when read: its position, the velocity of a move from there, and where its collider
-// turns up once switched on must all be where the racer carried it.
+// only catches up when read: its position (after the racer moved under physics or was placed by code), the
+// velocity of a move from there, and where its collider turns up once switched on must all be where the
+// racer carried it.
 TEST_F(PhysicsScene, PlanksCarriedWithoutColliderAreWhereTheRacerTookThem) {
     Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
     rb.setUseGravity(false);
@@ -439,6 +440,15 @@ TEST_F(PhysicsScene, PlanksCarriedWithoutColliderAreWhereTheRacerTookThem) {
     plankBody.movePosition(plankBody.position() + Vec3(0, 0.1f, 0));
     w.step();
     EXPECT_NEAR(glm::length(plankBody.velocity() - Vec3(0, 5, 0)), 0.0f, 1e-3f);
+
+    // Placed by code (as a spline opponent is, every frame), the racer carries the plank along as well.
+    const Vec3 offset = plankBody.position() - rb.transform().position();
+    for (Vec3 to : {Vec3(4, 1, 0), Vec3(1, 1, 0)}) {
+        rb.transform().setPosition(to);
+        EXPECT_NEAR(glm::length(plankBody.position() - (to + offset)), 0.0f, 1e-4f);
+        w.step();
+        EXPECT_NEAR(glm::length(plankBody.position() - (to + offset)), 0.0f, 1e-4f);
+    }
 
     plankBox.setEnabled(true);
     w.step();
