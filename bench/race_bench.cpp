@@ -59,13 +59,16 @@ bool raceOver() {
     return panel == 2 || panel == 3;
 }
 
-// From "GO!" to the result (or the fall) with the autopilot steering; returns the frames it took, each
-// frame's time in `frameUs` when asked.
-long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000) {
+// From the play button to the result (or the fall) with the autopilot steering; returns the frames it took,
+// each frame's time in `frameUs` when asked, and in `goAt` the first frame after the countdown's "GO!".
+long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000, long* goAt = nullptr) {
     if (auto* pg = playGame::Instance.get()) pg->eventPlayGame();
     g.pilot.setSteering(true);
     long frames = 0;
+    if (goAt) *goAt = -1;
     while (!raceOver() && frames < maxFrames) {
+        if (goAt && *goAt < 0)
+            if (auto* gm = GameManager::Instance.get(); gm && gm->startGame) *goAt = frames;
         const auto t0 = std::chrono::steady_clock::now();
         g.w.step();
         if (frameUs)
@@ -127,31 +130,40 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["bodies_asleep"] = n.asleep;
     state.counters["touching_pairs"] = n.manifolds;
     state.counters["overlapping_pairs"] = n.pairs;
+    state.counters["bodies_stepped"] = n.stepped;
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// Whether a race's frame stays flat from its start to its end: one iteration is one whole race, and the
-// counters give the median frame of its first and last tenth (and their ratio, near 1 when flat).
+// Whether a race's frame stays flat from "GO!" to its end: one iteration is one whole race, and the counters
+// give the median frame of the first and last tenth of the racing (and their ratio, near 1 when flat). The
+// countdown before "GO!" is left out of the tenths: nobody moves in it, and on a short course it filled the
+// whole first tenth, so the ratio compared standing still with racing. Its own median is given beside.
+// Every level: the frame is to stay flat at each of them.
 void BM_RaceFrameThroughRace(benchmark::State& state) {
     Game g(static_cast<int>(state.range(0)));
-    std::vector<double> first, last, frameUs;
+    std::vector<double> first, last, countdown, frameUs;
     long frames = 0;
     for (auto _ : state) {
         frameUs.clear();
-        frames += playRace(g, &frameUs);
+        long goAt = -1;
+        frames += playRace(g, &frameUs, 20000, &goAt);
         state.PauseTiming();
-        const std::size_t tenth = frameUs.size() / 10;
-        first.insert(first.end(), frameUs.begin(), frameUs.begin() + tenth);
-        last.insert(last.end(), frameUs.end() - tenth, frameUs.end());
+        const auto go = frameUs.begin() + std::clamp<long>(goAt, 0, static_cast<long>(frameUs.size()));
+        countdown.insert(countdown.end(), frameUs.begin(), go);
+        const std::size_t tenth = static_cast<std::size_t>(frameUs.end() - go) / 10;
+        first.insert(first.end(), go, go + static_cast<long>(tenth));
+        last.insert(last.end(), frameUs.end() - static_cast<long>(tenth), frameUs.end());
         restartRace(g);
         state.ResumeTiming();
     }
-    const double a = medianOf(first), b = medianOf(last);
+    const double a = medianOf(first), b = medianOf(last), c = medianOf(countdown);
     state.counters["first_tenth_us"] = a;
     state.counters["last_tenth_us"] = b;
     state.counters["last_over_first"] = a > 0 ? b / a : 0;
     state.counters["race_frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["countdown_us"] = c;
+    state.counters["last_over_countdown"] = c > 0 ? b / c : 0;
 }
-BENCHMARK(BM_RaceFrameThroughRace)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceFrameThroughRace)->DenseRange(1, 50)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -97,7 +97,10 @@ void Transform::changed() { notifyTree(); }
 
 void Transform::notifyTree() {
     ++version_;
-    if (watcher_ && Silent::depth == 0) watcher_->transformMoved(*this);
+    if (watcher_ && Silent::depth == 0) {
+        if (moveFlag_) *moveFlag_ = true;
+        else watcher_->transformMoved(*this);
+    }
     for (Transform* c : children_) c->notifyTree();
 }
 
@@ -226,6 +229,21 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
     // quatLookAtLH: forward is +z, which is our forward.
     setRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::setPositionAndLookAt(const Vec3& p, const Vec3& target, const Vec3& worldUp) {
+    // As setPosition then lookAt would leave it, with one move told to the watchers instead of two.
+    localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f)) : p;
+    const Vec3 at = parent_ ? Vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    Vec3 dir = target - at;
+    if (glm::length(dir) >= 1e-6f) {
+        dir = glm::normalize(dir);
+        Vec3 up = worldUp;
+        if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+        const Quat q = glm::quatLookAtLH(dir, up);
+        localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    }
+    changed();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return Vec3(localToWorld() * glm::vec4(local, 1.0f)); }

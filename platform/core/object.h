@@ -141,6 +141,8 @@ public:
     void translate(const Vec3& delta, Space space = Space::World);
     // Turns so that forward points at the target (up is world up).
     void lookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+    // setPosition(p), then lookAt(target), as one move.
+    void setPositionAndLookAt(const Vec3& p, const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
 
     [[nodiscard]] Vec3 transformPoint(const Vec3& local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(const Vec3& world) const;
@@ -168,7 +170,12 @@ public:
     void setWatcher(TransformWatcher* w, void* data = nullptr) noexcept {
         watcher_ = w;
         watcherData_ = data;
+        moveFlag_ = nullptr;
     }
+    // A watcher that only needs to know that a move happened since it last looked (a carried plank rides on
+    // its racer, and every move of the racer reaches each plank of its stack) can hand over a flag that a
+    // move sets, in place of being called. Until the watcher takes it back, or is replaced.
+    void setMoveFlag(bool* flag) noexcept { moveFlag_ = flag; }
     [[nodiscard]] TransformWatcher* watcher() const noexcept { return watcher_; }
     [[nodiscard]] void* watcherData() const noexcept { return watcherData_; }
     // Moves made inside a silent scope do not notify watchers (used by physics when it writes back).
@@ -196,6 +203,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     TransformWatcher* watcher_ = nullptr;
     void* watcherData_ = nullptr;
+    bool* moveFlag_ = nullptr;
     std::uint64_t version_ = 1;
     mutable std::uint64_t cachedVersion_ = 0;
     mutable Mat4 cachedWorld_{1.0f};

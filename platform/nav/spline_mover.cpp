@@ -152,11 +152,9 @@ void SplineMover::reach(int index) {
 }
 
 void SplineMover::place(const Vec3& p, const Vec3& direction) {
-    transform().setPosition(p);
-    if (!faceAlongPath) return;
     const Vec3 flat(direction.x, 0, direction.z);
-    if (glm::dot(flat, flat) < 1e-8f) return;
-    transform().lookAt(p + flat);
+    if (!faceAlongPath || glm::dot(flat, flat) < 1e-8f) return transform().setPosition(p);
+    transform().setPositionAndLookAt(p, p + flat);
 }
 
 } // namespace pw

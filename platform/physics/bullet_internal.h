@@ -57,6 +57,8 @@ struct ColliderRec {
 
 struct BodyRec {
     Rigidbody* rb = nullptr;
+    std::uint64_t order = 0; // registration order
+    bool stepping = false;   // in the world's list of bodies a step looks at
     bool dirty = true;
     bool kinematic = false; // as built
     bool inWorld = false;
@@ -112,6 +114,22 @@ struct Event {
     [[nodiscard]] bool begins() const { return kind == TriggerEnter || kind == CollisionEnter; }
 };
 
+// What a proxy being added meets, per tree; kept between additions so its storage is reused.
+struct ProxyScratch {
+    std::vector<const btDbvtNode*> dynamic, fixed;
+};
+
+// Adds the proxy of a static or kinematic object on its bounds [lo, hi] widened by `margin`, leaving the
+// broadphase exactly as Bullet's ordinary way does (a proxy created on the bare bounds, then given the
+// widened ones by setAabb), with one insertion and one search of each tree where that way makes two of
+// each: a level build adds hundreds of colliders. Exactly: the same tree node for node (the first
+// insertion is undone by the second), the same pairs offered to the pair cache in the same order (the
+// order pairs are found in is the order contacts are solved in, so a race plays the same), and the same
+// counts the broadphase keeps for its next clean-up.
+btBroadphaseProxy* addProxyWidened(btDbvtBroadphase& bp, btDispatcher* dispatcher, btCollisionObject& o,
+                                   const btVector3& lo, const btVector3& hi, const btVector3& margin,
+                                   ProxyScratch& scratch);
+
 } // namespace pw::physics_detail
 
 namespace pw {
@@ -142,6 +160,13 @@ struct PhysicsWorld::Impl {
     std::unordered_map<Collider*, std::unique_ptr<physics_detail::ColliderRec>> colliders;
     std::unordered_map<Rigidbody*, std::unique_ptr<physics_detail::BodyRec>> bodies;
     std::vector<physics_detail::BodyRec*> bodyList; // registration order, for reproducible steps
+    std::uint64_t nextBodyOrder = 1;
+    // The bodies a step has anything to do for, in registration order: every dynamic body in the world, and
+    // the kinematic ones moved to a target, given a velocity or just built. A kinematic body at rest (a laid
+    // bridge plank, a carried one) is left out until code moves it, so a step costs what moves, not what
+    // has been laid.
+    std::vector<physics_detail::BodyRec*> stepping;
+    int lastStepped = 0; // how many the last step looked at
     std::unordered_map<Transform*, physics_detail::Watched> watched;
     std::vector<physics_detail::ColliderRec*> dirtyColliders;
     std::vector<physics_detail::ColliderRec*> roundColliders; // spheres and capsules: fields watched
@@ -158,6 +183,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
     std::vector<Transform*> descendants;
     std::vector<physics_detail::BodyRec*> landed; // kinematic bodies moved to a target in this step
+    physics_detail::ProxyScratch proxyScratch;
     // Bodies fall asleep only inside Bullet's step, so once a look finds none asleep, no collider added or
     // moved before the next step has anything to wake: a level build's hundreds of colliders skip the
     // search of the tree each of them would make. What the look found holds until the next step.
@@ -170,6 +196,8 @@ struct PhysicsWorld::Impl {
     void checkRoundSizes();
     void markCollider(physics_detail::ColliderRec& r);
     void markBody(physics_detail::BodyRec& b);
+    void listForStep(physics_detail::BodyRec& b);
+    void dropIdleFromStep();
     void buildCollider(physics_detail::ColliderRec& r);
     void buildBody(physics_detail::BodyRec& b);
     void removeColliderObject(physics_detail::ColliderRec& r);
@@ -185,6 +213,7 @@ struct PhysicsWorld::Impl {
     void placeCollider(physics_detail::ColliderRec& r, bool refreshBounds);
     void teleportBody(physics_detail::BodyRec& b, const btTransform& frame);
     void refreshParked(physics_detail::BodyRec& b); // writes a stale parked body's placement
+    void syncMoveFlag(physics_detail::BodyRec& b);  // a parked body hears its moves as a flag only
     void followTransform(Transform& t);
 
     // --- Queries on Bullet objects

@@ -51,7 +51,8 @@ void PhysicsWorld::physicsStep(float dt) {
 void PhysicsWorld::Impl::beforeStep(float dt) {
     flush();
     const btVector3 g = toBt(world.gravity);
-    for (BodyRec* b : bodyList) {
+    lastStepped = static_cast<int>(stepping.size());
+    for (BodyRec* b : stepping) {
         if (!b->inWorld) continue;
         Rigidbody& rb = *b->rb;
         btRigidBody& body = *b->body;
@@ -108,7 +109,7 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
 
 void PhysicsWorld::Impl::afterStep() {
     Transform::Silent silent; // our own write-back must not come back to us as a move by code
-    for (BodyRec* b : bodyList) {
+    for (BodyRec* b : stepping) {
         if (!b->inWorld) continue;
         if (b->kinematic && !b->movedThisStep) continue;
         // Asleep since its last write-back: it has not moved, nor has anything below it.
@@ -140,6 +141,7 @@ void PhysicsWorld::Impl::afterStep() {
     }
     for (BodyRec* b : landed) b->movedThisStep = false;
     landed.clear();
+    dropIdleFromStep();
 }
 
 void PhysicsWorld::Impl::collectAndDeliver() {

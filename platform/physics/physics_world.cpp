@@ -110,6 +110,7 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
     for (int i = 0; i < impl_->dispatcher.getNumManifolds(); ++i)
         n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
     n.pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    n.stepped = impl_->lastStepped;
     return n;
 }
 
@@ -148,7 +149,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.rec_ = rec.get();
     c.world_ = this;
     impl_->watch(c.transform());
-    impl_->watched[&c.transform()].colliders.push_back(rec.get());
+    Watched& w = impl_->watched[&c.transform()];
+    w.colliders.push_back(rec.get());
+    if (w.body) impl_->syncMoveFlag(*w.body);
     impl_->dirtyColliders.push_back(rec.get());
     if (c.shape() != Collider::Shape::Box) impl_->roundColliders.push_back(rec.get());
     impl_->colliders.emplace(&c, std::move(rec));
@@ -171,6 +174,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
         if (c.shape() != Collider::Shape::Box) std::erase(impl_->roundColliders, r);
         if (auto w = impl_->watched.find(&c.transform()); w != impl_->watched.end()) {
             std::erase(w->second.colliders, r);
+            if (w->second.body) impl_->syncMoveFlag(*w->second.body);
             impl_->unwatchIfEmpty(c.transform());
         }
         impl_->colliders.erase(it);
@@ -187,10 +191,12 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.world_) return;
     auto rec = std::make_unique<BodyRec>();
     rec->rb = &rb;
+    rec->order = impl_->nextBodyOrder++;
     rb.rec_ = rec.get();
     rb.world_ = this;
     impl_->watch(rb.transform());
     impl_->watched[&rb.transform()].body = rec.get();
+    rb.transform().setMoveFlag(nullptr); // not built yet
     impl_->bodyList.push_back(rec.get());
     impl_->dirtyBodies.push_back(rec.get());
     impl_->bodies.emplace(&rb, std::move(rec));
@@ -215,6 +221,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         }
         std::erase(impl_->dirtyBodies, b);
         std::erase(impl_->bodyList, b);
+        if (rb.transform().watcher() == this) rb.transform().setMoveFlag(nullptr);
+        if (b->stepping) std::erase(impl_->stepping, b);
         if (auto w = impl_->watched.find(&rb.transform()); w != impl_->watched.end()) {
             w->second.body = nullptr;
             impl_->unwatchIfEmpty(rb.transform());
@@ -227,6 +235,10 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {
     if (rb.rec_) impl_->markBody(*rb.rec_);
+}
+
+void PhysicsWorld::bodyMovedByCode(Rigidbody& rb) {
+    if (rb.rec_) impl_->listForStep(*rb.rec_);
 }
 
 void PhysicsWorld::transformMoved(Transform& t) { impl_->followTransform(t); }
@@ -255,7 +267,27 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
     if (b.dirty) return;
     refreshParked(b); // a body waiting for its rebuild follows no more moves
     b.dirty = true;
+    syncMoveFlag(b);
     dirtyBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::listForStep(BodyRec& b) {
+    if (b.stepping) return;
+    b.stepping = true;
+    const auto at = std::lower_bound(stepping.begin(), stepping.end(), b.order,
+                                     [](const BodyRec* x, std::uint64_t order) { return x->order < order; });
+    stepping.insert(at, &b);
+}
+
+// After a step: what the next one has nothing to do for. A body out of the world comes back through a
+// rebuild, which lists it again; a kinematic one comes back when code moves it or sets it moving.
+void PhysicsWorld::Impl::dropIdleFromStep() {
+    std::erase_if(stepping, [](BodyRec* b) {
+        const bool idle = !b->inWorld || (b->kinematic && !b->rb->moveTarget_ && !b->movedThisStep &&
+                                          b->body->getLinearVelocity().isZero() && b->rb->pendingForce_ == Vec3(0));
+        if (idle) b->stepping = false;
+        return idle;
+    });
 }
 
 void PhysicsWorld::Impl::watch(Transform& t) {
@@ -278,18 +310,89 @@ BodyRec* PhysicsWorld::Impl::owningBody(const Collider& c) const {
     return nullptr;
 }
 
+// Nothing steps a hidden object, so its activity only decides whether its pairs are processed: Bullet
+// skips a pair when neither side is active. A kinematic one stays active (it pushes, and wakes what it
+// touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
 void PhysicsWorld::Impl::addHidden(btCollisionObject& o) {
     btVector3 lo, hi;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    o.setBroadphaseHandle(
-        broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
-    // Nothing steps a hidden object, so its activity only decides whether its pairs are processed: Bullet
-    // skips a pair when neither side is active. A kinematic one stays active (it pushes, and wakes what it
-    // touches); a static one counts as asleep, so a body asleep on it costs nothing until it wakes.
-    o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    dynamics.updateSingleAabb(&o); // adds the contact margin the world's own objects get
-    wakeAround(o);                 // a collider that appears under or in a sleeping body
+    // The contact margin the world's own objects get on their bounds.
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool hugeMover = !o.isStaticObject() && ((hi + margin) - (lo - margin)).length2() >= btScalar(1e12);
+    if (hugeMover) {
+        // Bullet's own path, which takes such an object out of the simulation.
+        o.setBroadphaseHandle(
+            broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, -1, -1, &dispatcher));
+        o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        dynamics.updateSingleAabb(&o);
+    } else {
+        o.setBroadphaseHandle(addProxyWidened(broadphase, &dispatcher, o, lo, hi, margin, proxyScratch));
+        o.forceActivationState(o.isKinematicObject() ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    }
+    wakeAround(o); // a collider that appears under or in a sleeping body
 }
+
+namespace physics_detail {
+
+btBroadphaseProxy* addProxyWidened(btDbvtBroadphase& bp, btDispatcher* dispatcher, btCollisionObject& o,
+                                   const btVector3& lo, const btVector3& hi, const btVector3& margin,
+                                   ProxyScratch& scratch) {
+    // The widened bounds; the tree's leaf gets the broadphase's own margin on top, as a proxy that moved does.
+    const btVector3 lo1 = lo - margin, hi1 = hi + margin;
+    btDbvtVolume leaf = btDbvtVolume::FromMM(lo1, hi1);
+    leaf.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+    bp.m_deferedcollide = true; // no search on the way in
+    btBroadphaseProxy* proxy =
+        bp.createProxy(leaf.Mins(), leaf.Maxs(), o.getCollisionShape()->getShapeType(), &o, -1, -1, dispatcher);
+    bp.m_deferedcollide = false;
+    proxy->m_aabbMin = lo1;
+    proxy->m_aabbMax = hi1;
+    // The widening counts as an update of a moving proxy that had to be re-inserted.
+    ++bp.m_updates_call;
+    ++bp.m_updates_done;
+    bp.m_needcleanup = true;
+
+    auto* self = static_cast<btDbvtProxy*>(proxy);
+    struct Found : btDbvt::ICollide {
+        const btDbvtNode* self = nullptr;
+        std::vector<const btDbvtNode*>* out = nullptr;
+        void Process(const btDbvtNode* n) override {
+            if (n != self) out->push_back(n);
+        }
+    } found;
+    scratch.dynamic.clear();
+    scratch.fixed.clear();
+    found.self = self->leaf;
+    found.out = &scratch.dynamic;
+    bp.m_sets[0].collideTV(bp.m_sets[0].m_root, self->leaf->volume, found);
+    found.out = &scratch.fixed;
+    bp.m_sets[1].collideTV(bp.m_sets[1].m_root, self->leaf->volume, found);
+
+    // The ordinary way finds, on the bare bounds, the moving tree's then the fixed tree's; then, on the
+    // widened ones, the fixed tree's then the moving tree's. Each search walks its tree in the same order,
+    // and what meets the bare bounds meets the widened ones, so one walk of each tree gives all four.
+    const btDbvtVolume bare = btDbvtVolume::FromMM(lo, hi);
+    btOverlappingPairCache* cache = bp.m_paircache;
+    int offered = 0;
+    enum Pass { Bare, Widened };
+    auto offer = [&](const std::vector<const btDbvtNode*>& nodes, Pass pass) {
+        for (const btDbvtNode* n : nodes) {
+            const bool onBare = Intersect(n->volume, bare);
+            if (pass == Bare && !onBare) continue;
+            ++offered;
+            if (pass == Widened && onBare) continue; // offered already: the cache would answer the same again
+            cache->addOverlappingPair(static_cast<btDbvtProxy*>(n->data), self);
+        }
+    };
+    offer(scratch.dynamic, Bare);
+    offer(scratch.fixed, Bare);
+    offer(scratch.fixed, Widened);
+    offer(scratch.dynamic, Widened);
+    bp.m_newpairs += offered;
+    return proxy;
+}
+
+} // namespace physics_detail
 
 namespace {
 // Wakes every sleeping dynamic body whose bounds meet the given ones.
@@ -343,6 +446,7 @@ void PhysicsWorld::Impl::removeBodyObject(BodyRec& b) {
     b.inWorld = false;
     b.hidden = false;
     b.parked = false;
+    syncMoveFlag(b);
 }
 
 void PhysicsWorld::Impl::detachFromBody(ColliderRec& r) {
@@ -544,6 +648,8 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
         b.body->activate(true);
     }
     b.inWorld = true;
+    listForStep(b);
+    syncMoveFlag(b);
     syncTriggers(b);
 }
 
@@ -586,6 +692,16 @@ void PhysicsWorld::Impl::refreshParked(BodyRec& b) {
     const btTransform frame = frameOf(b.rb->transform());
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
+}
+
+// A parked body with no collider of its own only needs to know that it moved (see followTransform): its
+// transform sets its stale mark itself, and a racer's moves no longer call physics once per carried plank.
+void PhysicsWorld::Impl::syncMoveFlag(BodyRec& b) {
+    Transform& t = b.rb->transform();
+    if (t.watcher() != &world || !t.watcherData()) return;
+    const Watched& w = *static_cast<const Watched*>(t.watcherData());
+    const bool flagOnly = b.parked && !b.dirty && w.body == &b && w.colliders.empty();
+    t.setMoveFlag(flagOnly ? &b.stale : nullptr);
 }
 
 void PhysicsWorld::Impl::followTransform(Transform& t) {

@@ -58,9 +58,10 @@ public:
     [[nodiscard]] std::size_t colliderCount() const noexcept;
     [[nodiscard]] std::size_t bodyCount() const noexcept;
     // What the last step had to simulate: dynamic bodies awake and asleep in the world, touching pairs
-    // (manifolds with points), and the pairs whose bounds overlap (each one visited every step).
+    // (manifolds with points), the pairs whose bounds overlap (each one visited every step), and the bodies
+    // the step itself looked at (every dynamic one, and the kinematic ones code moved or just built).
     struct StepCounts {
-        int awake = 0, asleep = 0, manifolds = 0, pairs = 0;
+        int awake = 0, asleep = 0, manifolds = 0, pairs = 0, stepped = 0;
     };
     [[nodiscard]] StepCounts stepCounts() const;
 
@@ -77,6 +78,7 @@ private:
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
     void bodyChanged(Rigidbody& rb);
+    void bodyMovedByCode(Rigidbody& rb); // a physics move or a velocity set: the next step looks at it
     void transformMoved(Transform& t) override;
     void layerChanged(Transform& t) override;
 

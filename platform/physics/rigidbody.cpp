@@ -31,6 +31,7 @@ void Rigidbody::setVelocity(const Vec3& v) {
     // Stored as given; frozen axes are cleared when the step runs (see the header).
     if (rec_ && rec_->body) {
         rec_->body->setLinearVelocity(toBt(v));
+        world_->bodyMovedByCode(*this); // a kinematic body's velocity lasts until the next step
         if (v != Vec3(0) && !kinematic_) rec_->body->activate(true); // a sleeping body set moving wakes
     } else velocity_ = v;
 }
@@ -58,7 +59,10 @@ void Rigidbody::setKinematic(bool on) {
     changed();
 }
 
-void Rigidbody::movePosition(const Vec3& target) { moveTarget_ = target; }
+void Rigidbody::movePosition(const Vec3& target) {
+    moveTarget_ = target;
+    if (world_) world_->bodyMovedByCode(*this);
+}
 
 void Rigidbody::setConstraints(RigidbodyConstraints c) { constraints_ = c; }
 

@@ -289,3 +289,66 @@ TEST(Transform, ReparentKeepsOrResetsWorldPlacement) {
     EXPECT_EQ(a.transform().child(0), &c.transform());
     EXPECT_EQ(a.transform().find("b"), &b.transform());
 }
+
+// A mover placed and turned along its way each frame (a spline opponent) moves in one go: the same placement
+// as a set position followed by a look-at, on a root and under a turned, scaled parent, with one move told
+// to the watcher instead of two (each move walks the mover's whole subtree, carried planks and all).
+TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
+    struct Counter : TransformWatcher {
+        int moves = 0;
+        void transformMoved(Transform&) override { ++moves; }
+    };
+    WorldFixture w;
+    auto& parent = w.create("parent");
+    parent.transform().setPosition({3, 1, -2});
+    parent.transform().setLocalEuler({0, 35, 0});
+    parent.transform().setLocalScale({2, 1, 2});
+    for (Transform* under : {static_cast<Transform*>(nullptr), &parent.transform()}) {
+        auto& twoSteps = w.create("two");
+        auto& oneMove = w.create("one");
+        twoSteps.transform().setParent(under, false);
+        oneMove.transform().setParent(under, false);
+        Counter counter;
+        oneMove.transform().setWatcher(&counter);
+        const Vec3 p(4, 0.5f, 7), target(9, 0.5f, 2);
+        twoSteps.transform().setPosition(p);
+        twoSteps.transform().lookAt(target);
+        oneMove.transform().setPositionAndLookAt(p, target);
+        EXPECT_EQ(oneMove.transform().localPosition(), twoSteps.transform().localPosition());
+        EXPECT_EQ(oneMove.transform().localRotation(), twoSteps.transform().localRotation());
+        EXPECT_EQ(counter.moves, 1);
+        oneMove.transform().setPositionAndLookAt(target, target); // no way to face: placed, not turned
+        EXPECT_EQ(oneMove.transform().localRotation(), twoSteps.transform().localRotation());
+        EXPECT_EQ(counter.moves, 2);
+        oneMove.transform().setWatcher(nullptr);
+    }
+}
+
+// A watcher that handed over a move flag hears a move as the flag only, from a move of the transform or
+// of an ancestor; taking the watcher off (or another one on) takes the flag away too.
+TEST(Transform, AMoveFlagIsSetInPlaceOfACallUntilTheWatcherChanges) {
+    struct Counter : TransformWatcher {
+        int moves = 0;
+        void transformMoved(Transform&) override { ++moves; }
+    };
+    WorldFixture w;
+    auto& racer = w.create("racer");
+    auto& plank = w.create("plank", racer);
+    Counter counter;
+    bool moved = false;
+    plank.transform().setWatcher(&counter);
+    plank.transform().setMoveFlag(&moved);
+    racer.transform().setPosition({1, 0, 0});
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(counter.moves, 0);
+    plank.transform().setMoveFlag(nullptr);
+    racer.transform().setPosition({2, 0, 0});
+    EXPECT_EQ(counter.moves, 1);
+    plank.transform().setMoveFlag(&moved);
+    plank.transform().setWatcher(&counter); // set again: the flag goes with the old setting
+    moved = false;
+    plank.transform().setLocalPosition({0, 1, 0});
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(counter.moves, 2);
+    plank.transform().setWatcher(nullptr);
+}

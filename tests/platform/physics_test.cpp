@@ -193,6 +193,51 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+// A bridge's planks lie still as kinematic bodies, one more for every plank laid: a step looks only at the
+// bodies that move, and one of them moved by code (to a target, or given a velocity) is looked at again at
+// once, until it is at rest.
+TEST(Physics, AStepLooksOnlyAtTheBodiesThatMove) {
+    Scene s;
+    s.ground({80, 1, 6});
+    Rigidbody& runner = s.racer({0, 1, 0});
+    std::vector<Rigidbody*> planks;
+    for (int i = 0; i < 60; ++i) {
+        Object& o = s.box("plank", {-30.0f + static_cast<float>(i), 0.1f, 2}, {0.9f, 0.2f, 0.5f});
+        planks.push_back(&o.addComponent<Rigidbody>());
+        planks.back()->setKinematic(true);
+    }
+    s.w.step(3);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 1) << "the racer only";
+
+    Rigidbody& moved = *planks[20];
+    const Vec3 from = moved.position();
+    moved.movePosition(from + Vec3(0, 0.5f, 0));
+    s.w.step();
+    EXPECT_EQ(s.physics().stepCounts().stepped, 2);
+    EXPECT_NEAR(moved.transform().position().y, from.y + 0.5f, 1e-5f);
+    s.w.step(2);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 1);
+    EXPECT_EQ(moved.velocity(), Vec3(0)) << "at rest once it stopped moving";
+
+    // A velocity given to a kinematic body lasts until the next step, as for every kinematic body.
+    Rigidbody& pushed = *planks[40];
+    pushed.setVelocity({1, 0, 0});
+    s.w.step();
+    EXPECT_EQ(pushed.velocity(), Vec3(0));
+    EXPECT_NEAR(pushed.position().x, 10.0f, 1e-5f);
+
+    // Made dynamic again, a plank falls; the racer was looked at all along.
+    Rigidbody& dropped = *planks[50];
+    dropped.setKinematic(false);
+    dropped.transform().setPosition({20, 3, 2});
+    s.w.step(30);
+    EXPECT_LT(dropped.position().y, 2.0f);
+    EXPECT_EQ(s.physics().stepCounts().stepped, 2);
+    runner.setVelocity({0, 0, 1});
+    s.w.step(10);
+    EXPECT_GT(runner.position().z, 0.1f);
+}
+
 // A plank at rest falls asleep (physics stops simulating it) and wakes for whatever would move it: an impulse,
 // its support taken away, a racer running into it, a kinematic body sweeping into it, code moving it, a
 // collider appearing in it (after one appeared elsewhere while nothing slept).
@@ -374,8 +419,9 @@ TEST_F(PhysicsScene, CarriedPlanksFollowTheirRacerAndStayWhereTheyAreLaid) {
 }
 
 // A plank in the stack has its collider switched off, so its body has nothing in the world to place and
-// only catches up when read: its position, the velocity of a move from there, and where its collider
-// turns up once switched on must all be where the racer carried it.
+// only catches up when read: its position (after the racer moved under physics or was placed by code), the
+// velocity of a move from there, and where its collider turns up once switched on must all be where the
+// racer carried it.
 TEST_F(PhysicsScene, PlanksCarriedWithoutColliderAreWhereTheRacerTookThem) {
     Rigidbody& rb = racer({0, 1, 0}, RigidbodyConstraints::FreezeRotationAndHeight);
     rb.setUseGravity(false);
@@ -394,6 +440,15 @@ TEST_F(PhysicsScene, PlanksCarriedWithoutColliderAreWhereTheRacerTookThem) {
     plankBody.movePosition(plankBody.position() + Vec3(0, 0.1f, 0));
     w.step();
     EXPECT_NEAR(glm::length(plankBody.velocity() - Vec3(0, 5, 0)), 0.0f, 1e-3f);
+
+    // Placed by code (as a spline opponent is, every frame), the racer carries the plank along as well.
+    const Vec3 offset = plankBody.position() - rb.transform().position();
+    for (Vec3 to : {Vec3(4, 1, 0), Vec3(1, 1, 0)}) {
+        rb.transform().setPosition(to);
+        EXPECT_NEAR(glm::length(plankBody.position() - (to + offset)), 0.0f, 1e-4f);
+        w.step();
+        EXPECT_NEAR(glm::length(plankBody.position() - (to + offset)), 0.0f, 1e-4f);
+    }
 
     plankBox.setEnabled(true);
     w.step();
