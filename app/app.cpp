@@ -14,6 +14,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/core/translations.h"
 #include "platform/level/level_data.h"
+#include "platform/render/heap_trim.h"
 #include "platform/render/renderer.h"
 #include "platform/services/analytics.h"
 #include "platform/services/locale_territory.h"
@@ -304,6 +305,7 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
     int rc = 0;
     const int frames = opts.frames < 0 ? (shooting ? 120 : -1) : opts.frames;
     auto last = std::chrono::steady_clock::now();
+    bool wasRacing = false;
     // One frame in the window; false once it should end (closed, or the screenshot is taken).
     auto oneFrame = [&](bool fixedStep) {
         const auto frameStart = RunStats::Clock::now();
@@ -329,7 +331,12 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
             return false;
         }
         windowPtr->present();
-        stats.frameDone(frameStart, lobbyTakesInput(), raceOnScreen());
+        const bool racing = raceOnScreen();
+        stats.frameDone(frameStart, lobbyTakesInput(), racing);
+        // The driver's frames leave the heap's pages behind (see heap_trim.h): given back as a race begins
+        // and as it ends, outside the frames timed as the race's.
+        if (racing != wasRacing) pw::releaseFreeHeapPages();
+        wasRacing = racing;
         return true;
     };
     if (!lock) {
