@@ -277,6 +277,8 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
     renderer.attach(windowPtr);
     auto& ui = engine.subsystem<pw::UiSystem>();
     ui.attach(windowPtr);
+    // Under a loading screen the 3D scene is made ready but not shaded.
+    renderer.setHiddenTest([&ui] { return ui.coversWindow(); });
     engine.subsystem<pw::AudioSystem>().openDeviceInBackground();
     const bool shooting = !opts.screenshot.empty();
     // A software rasterizer draws the 3D scene smaller when it cannot keep up; a screenshot stays full size.
@@ -364,6 +366,7 @@ int playInWindow(pw::Window& window, const Options& opts, bool locked, const std
     if (watchAsked) *watch = std::move(lastRace);
     windowPtr->setPauseListener([](bool) {});
     engine.quit();
+    renderer.setHiddenTest(nullptr);
     renderer.attach(nullptr);
     ui.attach(nullptr);
     return rc;

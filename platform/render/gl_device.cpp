@@ -425,6 +425,10 @@ public:
         if (scaled) bindScaledTarget(w, h);
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
+        if (f.hidden) { // every draw still made (and its shaders with it), one pixel shaded
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);
+        }
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
@@ -510,6 +514,7 @@ public:
             glViewport(0, 0, f.width, f.height);
         }
         // Leave the state the UI pass expects to find.
+        glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

@@ -23,6 +23,9 @@ struct GlFrame {
     // Below 1 the 3D scene is drawn into a smaller framebuffer and stretched over the window; whatever
     // draws after (the UI) draws at the window's full size.
     float scale = 1;
+    // Nothing of it will be seen (the UI covers the window): drawn into one pixel, for the shaders and
+    // textures it makes on the way.
+    bool hidden = false;
 };
 
 class GlDevice {

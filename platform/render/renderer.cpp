@@ -165,11 +165,12 @@ void Renderer::frameTimed(float seconds) {
 void Renderer::render() {
     ++frame_;
     const auto now = std::chrono::steady_clock::now();
-    if (lastRender_ != std::chrono::steady_clock::time_point{})
+    if (lastRender_ != std::chrono::steady_clock::time_point{} && !lastHidden_)
         frameTimed(std::chrono::duration<float>(now - lastRender_).count());
     lastRender_ = now;
     collect();
     buildBatches();
+    lastHidden_ = gl_ && window_ && hiddenTest_ && hiddenTest_();
     if (gl_ && window_) {
         GlFrame f{items_, batches_, settings_, waters_};
         f.width = window_->width();
@@ -182,6 +183,7 @@ void Renderer::render() {
         f.lightColor = lightColor_;
         f.time = static_cast<float>(engine_.time().time);
         f.scale = scale_;
+        f.hidden = lastHidden_;
         gl_->draw(f);
     }
 }

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,12 @@ public:
     // the wall clock between two frames: not from the engine's frame time, which a run on fixed frames
     // (the autopilot in a window) holds at 1/60 s however long the frame really took.
     void frameTimed(float seconds);
+    // Asked before each frame is drawn: true when none of the 3D scene would be seen (the UI covers the
+    // window, as the loading screens do). The scene is then drawn into one pixel only: its shaders and
+    // textures are still made, ready for the frame that shows it, while a software rasterizer is spared
+    // shading a full window nobody sees. Such a frame says nothing of the scene's cost, so the adaptive
+    // scale does not count it.
+    void setHiddenTest(std::function<bool()> test) { hiddenTest_ = std::move(test); }
     // The camera placement of the last frame (for tests and billboards).
     [[nodiscard]] const Mat4& viewProjection() const noexcept { return viewProj_; }
 
@@ -163,6 +170,8 @@ private:
     std::vector<float> frameMs_; // since the last adaptive decision
     int framesSeen_ = 0;
     std::chrono::steady_clock::time_point lastRender_{};
+    std::function<bool()> hiddenTest_;
+    bool lastHidden_ = false;
 
     // Per frame, reused so the draw loop does not allocate once warmed up.
     std::vector<DrawItem> items_;

@@ -1,5 +1,7 @@
 #include "platform/render/texture_cache.h"
 
+#include "platform/render/mip_chain.h"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -34,7 +36,13 @@ unsigned TextureCache::get(const ImagePtr& img) {
     {
         const TextureUpload upload(id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The smaller levels from the CPU, not glGenerateMipmap: see mip_chain.h for what that costs.
+        MipLevel level{img->width, img->height, {}};
+        for (int i = 1; level.width > 1 || level.height > 1; ++i) {
+            level = halveForMip(i == 1 ? pixels.data() : level.rgba.data(), level.width, level.height);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.rgba.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -169,6 +169,12 @@ bool UiRenderer::init() {
     return true;
 }
 
+bool UiRenderer::ready() {
+    if (failed_) return false;
+    if (!ctx_ && !init()) failed_ = true;
+    return !failed_;
+}
+
 // The atlas goes to the GPU as one byte of coverage per texel, read back as white with that alpha (what
 // the backend's own upload would store in four bytes); the CPU copy is dropped once it is there. A new
 // glyph rebuilds the atlas from the fonts, not from this copy.
@@ -320,11 +326,7 @@ unsigned UiRenderer::textureOf(const ImagePtr& img) { return textures_.get(img);
 
 int UiRenderer::draw(const std::vector<UiLayout::Node>& nodes, Vec2 screen, float dt, double time,
                      const UiInputField* focus) {
-    if (failed_) return 0;
-    if (!ctx_ && !init()) {
-        failed_ = true;
-        return 0;
-    }
+    if (!ready()) return 0;
     ImGui::SetCurrentContext(ctx_);
     time_ = time;
     ImGuiIO& io = ImGui::GetIO();

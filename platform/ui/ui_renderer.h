@@ -49,6 +49,9 @@ public:
     [[nodiscard]] long layerFullDraws() const noexcept { return layerFullDraws_; }
     // Off: the UI is drawn straight onto the frame, all of it every frame (the benchmarks weigh the two).
     void setLayer(bool on) noexcept { layerWanted_ = on; }
+    // Makes the fonts and GL objects the first time (needs the context current); false when the UI cannot
+    // be drawn, which stays so.
+    bool ready();
 
 private:
     bool init();

@@ -293,6 +293,33 @@ void UiSystem::setLayer(bool on) {
     if (renderer_) renderer_->setLayer(on);
 }
 
+namespace {
+// A plain rectangle of opaque colour over the whole window, unclipped, with no button above it (a pressed
+// or disabled button tints what it holds, alpha too).
+bool coversAll(const std::vector<UiLayout::Node>& nodes, std::size_t i, Vec2 screen) {
+    const UiLayout::Node& n = nodes[i];
+    const UiImage* im = n.image;
+    auto spans = [&](const Rect& r) {
+        return r.x <= 0 && r.y <= 0 && r.x + r.width >= screen.x && r.y + r.height >= screen.y;
+    };
+    if (!im || im->sprite || im->color.a < 1 || im->cornerRadius > 0 || im->fill != UiImage::Fill::None ||
+        !spans(n.rect) || !spans(n.clip))
+        return false;
+    for (int k = int(i); k >= 0; k = nodes[std::size_t(k)].parent)
+        if (nodes[std::size_t(k)].button) return false;
+    return true;
+}
+} // namespace
+
+bool UiSystem::coversWindow() {
+    if (!window_ || !renderer_) return false;
+    layoutNow();
+    const Vec2 s = screenSize();
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (coversAll(nodes_, i, s)) return renderer_->ready();
+    return false;
+}
+
 void UiSystem::endFrame() {
     if (!window_ || !renderer_) return;
     layoutNow();

@@ -75,6 +75,11 @@ public:
     // benchmarks that weigh the two in one run). On by default; holds across attach().
     void setLayer(bool on);
 
+    // True when this frame's UI hides the whole window under plain opaque colour (a loading screen), so
+    // nothing drawn under it can be seen. Lays the UI out at once: a cover shown or taken away earlier in
+    // the frame counts. Always false without a window, or when the UI cannot be drawn.
+    [[nodiscard]] bool coversWindow();
+
     // Screen size for layout queries (window or setScreenSize).
     [[nodiscard]] Vec2 screenSize() const;
 

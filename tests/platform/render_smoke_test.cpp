@@ -21,6 +21,7 @@
 #include <cstring>
 #include <epoxy/gl.h>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -684,6 +685,93 @@ TEST_F(RenderSmoke, TheScaleFollowsTheWallClockWhenTheEngineStepsFixedFrames) {
         frames(1);
     }
     EXPECT_LT(renderer->resolutionScale(), 1.0f);
+}
+
+// Only plain opaque colour over the whole window hides the scene: anything that lets a pixel of it show
+// through (see-through, rounded, a picture, short of an edge, a button's tint, hidden) does not count, and
+// a cover taken away earlier in the frame is gone at once.
+TEST_F(RenderSmoke, TheUiCoversTheWindowOnlyWithOpaquePlainColourOverAllOfIt) {
+    Object& canvas = world.create("Canvas");
+    canvas.addComponent<Canvas>();
+    Object& holder = world.create("holder", canvas);
+    holder.addComponent<RectTransform>().stretch();
+    Object& cover = world.create("cover", holder);
+    auto& rect = cover.addComponent<RectTransform>().stretch();
+    UiImage& image = cover.addComponent<UiImage>();
+    image.color = Vec4(0.16f, 0.55f, 0.92f, 1);
+    auto picture = std::make_shared<Image>();
+    picture->width = picture->height = 1;
+    picture->rgba = {255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool covers;
+    } cases[] = {
+        {"a plain opaque panel over all of it", [] {}, true},
+        {"see-through", [&] { image.color.a = 0.99f; }, false},
+        {"rounded", [&] { image.cornerRadius = 4; }, false},
+        {"a picture, which may hold see-through pixels", [&] { image.sprite = picture; }, false},
+        {"a bar, filled as it goes", [&] { image.fill = UiImage::Fill::Horizontal; }, false},
+        {"short of an edge", [&] { rect.stretch(0, 1, 0, 0); }, false},
+        {"hidden earlier in the frame", [&] { cover.setActive(false); }, false},
+        {"inside a button", [&] { holder.addComponent<UiButton>(); }, false}, // last: it stays
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(ui->coversWindow(), c.covers) << c.what;
+        image.color.a = 1;
+        image.cornerRadius = 0;
+        image.sprite = nullptr;
+        image.fill = UiImage::Fill::None;
+        rect.stretch();
+        cover.setActive(true);
+    }
+}
+
+// Under a cover the scene is drawn into one pixel only; the first frame that shows it is the same picture
+// as any later one (nothing of the covered frames is left in it), and covered frames, quick as they are, do
+// not raise or lower the adaptive scale.
+TEST_F(RenderSmoke, ACoveredSceneIsShadedInOnePixelAndTheFrameThatShowsItIsWhole) {
+    plainRedSky();
+    cameraAt(Vec3(0, 0, -6));
+    auto textured = makeMaterial(Vec3(1, 1, 1));
+    textured->unlit = true;
+    auto green = std::make_shared<Image>();
+    green->width = green->height = 2;
+    green->rgba = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    textured->setTexture("_MainTex", green);
+    Object& box = world.create("box");
+    box.addComponent<MeshRenderer>(MeshKind::Box, textured, Vec3(2.0f));
+    bool covered = true;
+    renderer->setHiddenTest([&] { return covered; });
+
+    frames(2);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    frames(1);
+    Image hidden = renderer->readPixels();
+    EXPECT_TRUE(isSky(pixel(hidden, 0, hidden.height - 1))) << "the one pixel is drawn";
+    const Rgb middle = at(hidden, Vec3(0));
+    EXPECT_TRUE(middle.b > 240 && middle.r < 10 && middle.g < 10) << "nothing else";
+
+    covered = false;
+    frames(1);
+    const Image first = renderer->readPixels();
+    frames(1);
+    const Image later = renderer->readPixels();
+    EXPECT_GT(at(first, Vec3(0)).g, 240) << "the box in its texture";
+    EXPECT_TRUE(first.rgba == later.rgba) << "the first frame shown is the whole picture";
+
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name || !(std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast")))
+        return; // a GPU keeps its full size anyway
+    covered = true;
+    renderer->setAdaptiveScale(true);
+    for (int i = 0; i < 95; ++i) { // what lowers the scale when shown (see the wall clock test above)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(renderer->resolutionScale(), 1.0f);
 }
 
 // A splash over the water shows as bright drops where it plays, and confetti in its colours.
