@@ -659,8 +659,8 @@ private:
         const GpuMesh& g = meshes_[static_cast<int>(b.mesh)];
         const int count = static_cast<int>(std::min<std::size_t>(std::size_t(b.first) + b.count, maxItems_)) - b.first;
         if (count <= 0) return;
-        const ImagePtr& mainImage = m.texture("_MainTex");
-        GLuint main = texture(mainImage);
+        bool mainCutsOut = false;
+        GLuint main = textures_.get(m.texture("_MainTex"), &mainCutsOut);
         GLuint emis = texture(m.texture("_EmissionMap"));
         // Only a texture with clear texels or a blend can bring alpha near zero (an opaque pass's colour and
         // tint are opaque); a flat normal matters only where light does.
@@ -669,7 +669,7 @@ private:
         else if (b.mesh == MeshKind::FarPlank) features |= kFlatNormal;
         // A tint-once material's items are meshes, of opaque tint: its own alpha is all they have.
         const bool fades = b.pass == kCoveredPass || (b.pass == kBlendedPass && !m.tintOnce);
-        if ((main && textures_.cutsOut(mainImage)) || fades) features |= kAlphaTest;
+        if (mainCutsOut || fades) features |= kAlphaTest;
         MeshProgram* p = meshProgram(features);
         if (!p) return;
         if (p != current_) {

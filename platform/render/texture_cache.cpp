@@ -21,10 +21,14 @@ TextureUpload::~TextureUpload() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, prevAlignment_);
 }
 
-unsigned TextureCache::get(const ImagePtr& img) {
+unsigned TextureCache::get(const ImagePtr& img, bool* cutsOutOut) {
+    if (cutsOutOut) *cutsOutOut = false;
     if (!img || img->empty()) return 0;
     auto it = textures_.find(img.get());
-    if (it != textures_.end() && it->second.image.lock() == img) return it->second.id;
+    if (it != textures_.end() && it->second.image.lock() == img) {
+        if (cutsOutOut) *cutsOutOut = it->second.cutsOut;
+        return it->second.id;
+    }
     const std::vector<unsigned char>& pixels = img->pixels();
     if (pixels.size() != std::size_t(img->width) * std::size_t(img->height) * 4) return 0;
     // A new image may have taken a dead one's address: its texture is reused for the new pixels.
@@ -49,16 +53,11 @@ unsigned TextureCache::get(const ImagePtr& img) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     textures_[img.get()] = {img, id, cutsOut};
+    if (cutsOutOut) *cutsOutOut = cutsOut;
     ++uploads_;
     // The GPU holds the picture now; one read from a file is read again should another cache want it.
     img->releasePixels();
     return id;
-}
-
-bool TextureCache::cutsOut(const ImagePtr& img) const {
-    if (!img) return false;
-    auto it = textures_.find(img.get());
-    return it != textures_.end() && it->second.image.lock() == img && it->second.cutsOut;
 }
 
 void TextureCache::collect(int period) {

@@ -32,10 +32,9 @@ public:
     // The texture of an image (mipmapped, clamped), uploaded on first use; 0 for no image or one whose
     // pixels cannot be had. A picture read from a file gives its pixels up once uploaded. The caller's
     // texture binding and unpack alignment are left as they were.
-    unsigned get(const ImagePtr& img);
-    // Whether the image's texture has texels clear enough for a draw's alpha test to cut them away; false
-    // for an image not uploaded (yet). A draw over none of them can do without the test.
-    [[nodiscard]] bool cutsOut(const ImagePtr& img) const;
+    // `cutsOut`, when given, says whether the texture has texels clear enough for a draw's alpha test to
+    // cut them away (false for no texture): a draw over none of them can do without the test.
+    unsigned get(const ImagePtr& img, bool* cutsOut = nullptr);
     // Frees the textures whose image is gone; does the walk only every `period` calls.
     void collect(int period);
     // Deletes every texture (call while the context still exists).

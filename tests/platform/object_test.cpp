@@ -290,14 +290,18 @@ TEST(Transform, ReparentKeepsOrResetsWorldPlacement) {
     EXPECT_EQ(a.transform().find("b"), &b.transform());
 }
 
+namespace {
+// A watcher that counts the moves it is told of.
+struct MoveCounter : TransformWatcher {
+    int moves = 0;
+    void transformMoved(Transform&) override { ++moves; }
+};
+} // namespace
+
 // A mover placed and turned along its way each frame (a spline opponent) moves in one go: the same placement
 // as a set position followed by a look-at, on a root and under a turned, scaled parent, with one move told
 // to the watcher instead of two (each move walks the mover's whole subtree, carried planks and all).
 TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
-    struct Counter : TransformWatcher {
-        int moves = 0;
-        void transformMoved(Transform&) override { ++moves; }
-    };
     WorldFixture w;
     auto& parent = w.create("parent");
     parent.transform().setPosition({3, 1, -2});
@@ -308,7 +312,7 @@ TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
         auto& oneMove = w.create("one");
         twoSteps.transform().setParent(under, false);
         oneMove.transform().setParent(under, false);
-        Counter counter;
+        MoveCounter counter;
         oneMove.transform().setWatcher(&counter);
         const Vec3 p(4, 0.5f, 7), target(9, 0.5f, 2);
         twoSteps.transform().setPosition(p);
@@ -327,14 +331,10 @@ TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
 // A watcher that handed over a move flag hears a move as the flag only, from a move of the transform or
 // of an ancestor; taking the watcher off (or another one on) takes the flag away too.
 TEST(Transform, AMoveFlagIsSetInPlaceOfACallUntilTheWatcherChanges) {
-    struct Counter : TransformWatcher {
-        int moves = 0;
-        void transformMoved(Transform&) override { ++moves; }
-    };
     WorldFixture w;
     auto& racer = w.create("racer");
     auto& plank = w.create("plank", racer);
-    Counter counter;
+    MoveCounter counter;
     bool moved = false;
     plank.transform().setWatcher(&counter);
     plank.transform().setMoveFlag(&moved);
