@@ -105,6 +105,9 @@ struct Layout {
                     for (const std::string& k : d.keys) check(*t, lang.text(k, {"30"}));
             if (endsWith(path, "Language/Switch/Value"))
                 for (const content::Language& l : content::kLanguages) check(*t, l.name);
+            // A key's row shows its name, the Space key's word or, while it waits, "Press a key...".
+            if (path.find("PanelKeys/") != std::string::npos && endsWith(path, "Switch/Value"))
+                for (const char* k : {"keys.press", "key.space"}) check(*t, lang.text(k));
         }
     }
 };
