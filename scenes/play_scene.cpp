@@ -701,8 +701,10 @@ Object& buildSettings(Object& root) {
                                              "settings.reduced_motion", tap(&panelSettings::eventReducedMotion)));
     ps.txtGhosts = ref(settingsSwitch(card.object(), "Ghosts", y(), "ui/icon_retry", "settings.ghosts",
                                       tap(&panelSettings::eventGhosts)));
-    ps.txtKeys = ref(
-        settingsSwitch(card.object(), "Keys", y(), "ui/icon_keys", "settings.keys", tap(&panelSettings::eventKeys)));
+    UiText& keys =
+        settingsSwitch(card.object(), "Keys", y(), "ui/icon_keys", "settings.keys", tap(&panelSettings::eventKeys));
+    keys.fontSize = 48; // the two steering keys' names: "Left Shift / Right Shift" takes two lines
+    ps.txtKeys = ref(keys);
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });
