@@ -7,6 +7,7 @@
 #include "platform/services/locale_territory.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/key_names.h"
 #include "platform/window/window.h"
 #include "progression/profile_keys.h"
 #include "values/languages.h"
@@ -18,6 +19,22 @@ using namespace pw;
 
 namespace {
 int percent(const char* key, int def, int min, int max) { return std::clamp(Preferences::getInt(key, def), min, max); }
+
+// A key a player could have pressed: one the bindings take and the keyboard has a name for.
+bool knownKey(int code) { return KeyBindings::bindable(code) && !keyName(code).empty(); }
+
+KeyBindings readKeys() {
+    std::array<int, kBindableActions> codes{};
+    for (int i = 0; i < kBindableActions; ++i) {
+        const int code = Preferences::getInt(key::settingsKeys[i], KeyBindings::kDefaults[i]);
+        codes[i] = knownKey(code) ? code : 0; // 0 is no key: the action's default
+    }
+    return KeyBindings::fromCodes(codes);
+}
+
+void storeKeys(const KeyBindings& keys) {
+    for (int i = 0; i < kBindableActions; ++i) Preferences::setInt(key::settingsKeys[i], keys.key(KeyAction(i)));
+}
 } // namespace
 
 void gameSettings::awake() {
@@ -44,6 +61,7 @@ gameSettings::Values gameSettings::read() {
     v.reducedMotion = Preferences::getInt(key::settingsReducedMotion, def.reducedMotion ? 1 : 0) != 0;
     v.holdToTurn = Preferences::getInt(key::settingsHoldToTurn, def.holdToTurn ? 1 : 0) != 0;
     v.colourBlind = Preferences::getInt(key::settingsColourBlind, def.colourBlind ? 1 : 0) != 0;
+    v.keys = readKeys();
     v.language = stored >= 0 ? content::kLanguages[static_cast<std::size_t>(stored)].code
                              : content::languageOfLocale(localeName());
     return v;
@@ -54,6 +72,7 @@ void gameSettings::apply() {
     applySteering();
     applyLanguage();
     applyLook();
+    applyKeys();
     if (Window* w = window()) {
         w->setFullscreen(values.fullscreen);
         w->setVsync(values.vsync);
@@ -82,6 +101,28 @@ void gameSettings::applyLook() {
     UiText::sizeScale = static_cast<float>(values.textSize) / 100.0f;
     Engine::current().tweens().setReducedMotion(values.reducedMotion);
 }
+
+void gameSettings::applyKeys() {
+    InputBackend* in = Engine::current().inputBackend();
+    if (Keyboard* k = in ? in->keyboard() : nullptr) k->bindings = values.keys;
+}
+
+bool gameSettings::bindKey(KeyAction action, int code) {
+    KeyBindings keys = values.keys;
+    if (!knownKey(code) || !keys.bind(action, code)) return false;
+    values.keys = keys;
+    storeKeys(values.keys);
+    applyKeys();
+    return true;
+}
+
+void gameSettings::resetKeys() {
+    values.keys = {};
+    storeKeys(values.keys);
+    applyKeys();
+}
+
+std::string gameSettings::keyLabel(int code) { return code == keycode::Space ? tr("key.space") : keyName(code); }
 
 void gameSettings::changeTextSize() {
     const auto* at = std::find(std::begin(kTextSizes), std::end(kTextSizes), values.textSize);

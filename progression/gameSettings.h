@@ -1,13 +1,14 @@
 #pragma once
 // The player's own settings: the two sound levels, the window, the steering sensitivity, the language, the
 // text size, reduced motion (no pulses, pop-ins or coin flights: a reward shows at once) and the steering
-// mode (drag, or hold the pointer on a side of the window to turn that way). They live in the
-// profile store under "settings." keys, which no key of the game itself starts with, so they never collide
-// and share the profile's durability. Read when the profile object wakes and applied at once; every change
-// is stored and applied in the same step.
-// Talks to: the profile: stored keys "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
+// mode (drag, or hold the pointer on a side of the window to turn that way) and the keys bound to steering,
+// the main button and pause. They live in the profile store under "settings." keys, which no key of the game
+// itself starts with, so they never collide and share the profile's durability. Read when the profile object wakes and
+// applied at once; every change is stored and applied in the same step. Talks to: the profile: stored keys
+// "settings.effectsVolume", "settings.fullscreen", "settings.musicVolume",
 //   "settings.steering", "settings.vsync", "settings.ghosts", "settings.language", "settings.textSize",
-//   "settings.reducedMotion", "settings.holdToTurn", "settings.colourBlind".
+//   "settings.reducedMotion", "settings.holdToTurn", "settings.colourBlind", "settings.keySteerLeft",
+//   "settings.keySteerRight", "settings.keyMain", "settings.keyPause".
 // The language is the stored one when it is one we speak, else the locale's (values/languages.h); the
 // --language flag wins over both for its run, until the player picks another.
 
@@ -31,6 +32,7 @@ struct SettingsValues {
     bool holdToTurn = false;
     bool colourBlind = false; // shapes and outlines besides colours (race/colourBlindLook)
     bool ghosts = true;       // a ghost of the best run on a level the player has finished
+    pw::KeyBindings keys;     // the keyboard's rebindable keys
 };
 
 class gameSettings : public pw::Component {
@@ -66,6 +68,12 @@ public:
     static void toggleReducedMotion();
     static void toggleHoldToTurn();
     static void toggleColourBlind();
+    // Binds a key the player pressed to a rebindable action (the action that had it takes the old key). False,
+    // changing nothing, for a key that cannot be bound (Escape, F11, a code no key has).
+    static bool bindKey(pw::KeyAction action, int code);
+    static void resetKeys();
+    // A key as the panels show it: its name on the keyboard, or its word in the player's language.
+    [[nodiscard]] static std::string keyLabel(int code);
     // The language the game speaks now.
     [[nodiscard]] static std::string languageNow();
 
@@ -74,5 +82,6 @@ private:
     static void applySteering();
     static void applyLanguage();
     static void applyLook();
+    static void applyKeys();
     static pw::Window* window();
 };

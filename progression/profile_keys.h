@@ -49,4 +49,8 @@ inline constexpr const char* settingsTextSize = "settings.textSize"; // percent:
 inline constexpr const char* settingsReducedMotion = "settings.reducedMotion";
 inline constexpr const char* settingsHoldToTurn = "settings.holdToTurn";   // 1: hold the pointer to turn
 inline constexpr const char* settingsColourBlind = "settings.colourBlind"; // 1: the colour-blind-safe look
+// The physical key (a USB HID usage id, platform/core/keyboard.h) of each rebindable action, in the order of
+// pw::KeyAction: steer left, steer right, the main button, pause.
+inline constexpr const char* settingsKeys[] = {"settings.keySteerLeft", "settings.keySteerRight", "settings.keyMain",
+                                               "settings.keyPause"};
 } // namespace key

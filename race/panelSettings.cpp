@@ -2,6 +2,7 @@
 #include "platform/core/translations.h"
 
 #include "progression/gameSettings.h"
+#include "race/panelKeys.h"
 #include "race/soundManager.h"
 #include "values/languages.h"
 
@@ -88,6 +89,10 @@ void panelSettings::eventColourBlind() {
     refresh();
 }
 
+void panelSettings::eventKeys() {
+    if (auto* keys = panelKeys::Instance.get()) keys->eventOpen();
+}
+
 void panelSettings::eventReducedMotion() {
     playClick();
     gameSettings::toggleReducedMotion();
@@ -111,4 +116,6 @@ void panelSettings::refresh() {
     const int language = content::languageIndex(gameSettings::languageNow());
     put(txtLanguage, language < 0 ? "" : content::kLanguages[static_cast<std::size_t>(language)].name);
     put(txtGhosts, tr(v.ghosts ? "settings.on" : "settings.off"));
+    put(txtKeys, gameSettings::keyLabel(v.keys.key(KeyAction::SteerLeft)) + " / " +
+                     gameSettings::keyLabel(v.keys.key(KeyAction::SteerRight)));
 }

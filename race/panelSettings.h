@@ -1,9 +1,9 @@
 #pragma once
 // The settings panel, opened from the lobby's gear and from the pause menu: effects and music volume,
 // fullscreen, vertical sync, steering sensitivity and mode, the language, the text size, reduced motion
-// and the colour-blind-safe look. Each press
-// changes the setting at once (see gameSettings) and the panel shows the new value. The component sits on the
-// always-shown UI root. Talks to: no other component and no profile field.
+// and the colour-blind-safe look, and the keys (its KEYS row opens panelKeys). Each press changes the setting
+// at once (see gameSettings) and the panel shows the new value. The component sits on the always-shown UI
+// root. Talks to: panelKeys, and no profile field.
 
 #include "platform/core/engine.h"
 #include "platform/ui/widgets.h"
@@ -14,7 +14,7 @@ public:
 
     pw::Ref<pw::Object> panel; // the panel itself, hidden until opened
     pw::Ref<pw::UiText> txtEffectsVolume, txtMusicVolume, txtSteering, txtFullscreen, txtVsync, txtLanguage,
-        txtTextSize, txtReducedMotion, txtSteerMode, txtColourBlind, txtGhosts;
+        txtTextSize, txtReducedMotion, txtSteerMode, txtColourBlind, txtGhosts, txtKeys;
 
     void awake() override;
     [[nodiscard]] bool isOpen() const;
@@ -32,5 +32,6 @@ public:
     void eventReducedMotion();
     void eventSteerMode();
     void eventColourBlind();
+    void eventKeys();
     void refresh();
 };

@@ -29,6 +29,7 @@
 #include "race/eventRateGame.h"
 #include "race/hideShowPanel.h"
 #include "race/loadLevel.h"
+#include "race/panelKeys.h"
 #include "race/panelPause.h"
 #include "race/panelSettings.h"
 #include "race/poolPaticalWater.h"
@@ -605,6 +606,52 @@ UiText& settingsSwitch(Object& card, const char* name, float y, const char* icon
     return text(b.object(), "Value", Anchor::fill(), {0, 6}, {0, 0}, "", 56);
 }
 
+// Over the settings card, on a shade of its own: a row for each rebindable key, the keys that always work,
+// RESET.
+void buildKeys(Object& settings, Object& root) {
+    Object& shade = rect(settings, "PanelKeys", Anchor::fill(), {0, 0}, {0, 0});
+    auto& dim = shade.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    auto& pk = root.addComponent<panelKeys>();
+    pk.panel = Ref<Object>(shade);
+    constexpr float kRowStep = 135, kTop = 190, kNote = 170, kReset = 200;
+    const float height = kTop + kBindableActions * kRowStep + kNote + kReset;
+    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
+    text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, Key("keys.title"), 96, kInk, false);
+    struct Row {
+        const char* name;
+        const char* icon;
+        const char* label;
+    };
+    const Row rows[kBindableActions] = {{"SteerLeft", "ui/icon_steer", "keys.steer_left"},
+                                        {"SteerRight", "ui/icon_steer", "keys.steer_right"},
+                                        {"Main", "ui/icon_next", "keys.main"},
+                                        {"Pause", "ui/icon_pause", "keys.pause"}};
+    for (int i = 0; i < kBindableActions; ++i) {
+        const float y = height * 0.5f - kTop - kRowStep * (float(i) + 0.5f);
+        UiText& key = settingsSwitch(card.object(), rows[i].name, y, rows[i].icon, rows[i].label, [i] {
+            if (auto* p = panelKeys::Instance.get()) p->eventBind(i);
+        });
+        key.fontSize = 48; // a key's name can be two words ("Left Shift"), and so is "Press a key..."
+        pk.txtKeys[static_cast<std::size_t>(i)] = ref(key);
+    }
+    const float noteY = height * 0.5f - kTop - kBindableActions * kRowStep - kNote * 0.5f;
+    text(card.object(), "Fixed", Anchor::center(), {0, noteY}, {820, kNote - 20}, Key("keys.fixed"), 44, kInk, false);
+    button(
+        card.object(), "Reset", Anchor::bottom(), {0, 60}, {520, 130}, "ui/button_orange", Key("keys.reset"),
+        [] {
+            if (auto* p = panelKeys::Instance.get()) p->eventReset();
+        },
+        60);
+    auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
+        if (auto* p = panelKeys::Instance.get()) p->eventClose();
+    });
+    close.shortcut = UiButton::Shortcut::Back;
+    icon(close.object(), "ui/icon_close", {70, 70});
+    shade.setActive(false);
+}
+
 Object& buildSettings(Object& root) {
     Object& shade = rect(root, "PanelSettings", Anchor::fill(), {0, 0}, {0, 0});
     auto& dim = shade.addComponent<UiImage>();
@@ -613,11 +660,12 @@ Object& buildSettings(Object& root) {
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.
-    // One row every 135 reference pixels down from under the title.
-    constexpr int kRows = 11;
-    constexpr float kRowStep = 135, kTop = 190, kBottom = 70;
+    // One row every 124 reference pixels down from under the title; the card sits a little high, its last row
+    // clear of the advert banner along the bottom.
+    constexpr int kRows = 12;
+    constexpr float kRowStep = 124, kTop = 180, kBottom = 60, kRaise = 45;
     const float height = kTop + kRows * kRowStep + kBottom;
-    auto& card = panel(shade, "Card", Anchor::center(), {0, 0}, {940, height}, Vec4(1), 48);
+    auto& card = panel(shade, "Card", Anchor::center(), {0, kRaise}, {940, height}, Vec4(1), 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {800, 140}, Key("settings.title"), 96, kInk, false);
     auto with = [](auto fn) {
         return [fn](int d) {
@@ -653,11 +701,16 @@ Object& buildSettings(Object& root) {
                                              "settings.reduced_motion", tap(&panelSettings::eventReducedMotion)));
     ps.txtGhosts = ref(settingsSwitch(card.object(), "Ghosts", y(), "ui/icon_retry", "settings.ghosts",
                                       tap(&panelSettings::eventGhosts)));
+    UiText& keys =
+        settingsSwitch(card.object(), "Keys", y(), "ui/icon_keys", "settings.keys", tap(&panelSettings::eventKeys));
+    keys.fontSize = 48; // the two steering keys' names: "Left Shift / Right Shift" takes two lines
+    ps.txtKeys = ref(keys);
     auto& close = button(card.object(), "Close", Anchor::topRight(), {20, 20}, {110, 110}, "ui/button_red", "", [] {
         if (auto* p = panelSettings::Instance.get()) p->eventClose();
     });
     close.shortcut = UiButton::Shortcut::Back;
     icon(close.object(), "ui/icon_close", {70, 70});
+    buildKeys(shade, root);
     shade.setActive(false);
     return shade;
 }

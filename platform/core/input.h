@@ -5,15 +5,18 @@
 // units: pixels of a 1080-wide reference window times `axisScale` (so a drag across half of any window gives
 // the same axis total). Positive is to the right.
 //
-// Keys and a gamepad: steering (arrows, A/D, the left stick) reaches gameplay as a drag would. While it is
-// deflected the gameplay facade sees the pointer held and moving by `steer * keyDragSpeed` reference pixels
-// per second, so a key held for as long as a drag takes turns the racer as that drag does, at the same
-// sensitivity. The UI never sees it. The main-button, pause and back keys arrive as one-frame presses; the
-// UI takes the main and back presses for its buttons (see UiButton::shortcut) and clears what it used.
+// Keys and a gamepad: steering (the steering keys, see keyboard.h, and the left stick) reaches gameplay as a
+// drag would. While it is deflected the gameplay facade sees the pointer held and moving by
+// `steer * keyDragSpeed` reference pixels per second, so a key held for as long as a drag takes turns the
+// racer as that drag does, at the same sensitivity. The UI never sees it. The main-button, pause and back keys arrive
+// as one-frame presses; the UI takes the main and back presses for its buttons (see UiButton::shortcut) and clears what
+// it used.
 //
 // Hold to turn (the player's steering mode, for whom quick drags are hard): the pointer's movement no
 // longer steers; instead, holding it on the left or right half of the window steers that way as a key held
 // as long does. A press the UI claims steers nothing, in either mode.
+
+#include "platform/core/keyboard.h"
 
 #include <glm/glm.hpp>
 
@@ -42,8 +45,8 @@ struct InputState {
     float keyDragSpeed = 720;   // reference pixels per second at full deflection
     bool holdToTurn = false;    // the steering mode: a held pointer turns by its side of the window
     float holdPixels = 0;       // reference pixels a held pointer steered this frame, in that mode
-    bool mainPressed = false;   // Enter, Space, gamepad A
-    bool pausePressed = false;  // P, gamepad Start
+    bool mainPressed = false;   // the main key (Space), Enter, gamepad A
+    bool pausePressed = false;  // the pause key (P), gamepad Start
     bool backPressed = false;   // Escape, gamepad B
 
     [[nodiscard]] bool steering() const { return steer != 0; }
@@ -71,10 +74,14 @@ public:
         bool main = false, pause = false, back = false;
     };
     virtual Sample sample() = 0;
+    // The keyboard behind the samples, whose bindings gameplay sets and whose next key it may ask for; null
+    // for a backend without one.
+    virtual Keyboard* keyboard() { return nullptr; }
 };
 
 // Headless input that plays a script: a queue of samples, one per frame; when the queue runs dry the
-// last sample repeats. Tests and the autopilot push samples or set a provider called every frame.
+// last sample repeats. Tests and the autopilot push samples or set a provider called every frame. Keys typed
+// on `keys` (physical codes, through its bindings) join every sample as a window's keyboard would.
 class ScriptedInput final : public InputBackend {
 public:
     Sample sample() override {
@@ -86,8 +93,14 @@ public:
         Sample out = current;
         // Presses happen once; only the steering and the pointer repeat.
         current.main = current.pause = current.back = false;
+        const Keyboard::Read typed = keys.read();
+        if (typed.steer != 0) out.steer = typed.steer;
+        out.main = out.main || typed.main;
+        out.pause = out.pause || typed.pause;
+        out.back = out.back || typed.back;
         return out;
     }
+    Keyboard* keyboard() override { return &keys; }
     // The next frame sees one press of a key (the pointer stays where it is).
     enum class Key { Main, Pause, Back };
     void pressKey(Key k) {
@@ -122,6 +135,7 @@ public:
 
     std::deque<Sample> queue;
     Sample current;
+    Keyboard keys;
     std::function<Sample(const Sample& last)> provider;
 };
 

@@ -29,11 +29,18 @@ struct PointerState {
     SDL_FingerID finger = 0;
     glm::vec2 fingerPos{0, 0};
     int width = 1080, height = 1920;
-    // Keys and sticks.
-    bool left = false, right = false;
+    // Keys through the bindings gameplay set; the stick and the pad's buttons as they are.
+    Keyboard keyboard;
     float stick = 0;
-    bool main = false, pause = false, back = false; // pressed since the last sample
+    bool main = false, pause = false, back = false; // pad buttons pressed since the last sample
 };
+
+// Physical keys are SDL's scancodes, which are the USB HID usage ids keyboard.h names.
+static_assert(SDL_SCANCODE_A == keycode::A && SDL_SCANCODE_D == keycode::D && SDL_SCANCODE_P == keycode::P &&
+              SDL_SCANCODE_RETURN == keycode::Return && SDL_SCANCODE_ESCAPE == keycode::Escape &&
+              SDL_SCANCODE_SPACE == keycode::Space && SDL_SCANCODE_F11 == keycode::F11 &&
+              SDL_SCANCODE_RIGHT == keycode::Right && SDL_SCANCODE_LEFT == keycode::Left &&
+              SDL_SCANCODE_KP_ENTER == keycode::KeypadEnter && SDL_NUM_SCANCODES == keycode::kEnd);
 
 // A stick at rest never sits exactly at zero: a small dead zone, then the rest of the travel mapped to 0..1.
 float stickValue(Sint16 raw) {
@@ -54,13 +61,14 @@ public:
         out.position = s.fingerDown ? s.fingerPos : s.mouse;
         out.windowWidth = float(s.width);
         out.windowHeight = float(s.height);
-        float keys = (s.right ? 1.0f : 0.0f) - (s.left ? 1.0f : 0.0f);
-        out.steer = keys != 0 ? keys : s.stick;
-        out.main = std::exchange(s.main, false);
-        out.pause = std::exchange(s.pause, false);
-        out.back = std::exchange(s.back, false);
+        const Keyboard::Read keys = s.keyboard.read();
+        out.steer = keys.steer != 0 ? keys.steer : s.stick;
+        out.main = std::exchange(s.main, false) || keys.main;
+        out.pause = std::exchange(s.pause, false) || keys.pause;
+        out.back = std::exchange(s.back, false) || keys.back;
         return out;
     }
+    Keyboard* keyboard() override { return &state_->keyboard; }
 
 private:
     std::shared_ptr<PointerState> state_;
@@ -147,7 +155,7 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 // Steering keys held while the window went away would never see their release.
-                p.left = p.right = false;
+                p.keyboard.releaseAll();
                 p.stick = 0;
                 reportPause(true);
             }
@@ -216,25 +224,14 @@ private:
         }
     }
 
+    // By the key's place (scancode), not what the layout prints on it: see keyboard.h. F11 is the window's.
     void key(const SDL_KeyboardEvent& k, bool down) {
-        PointerState& p = *pointer_;
-        switch (k.keysym.sym) {
-        case SDLK_LEFT:
-        case SDLK_a: p.left = down; break;
-        case SDLK_RIGHT:
-        case SDLK_d: p.right = down; break;
-        default: break;
+        const int code = k.keysym.scancode;
+        if (code == keycode::F11) {
+            if (down && !k.repeat) toggleFullscreen();
+            return;
         }
-        if (!down || k.repeat) return;
-        switch (k.keysym.sym) {
-        case SDLK_F11: toggleFullscreen(); break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE: p.main = true; break;
-        case SDLK_p: p.pause = true; break;
-        case SDLK_ESCAPE: p.back = true; break;
-        default: break;
-        }
+        pointer_->keyboard.key(code, down, k.repeat != 0);
     }
 
     // Focus and minimise events come in pairs and repeats (a minimised window also loses focus): only

@@ -1,9 +1,9 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context. Portrait by default, resizable, vsync, F11 toggles
 // fullscreen. The app opens one, pumps its events every frame, lets the engine draw, then presents.
-// Its input is the pointer (mouse or first finger), the keyboard (arrows and A/D steer, Enter/Space the
-// main button, P pause, Escape back) and any game controller, plugged in at start or later (left stick
-// steers, A main, Start pause, B back).
+// Its input is the pointer (mouse or first finger), the keyboard through the bindings gameplay sets (A/D and
+// the arrows steer, Space and Enter the main button, P pause, Escape back by default: keyboard.h) and any game
+// controller, plugged in at start or later (left stick steers, A main, Start pause, B back).
 
 #include "platform/core/input.h"
 

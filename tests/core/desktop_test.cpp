@@ -12,6 +12,7 @@
 #include "progression/gameSettings.h"
 #include "progression/profile_keys.h"
 #include "race/eventPanelWin.h"
+#include "race/panelKeys.h"
 #include "race/panelSettings.h"
 #include "race/soundManager.h"
 #include "scenes/content.h"
@@ -30,6 +31,7 @@ using namespace pw::test;
 namespace {
 
 using Key = ScriptedInput::Key;
+constexpr int kJ = 13, kK = 14; // keys by their place (platform/core/keyboard.h)
 
 float yawDegrees(const Transform& t) {
     Vec3 f = t.forward();
@@ -85,6 +87,12 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
         EXPECT_EQ(panel->txtMusicVolume->text, "20");
         EXPECT_EQ(panel->txtSteering->text, "150%");
         EXPECT_EQ(panel->txtFullscreen->text, "ON");
+        panel->eventOpen();
+        panelKeys::Instance->eventOpen();
+        panelKeys::Instance->eventBind(int(KeyAction::SteerLeft));
+        w.input->keys.key(kJ, true);
+        w.step();
+        panel->eventClose();
         // The language changes every text at once, the lobby's under the panel too.
         panel->eventTextSize();
         panel->eventTextSize();
@@ -109,7 +117,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     for (const char* key :
          {"settings.effectsVolume", "settings.musicVolume", "settings.steering", "settings.fullscreen",
           "settings.vsync", "settings.ghosts", "settings.language", "settings.textSize", "settings.reducedMotion",
-          "settings.holdToTurn", "settings.colourBlind"})
+          "settings.holdToTurn", "settings.colourBlind", "settings.keySteerLeft", "settings.keySteerRight",
+          "settings.keyMain", "settings.keyPause"})
         EXPECT_TRUE(w.engine.prefs().hasKey(key)) << key;
     expectNoProfileFolder(w);
     content::registerContent(w.engine);
@@ -127,6 +136,8 @@ TEST(Settings, ChangesAreStoredReadBackAfterARestartAndApplied) {
     EXPECT_TRUE(v.reducedMotion);
     EXPECT_TRUE(v.holdToTurn);
     EXPECT_TRUE(v.colourBlind);
+    EXPECT_EQ(v.keys.key(KeyAction::SteerLeft), kJ);
+    EXPECT_EQ(w.input->keys.bindings, v.keys) << "the keyboard steers by them from the start";
     EXPECT_TRUE(w.engine.input().holdToTurn);
     EXPECT_FLOAT_EQ(UiText::sizeScale, 1.5f);
     EXPECT_TRUE(w.engine.tweens().reducedMotion());
@@ -169,6 +180,109 @@ TEST(Settings, StoredValuesOutsideTheirRangesAreHeldToThem) {
     panelSettings::Instance->eventEffectsVolume(-1);
     EXPECT_EQ(v.musicVolume, 100);
     EXPECT_EQ(v.effectsVolume, 0);
+}
+
+// Whatever the profile holds, every action has a key, and no key does two: a code no key has, a reserved key
+// or a value of the wrong type is the action's default, and keys bound twice are the defaults altogether.
+TEST(Settings, StoredKeysThatCannotBeBoundFallBackToTheDefaults) {
+    {
+        PlayScene g([](Prefs& p) {
+            p.setInt(key::settingsKeys[0], 300); // no key has it
+            p.setInt(key::settingsKeys[1], keycode::F11);
+            p.setString(key::settingsKeys[2], "J");
+            p.setInt(key::settingsKeys[3], kJ);
+        });
+        ASSERT_TRUE(g.lobbyReady);
+        const KeyBindings& keys = gameSettings::values.keys;
+        EXPECT_EQ(keys.key(KeyAction::SteerLeft), keycode::A);
+        EXPECT_EQ(keys.key(KeyAction::SteerRight), keycode::D);
+        EXPECT_EQ(keys.key(KeyAction::Main), keycode::Space);
+        EXPECT_EQ(keys.key(KeyAction::Pause), kJ);
+        EXPECT_EQ(g.w.input->keys.bindings, keys);
+    }
+    PlayScene g([](Prefs& p) {
+        p.setInt(key::settingsKeys[0], kJ);
+        p.setInt(key::settingsKeys[2], kJ);
+    });
+    ASSERT_TRUE(g.lobbyReady);
+    EXPECT_EQ(gameSettings::values.keys, KeyBindings{});
+}
+
+// The keys panel from the settings panel's KEYS row: a row's button waits for the next key, which is bound,
+// stored and used at once; Escape stops waiting with nothing changed; RESET puts the defaults back.
+TEST(KeysPanel, ARowWaitsForTheNextKeyWhichBindsAtOnceAndEscapeCancels) {
+    PlayScene g;
+    ASSERT_TRUE(g.lobbyReady);
+    Transform& ui = g.w.engine.findRoot("PlayUi")->transform();
+    auto click = [&](const std::string& path) {
+        Transform* t = ui.find(path);
+        ASSERT_NE(t, nullptr) << path;
+        g.w.press(t->object().getComponent<RectTransform>()->screenRect().center());
+        g.w.step();
+        g.w.release();
+        g.w.step();
+    };
+    auto type = [&](int code) {
+        g.w.input->keys.key(code, true);
+        g.w.step();
+        g.w.input->keys.key(code, false);
+        g.w.step();
+    };
+    panelKeys& keys = *panelKeys::Instance;
+    const std::string rows = "PanelSettings/PanelKeys/Card/";
+    auto shown = [&](KeyAction a) { return keys.txtKeys[std::size_t(a)]->text; };
+    panelSettings::Instance->eventOpen();
+    g.w.step();
+    click("PanelSettings/Card/Keys/Switch");
+    ASSERT_TRUE(keys.isOpen());
+    EXPECT_EQ(shown(KeyAction::Main), "Space");
+
+    click(rows + "SteerLeft/Switch");
+    EXPECT_EQ(shown(KeyAction::SteerLeft), "Press a key\u2026");
+    type(keycode::F11); // reserved, and 300 no key has: still waiting
+    type(300);
+    EXPECT_EQ(shown(KeyAction::SteerLeft), "Press a key\u2026");
+    type(kJ);
+    EXPECT_EQ(shown(KeyAction::SteerLeft), "J");
+    EXPECT_EQ(panelSettings::Instance->txtKeys->text, "J / D");
+    EXPECT_EQ(g.prefs->getInt(key::settingsKeys[0], 0), kJ) << "stored at once";
+    EXPECT_EQ(g.w.input->keys.bindings.key(KeyAction::SteerLeft), kJ) << "used at once";
+
+    const int writes = g.prefs->writesOf(key::settingsKeys[1]);
+    click(rows + "SteerRight/Switch");
+    type(keycode::Escape);
+    EXPECT_EQ(shown(KeyAction::SteerRight), "D");
+    EXPECT_EQ(g.prefs->writesOf(key::settingsKeys[1]), writes);
+    EXPECT_TRUE(keys.isOpen()) << "Escape cancelled the wait; it closed nothing";
+    EXPECT_TRUE(panelSettings::Instance->isOpen());
+    EXPECT_FALSE(g.w.input->keys.capturing());
+
+    // A key another action has moves: that action takes the old key, so no key does two things.
+    click(rows + "Main/Switch");
+    type(kJ);
+    EXPECT_EQ(shown(KeyAction::Main), "J");
+    EXPECT_EQ(shown(KeyAction::SteerLeft), "Space");
+    EXPECT_EQ(g.prefs->getInt(key::settingsKeys[0], 0), keycode::Space);
+
+    // Closing the panel while it waits leaves the keyboard to the game.
+    click(rows + "Pause/Switch");
+    type(keycode::Escape); // the first Escape cancels...
+    type(keycode::Escape); // ...the next closes the panel, as ever
+    EXPECT_FALSE(keys.isOpen());
+    EXPECT_TRUE(panelSettings::Instance->isOpen());
+    keys.eventOpen();
+    keys.eventBind(int(KeyAction::Pause));
+    keys.eventClose();
+    EXPECT_FALSE(g.w.input->keys.capturing());
+
+    keys.eventOpen();
+    g.w.step();
+    click(rows + "Reset");
+    EXPECT_EQ(gameSettings::values.keys, KeyBindings{});
+    EXPECT_EQ(g.w.input->keys.bindings, KeyBindings{});
+    for (int i = 0; i < kBindableActions; ++i)
+        EXPECT_EQ(g.prefs->getInt(key::settingsKeys[i], 0), KeyBindings::kDefaults[std::size_t(i)]);
+    EXPECT_EQ(shown(KeyAction::SteerLeft), "A");
 }
 
 // With no choice in the profile the game speaks the locale's language; the command line's --language wins
@@ -255,6 +369,28 @@ TEST(Steering, HoldToTurnSteersBySideOfTheWindowAndIgnoresDrags) {
                          in.release();
                      }),
                 keyRight, 0.01f);
+}
+
+// A key the player bound to steering turns the racer as the default key did; the default key no longer turns
+// it. (The arrows, fixed, still would.)
+TEST(Steering, AReboundKeyTurnsTheRacerAndTheOldOneNoLonger) {
+    constexpr int kFrames = 30;
+    auto turn = [&](int code) { // 0: the steering as the default key gives it
+        RacingGame g([](Prefs& p) { p.setInt(key::settingsKeys[0], kJ); });
+        EXPECT_TRUE(g.racing);
+        if (!g.racing) return 0.0f;
+        const float yaw0 = yawDegrees(g.racer()->transform());
+        if (code == 0) g.w.input->steerFor(-1, kFrames + 1);
+        else g.w.input->keys.key(code, true);
+        g.w.step(kFrames + 1);
+        g.w.input->keys.key(code, false);
+        g.w.step(2);
+        return yawDegrees(g.racer()->transform()) - yaw0;
+    };
+    const float steered = turn(0);
+    EXPECT_LT(steered, -20.0f);
+    EXPECT_NEAR(turn(kJ), steered, 0.01f);
+    EXPECT_NEAR(turn(keycode::A), 0, 0.01f);
 }
 
 TEST(MainButtonKey, PressesThePanelsMainButtonOnlyWhereAClickWouldReachIt) {

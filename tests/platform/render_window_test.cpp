@@ -136,6 +136,7 @@ TEST_F(WindowInput, F11TogglesFullscreen) {
     auto pressF11 = [&] {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_F11;
         e.key.keysym.sym = SDLK_F11;
         e.key.windowID = SDL_GetWindowID(window->sdlWindow());
         push(e);
@@ -165,38 +166,71 @@ protected:
     }
 };
 
+// A key event as SDL delivers it: the key's place, and what the layout makes of it.
+SDL_Event keyEvent(Window& window, SDL_Scancode place, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = place;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(place);
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.windowID = SDL_GetWindowID(window.sdlWindow());
+    return e;
+}
+
 TEST_F(DesktopInput, KeysSteerAndPressTheMainPauseAndBackKeysOnce) {
-    auto key = [&](SDL_Keycode k, bool down, bool repeat = false) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = k;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.windowID = SDL_GetWindowID(window->sdlWindow());
-        push(e);
-    };
-    key(SDLK_RIGHT, true);
+    auto key = [&](SDL_Scancode k, bool down, bool repeat = false) { push(keyEvent(*window, k, down, repeat)); };
+    key(SDL_SCANCODE_RIGHT, true);
     EXPECT_EQ(input->sample().steer, 1.0f);
-    key(SDLK_a, true); // both ways at once cancel
+    key(SDL_SCANCODE_A, true); // both ways at once cancel
     EXPECT_EQ(input->sample().steer, 0.0f);
-    key(SDLK_RIGHT, false);
+    key(SDL_SCANCODE_RIGHT, false);
     EXPECT_EQ(input->sample().steer, -1.0f);
-    key(SDLK_a, false);
+    key(SDL_SCANCODE_A, false);
     EXPECT_EQ(input->sample().steer, 0.0f);
     struct Case {
-        SDL_Keycode key;
+        SDL_Scancode key;
         bool InputBackend::Sample::*flag;
     };
-    const Case cases[] = {{SDLK_RETURN, &InputBackend::Sample::main},
-                          {SDLK_SPACE, &InputBackend::Sample::main},
-                          {SDLK_p, &InputBackend::Sample::pause},
-                          {SDLK_ESCAPE, &InputBackend::Sample::back}};
+    const Case cases[] = {{SDL_SCANCODE_RETURN, &InputBackend::Sample::main},
+                          {SDL_SCANCODE_KP_ENTER, &InputBackend::Sample::main},
+                          {SDL_SCANCODE_SPACE, &InputBackend::Sample::main},
+                          {SDL_SCANCODE_P, &InputBackend::Sample::pause},
+                          {SDL_SCANCODE_ESCAPE, &InputBackend::Sample::back}};
     for (const Case& c : cases) {
         key(c.key, true);
         key(c.key, true, true); // held: the key repeats, the press does not
         key(c.key, false);      // down and up before the frame: still one press
-        EXPECT_TRUE(input->sample().*c.flag) << SDL_GetKeyName(c.key);
-        EXPECT_FALSE(input->sample().*c.flag) << SDL_GetKeyName(c.key);
+        EXPECT_TRUE(input->sample().*c.flag) << SDL_GetScancodeName(c.key);
+        EXPECT_FALSE(input->sample().*c.flag) << SDL_GetScancodeName(c.key);
     }
+}
+
+// The window maps keys through the table gameplay set on its keyboard, and a key the game waits for to bind
+// reaches nothing else.
+TEST_F(DesktopInput, KeysGoThroughTheBindingsGameplaySetsAndACapturedKeyPressesNothing) {
+    auto key = [&](SDL_Scancode k, bool down) { push(keyEvent(*window, k, down)); };
+    Keyboard* keyboard = input->keyboard();
+    ASSERT_NE(keyboard, nullptr);
+    KeyBindings b;
+    ASSERT_TRUE(b.bind(KeyAction::SteerLeft, SDL_SCANCODE_J));
+    ASSERT_TRUE(b.bind(KeyAction::Pause, SDL_SCANCODE_LEFT));
+    keyboard->bindings = b;
+    key(SDL_SCANCODE_J, true);
+    EXPECT_EQ(input->sample().steer, -1.0f) << "the rebound key steers";
+    key(SDL_SCANCODE_J, false);
+    key(SDL_SCANCODE_A, true);
+    EXPECT_EQ(input->sample().steer, 0.0f) << "the old one no longer does";
+    key(SDL_SCANCODE_A, false);
+    key(SDL_SCANCODE_LEFT, true);
+    InputBackend::Sample s = input->sample();
+    EXPECT_TRUE(s.pause) << "a fixed key the table took does its new action";
+    EXPECT_EQ(s.steer, 0.0f) << "and only that";
+    key(SDL_SCANCODE_LEFT, false);
+    keyboard->captureNextKey();
+    key(SDL_SCANCODE_ESCAPE, true);
+    key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_FALSE(input->sample().back);
+    EXPECT_EQ(keyboard->takeCaptured(), SDL_SCANCODE_ESCAPE);
 }
 
 TEST_F(DesktopInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
@@ -209,10 +243,7 @@ TEST_F(DesktopInput, FocusLostAndMinimisedPauseOnceAndComingBackResumes) {
         e.window.windowID = SDL_GetWindowID(window->sdlWindow());
         push(e);
     };
-    SDL_Event held{};
-    held.type = SDL_KEYDOWN;
-    held.key.keysym.sym = SDLK_LEFT;
-    push(held);
+    push(keyEvent(*window, SDL_SCANCODE_LEFT, true));
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_EQ(input->sample().steer, 0.0f) << "a key held as the window went away is let go";

@@ -8,6 +8,7 @@
 #include "platform/render/fonts.h"
 #include "platform/ui/text_fit.h"
 #include "platform/ui/translated_text.h"
+#include "platform/window/key_names.h"
 #include "progression/eventLoadSceneShop.h"
 #include "progression/loadItemShop.h"
 #include "progression/profile_keys.h"
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kLang = fs::path(PLANKWAY_ASSET_DIR) / "lang";
+constexpr int kLeftShift = 225; // the usage id of a long key name
 
 std::string pathOf(const Object& o) {
     std::string p = o.name();
@@ -105,6 +107,14 @@ struct Layout {
                     for (const std::string& k : d.keys) check(*t, lang.text(k, {"30"}));
             if (endsWith(path, "Language/Switch/Value"))
                 for (const content::Language& l : content::kLanguages) check(*t, l.name);
+            // A key's row shows its name (an arrow, or words), the Space key's word or, while it waits, "Press a
+            // key..."; the settings' KEYS row the two steering keys.
+            const std::string shift = keyName(kLeftShift), enter = keyName(keycode::KeypadEnter);
+            if (path.find("PanelKeys/") != std::string::npos && endsWith(path, "Switch/Value"))
+                for (const std::string& s :
+                     {lang.text("keys.press"), lang.text("key.space"), keyName(keycode::Left), shift, enter})
+                    check(*t, s);
+            if (endsWith(path, "Keys/Switch/Value")) check(*t, shift + " / " + enter);
         }
     }
 };

@@ -50,6 +50,10 @@ inline const StoredKey kStoredKeys[] = {
     {"settings.fullscreen", Kind::Int},
     {"settings.vsync", Kind::Int},
     {"settings.steering", Kind::Int},
+    {"settings.keySteerLeft", Kind::Int},
+    {"settings.keySteerRight", Kind::Int},
+    {"settings.keyMain", Kind::Int},
+    {"settings.keyPause", Kind::Int},
 };
 
 // Stores i in every int key and f in every float key (a text of garbage in the text keys); with wrongKind,

@@ -278,6 +278,14 @@ void makeUi(Context& ctx) {
     icon(ctx, "motion",
          unite({circle({88, 64}, 22), capsule({16, 44}, {52, 44}, 6), capsule({10, 64}, {52, 64}, 6),
                 capsule({16, 84}, {52, 84}, 6)}));
+    // Keys: a keyboard's outline, two rows of keys and the space bar.
+    {
+        std::vector<Sdf> parts = {subtract(box({64, 64}, {54, 36}, 10), box({64, 64}, {45, 27}, 5)),
+                                  capsule({44, 86}, {84, 86}, 5)};
+        for (int i = 0; i < 5; ++i) parts.push_back(box({32 + i * 16.0f, 50}, {5, 5}, 2));
+        for (int i = 0; i < 4; ++i) parts.push_back(box({40 + i * 16.0f, 68}, {5, 5}, 2));
+        icon(ctx, "keys", unite(parts));
+    }
     // A globe: the ring, the equator and two parallels, the middle meridian and two curved ones.
     icon(ctx, "language",
          unite({subtract(circle({64, 64}, 46), circle({64, 64}, 38)), capsule({22, 64}, {106, 64}, 5),

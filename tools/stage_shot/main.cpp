@@ -4,7 +4,8 @@
 //   stage_shot OUT.png STAGE [--size W H] [--name TEXT] [--level L] [--coins C] [--own K]... [--language CODE]
 //            [--text-size 100|125|150] [--reduced-motion] [--colour-blind]
 //
-// Stages: lobby, lobbybare (the lobby with the calendar closed), settings (the settings panel over the lobby), race,
+// Stages: lobby, lobbybare (the lobby with the calendar closed), settings (the settings panel over the lobby), keys
+// and keyswait (its keys panel, and that panel waiting for the steer-left key), race,
 // countdown (the "3" of the countdown), stackN (the race a second in, with N planks carried: stack0, stack20,
 // stack150), winrun (on the staircase), result (the result panel after a win), lose (the lose panel after a fall),
 // skinprogress (the plank-skin progress panel), daily (the calendar just after claiming day 1), gift (the gift popup
@@ -37,6 +38,7 @@
 #include "race/finalWin.h"
 #include "race/hideShowPanel.h"
 #include "race/loadingGame.h"
+#include "race/panelKeys.h"
 #include "race/panelSettings.h"
 #include "scenes/content.h"
 #include "values/languages.h"
@@ -243,6 +245,13 @@ int main(int argc, char** argv) {
         s.frames(20);
     } else if (stage == "settings") {
         if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+        s.frames(20);
+    } else if (stage == "keys" || stage == "keyswait") {
+        if (auto* p = panelSettings::Instance.get()) p->eventOpen();
+        if (auto* k = panelKeys::Instance.get()) {
+            k->eventOpen();
+            if (stage == "keyswait") k->eventBind(0);
+        }
         s.frames(20);
     } else if (stage == "race") {
         ok = startRace();
