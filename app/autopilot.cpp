@@ -152,7 +152,10 @@ InputBackend::Sample Autopilot::next(const InputBackend::Sample& last) {
     } else {
         turn = skilledTurn(t);
     }
-    // Degrees per frame back into pointer pixels: the inverse of the racer's turning rule.
+    // Degrees per frame back into pointer pixels: the inverse of the racer's turning rule. It turns by
+    // sliding a held pointer, the default steering: the hold-to-turn mode of a player's profile would leave
+    // those slides turning nothing.
+    engine_.input().holdToTurn = false;
     const content::Tuning& tune = content::tuning();
     float px = turn / (racer->rotationCameraSpeed * tune.axisScale);
     if (holdFrames_ == 0) {

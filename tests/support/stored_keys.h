@@ -54,6 +54,12 @@ inline const StoredKey kStoredKeys[] = {
     {"settings.keySteerRight", Kind::Int},
     {"settings.keyMain", Kind::Int},
     {"settings.keyPause", Kind::Int},
+    {"settings.ghosts", Kind::Int},
+    {"settings.language", Kind::Text},
+    {"settings.textSize", Kind::Int},
+    {"settings.reducedMotion", Kind::Int},
+    {"settings.holdToTurn", Kind::Int},
+    {"settings.colourBlind", Kind::Int},
 };
 
 // Stores i in every int key and f in every float key (a text of garbage in the text keys); with wrongKind,
