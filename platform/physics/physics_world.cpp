@@ -700,7 +700,7 @@ void PhysicsWorld::Impl::syncMoveFlag(BodyRec& b) {
     Transform& t = b.rb->transform();
     if (t.watcher() != &world || !t.watcherData()) return;
     const Watched& w = *static_cast<const Watched*>(t.watcherData());
-    const bool flagOnly = b.parked && !b.dirty && w.body == &b && w.colliders.empty();
+    const bool flagOnly = b.parked && !b.dirty && !b.movedThisStep && w.body == &b && w.colliders.empty();
     t.setMoveFlag(flagOnly ? &b.stale : nullptr);
 }
 
