@@ -111,6 +111,9 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
         n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
     n.pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
     n.stepped = impl_->lastStepped;
+    const btDbvtBroadphase& bp = impl_->broadphase;
+    n.settled = bp.m_sets[1].m_leaves;
+    n.rebalancing = bp.m_fixedleft > 0 ? 1 + bp.m_sets[1].m_leaves * bp.m_fupdates / 100 : 0;
     return n;
 }
 
