@@ -60,8 +60,10 @@ bool raceOver() {
 }
 
 // From the play button to the result (or the fall) with the autopilot steering; returns the frames it took,
-// each frame's time in `frameUs` when asked, and in `goAt` the first frame after the countdown's "GO!".
-long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000, long* goAt = nullptr) {
+// each frame's time in `frameUs` when asked, and in `goAt` the first frame after the countdown's "GO!";
+// in `rebalancing`, what each frame left the broadphase to rebalance (see PhysicsWorld::StepCounts).
+long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000, long* goAt = nullptr,
+              std::vector<double>* rebalancing = nullptr) {
     if (auto* pg = playGame::Instance.get()) pg->eventPlayGame();
     g.pilot.setSteering(true);
     long frames = 0;
@@ -74,6 +76,7 @@ long playRace(Game& g, std::vector<double>* frameUs, long maxFrames = 20000, lon
         if (frameUs)
             frameUs->push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (rebalancing) rebalancing->push_back(g.w.engine.subsystem<pw::PhysicsWorld>().stepCounts().rebalancing);
         ++frames;
     }
     return frames;
@@ -138,24 +141,35 @@ BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond)
 // give the median frame of the first and last tenth of the racing (and their ratio, near 1 when flat). The
 // countdown before "GO!" is left out of the tenths: nobody moves in it, and on a short course it filled the
 // whole first tenth, so the ratio compared standing still with racing. Its own median is given beside.
-// Every level: the frame is to stay flat at each of them.
+// Every level: the frame is to stay flat at each of them. Beside them, the mean of what the broadphase had to
+// rebalance in the first and last tenth: Bullet's own upkeep of its tree of settled objects, which laying
+// planks keeps busy and collecting them does not, and which decides the order pairs are found in.
 void BM_RaceFrameThroughRace(benchmark::State& state) {
     Game g(static_cast<int>(state.range(0)));
-    std::vector<double> first, last, countdown, frameUs;
+    std::vector<double> first, last, countdown, frameUs, passes, firstPasses, lastPasses;
     long frames = 0;
     for (auto _ : state) {
         frameUs.clear();
+        passes.clear();
         long goAt = -1;
-        frames += playRace(g, &frameUs, 20000, &goAt);
+        frames += playRace(g, &frameUs, 20000, &goAt, &passes);
         state.PauseTiming();
-        const auto go = frameUs.begin() + std::clamp<long>(goAt, 0, static_cast<long>(frameUs.size()));
+        const long at = std::clamp<long>(goAt, 0, static_cast<long>(frameUs.size()));
+        const auto go = frameUs.begin() + at;
         countdown.insert(countdown.end(), frameUs.begin(), go);
         const std::size_t tenth = static_cast<std::size_t>(frameUs.end() - go) / 10;
         first.insert(first.end(), go, go + static_cast<long>(tenth));
         last.insert(last.end(), frameUs.end() - static_cast<long>(tenth), frameUs.end());
+        firstPasses.insert(firstPasses.end(), passes.begin() + at, passes.begin() + at + static_cast<long>(tenth));
+        lastPasses.insert(lastPasses.end(), passes.end() - static_cast<long>(tenth), passes.end());
         restartRace(g);
         state.ResumeTiming();
     }
+    auto meanOf = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / static_cast<double>(v.size());
+    };
     const double a = medianOf(first), b = medianOf(last), c = medianOf(countdown);
     state.counters["first_tenth_us"] = a;
     state.counters["last_tenth_us"] = b;
@@ -163,6 +177,8 @@ void BM_RaceFrameThroughRace(benchmark::State& state) {
     state.counters["race_frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["countdown_us"] = c;
     state.counters["last_over_countdown"] = c > 0 ? b / c : 0;
+    state.counters["first_tenth_rebalancing"] = meanOf(firstPasses);
+    state.counters["last_tenth_rebalancing"] = meanOf(lastPasses);
 }
 BENCHMARK(BM_RaceFrameThroughRace)->DenseRange(1, 50)->Unit(benchmark::kMillisecond);
 

@@ -104,6 +104,33 @@ void Transform::notifyTree() {
     for (Transform* c : children_) c->notifyTree();
 }
 
+void Transform::writeBack(const Vec3& p) {
+    localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f)) : p;
+    ++version_;
+    for (Transform* c : children_) c->tellCarried();
+}
+
+void Transform::writeBack(const Vec3& p, const Quat& q) {
+    if (!parent_) {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    } else {
+        localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    }
+    ++version_;
+    for (Transform* c : children_) c->tellCarried();
+}
+
+void Transform::tellCarried() {
+    ++version_;
+    if (watcher_) {
+        if (moveFlag_) *moveFlag_ = true;
+        else watcher_->transformMoved(*this);
+    }
+    for (Transform* c : children_) c->tellCarried();
+}
+
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
     changed();

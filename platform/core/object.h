@@ -184,6 +184,13 @@ public:
         ~Silent() { --depth; }
         static inline int depth = 0;
     };
+    // A watcher writing back a placement it worked out itself (physics after a step): this transform's
+    // watcher is not told, silent or not, but what hangs below it moved with it and its watchers are, each
+    // by its flag or called, in the same walk that marks the subtree moved. Moves they make while told
+    // follow the scope they are in. A racer's stack is walked once per step, not once to mark it and once
+    // more to find who hangs on it.
+    void writeBack(const Vec3& p);
+    void writeBack(const Vec3& p, const Quat& q);
 
     // Bumped on every change of this transform or an ancestor; renderers and caches compare it.
     [[nodiscard]] std::uint64_t version() const noexcept { return version_; }
@@ -193,6 +200,7 @@ private:
     friend class Engine;
     void changed();
     void notifyTree();
+    void tellCarried(); // a descendant of a written-back transform
     void detachFromParent();
 
     Object* object_;

@@ -177,11 +177,9 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Contact> contacts; // touching after the last step
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> contactIndex;
     // Scratch kept between steps so their storage is reused: the pairs being collected (swapped with the
-    // two above once compared), the descendants of a body being walked after the step, and the kinematic
-    // bodies written back in it.
+    // two above once compared), and the kinematic bodies written back in a step.
     std::vector<physics_detail::Contact> nowContacts;
     std::unordered_map<physics_detail::ContactKey, std::size_t, physics_detail::ContactKeyHash> nowIndex;
-    std::vector<Transform*> descendants;
     std::vector<physics_detail::BodyRec*> landed; // kinematic bodies moved to a target in this step
     physics_detail::ProxyScratch proxyScratch;
     // Bodies fall asleep only inside Bullet's step, so once a look finds none asleep, no collider added or

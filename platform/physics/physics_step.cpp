@@ -70,6 +70,7 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
                 body.activate(true);
             }
             b->movedThisStep = true;
+            if (b->parked) syncMoveFlag(*b); // placed by its write-back, not just marked (see followTransform)
             rb.moveTarget_.reset();
             syncTriggers(*b);
         } else if (b->kinematic && !body.getLinearVelocity().isZero()) {
@@ -121,25 +122,19 @@ void PhysicsWorld::Impl::afterStep() {
         // must not carry it off its target either (see followTransform).
         if (b->kinematic) landed.push_back(b);
         else b->movedThisStep = false;
+        syncTriggers(*b); // from the Bullet placement, before anything below the body follows it
         Transform& t = b->rb->transform();
         const btTransform& wt = b->body->getWorldTransform();
-        t.setPosition(toVec(wt.getOrigin()));
-        const auto c = b->rb->constraints_;
+        // Bodies and colliders nested below move with the transform and hear it (see Transform::writeBack).
         // A frozen rotation is left exactly as code set it.
-        if (!b->kinematic && c == RigidbodyConstraints::None) t.setRotation(glm::normalize(toQuat(wt.getRotation())));
-        syncTriggers(*b);
-        // Bodies and static colliders nested below moved with the transform but heard nothing.
-        if (t.childCount() == 0) continue;
-        std::vector<Transform*>& stack = descendants;
-        stack.assign(t.children().begin(), t.children().end());
-        while (!stack.empty()) {
-            Transform* d = stack.back();
-            stack.pop_back();
-            if (d->watcher() == &world) followTransform(*d);
-            stack.insert(stack.end(), d->children().begin(), d->children().end());
-        }
+        if (!b->kinematic && b->rb->constraints_ == RigidbodyConstraints::None)
+            t.writeBack(toVec(wt.getOrigin()), glm::normalize(toQuat(wt.getRotation())));
+        else t.writeBack(toVec(wt.getOrigin()));
     }
-    for (BodyRec* b : landed) b->movedThisStep = false;
+    for (BodyRec* b : landed) {
+        b->movedThisStep = false;
+        if (b->parked) syncMoveFlag(*b);
+    }
     landed.clear();
     dropIdleFromStep();
 }

@@ -111,6 +111,9 @@ PhysicsWorld::StepCounts PhysicsWorld::stepCounts() const {
         n.manifolds += impl_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
     n.pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
     n.stepped = impl_->lastStepped;
+    const btDbvtBroadphase& bp = impl_->broadphase;
+    n.settled = bp.m_sets[1].m_leaves;
+    n.rebalancing = bp.m_fixedleft > 0 ? 1 + bp.m_sets[1].m_leaves * bp.m_fupdates / 100 : 0;
     return n;
 }
 
@@ -700,7 +703,7 @@ void PhysicsWorld::Impl::syncMoveFlag(BodyRec& b) {
     Transform& t = b.rb->transform();
     if (t.watcher() != &world || !t.watcherData()) return;
     const Watched& w = *static_cast<const Watched*>(t.watcherData());
-    const bool flagOnly = b.parked && !b.dirty && w.body == &b && w.colliders.empty();
+    const bool flagOnly = b.parked && !b.dirty && !b.movedThisStep && w.body == &b && w.colliders.empty();
     t.setMoveFlag(flagOnly ? &b.stale : nullptr);
 }
 

@@ -60,8 +60,13 @@ public:
     // What the last step had to simulate: dynamic bodies awake and asleep in the world, touching pairs
     // (manifolds with points), the pairs whose bounds overlap (each one visited every step), and the bodies
     // the step itself looked at (every dynamic one, and the kinematic ones code moved or just built).
+    // `settled` counts what rests in the broadphase's tree of objects that stopped moving (the level, laid
+    // planks); `rebalancing` is how many of them the next step takes out and puts back to keep that tree
+    // balanced. Bullet does it for a hundred steps after anything settles into the tree, a hundredth of the
+    // tree a step, so a race laying a plank a frame pays it every step, where one collecting planks does not.
     struct StepCounts {
         int awake = 0, asleep = 0, manifolds = 0, pairs = 0, stepped = 0;
+        int settled = 0, rebalancing = 0;
     };
     [[nodiscard]] StepCounts stepCounts() const;
 

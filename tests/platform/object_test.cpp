@@ -328,6 +328,69 @@ TEST(Transform, PositionAndLookAtInOneMoveMatchesTheTwoAndIsToldOnce) {
     }
 }
 
+// Physics writing a stepped body back: the body's transform lands where a set position (and rotation) would
+// put it, on a root and under a turned, scaled parent; its own watcher hears nothing, silent scope or not,
+// while what hangs below it hears the move, by flag or by call, even inside a silent scope. A move the
+// told watcher makes there stays silent, and its own subtree is still told once.
+TEST(Transform, AWriteBackTellsWhatHangsBelowAndNotTheTransformItself) {
+    struct Recorder : TransformWatcher {
+        std::vector<Transform*> told;
+        Transform* moveOnTell = nullptr;
+        void transformMoved(Transform& t) override {
+            told.push_back(&t);
+            if (&t == moveOnTell) t.setLocalPosition(t.localPosition() + Vec3(0, 1, 0));
+        }
+    };
+    WorldFixture w;
+    auto& parent = w.create("parent");
+    parent.transform().setPosition({3, 1, -2});
+    parent.transform().setLocalEuler({0, 35, 0});
+    parent.transform().setLocalScale({2, 1, 2});
+    const Vec3 p(4, 0.5f, 7);
+    const Quat q = glm::normalize(Quat(0.9f, 0.1f, 0.4f, -0.2f));
+    for (Transform* under : {static_cast<Transform*>(nullptr), &parent.transform()}) {
+        for (bool turn : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "under a parent " << (under != nullptr) << " turned " << turn);
+            auto& expected = w.create("expected");
+            auto& body = w.create("body");
+            auto& stack = w.create("stack", body);
+            auto& plank = w.create("plank", stack);
+            auto& trigger = w.create("trigger", body);
+            auto& onTrigger = w.create("onTrigger", trigger);
+            expected.transform().setParent(under, false);
+            body.transform().setParent(under, false);
+            Recorder r;
+            bool plankMoved = false;
+            for (Object* o : {&body, &stack, &plank, &trigger, &onTrigger}) o->transform().setWatcher(&r);
+            plank.transform().setMoveFlag(&plankMoved);
+            r.moveOnTell = &trigger.transform();
+            const std::uint64_t onTriggerVersion = onTrigger.transform().version();
+            expected.transform().setPosition(p);
+            if (turn) expected.transform().setRotation(q);
+            {
+                Transform::Silent silent;
+                if (turn) body.transform().writeBack(p, q);
+                else body.transform().writeBack(p);
+            }
+            EXPECT_EQ(body.transform().localPosition(), expected.transform().localPosition());
+            EXPECT_EQ(body.transform().localRotation(), expected.transform().localRotation());
+            EXPECT_EQ(r.told,
+                      (std::vector<Transform*>{&stack.transform(), &trigger.transform(), &onTrigger.transform()}));
+            EXPECT_TRUE(plankMoved);
+            EXPECT_EQ(trigger.transform().localPosition(), Vec3(0, 1, 0)); // its own move, heard by nobody
+            EXPECT_GT(onTrigger.transform().version(), onTriggerVersion);
+            EXPECT_LT(glm::length(plank.transform().position() - p), 1e-5f); // no stale world placement below
+
+            r.told.clear();
+            r.moveOnTell = nullptr;
+            body.transform().writeBack(p + Vec3(1, 0, 0)); // outside a silent scope the transform is still not told
+            EXPECT_EQ(r.told,
+                      (std::vector<Transform*>{&stack.transform(), &trigger.transform(), &onTrigger.transform()}));
+            for (Object* o : {&body, &stack, &plank, &trigger, &onTrigger}) o->transform().setWatcher(nullptr);
+        }
+    }
+}
+
 // A watcher that handed over a move flag hears a move as the flag only, from a move of the transform or
 // of an ancestor; taking the watcher off (or another one on) takes the flag away too.
 TEST(Transform, AMoveFlagIsSetInPlaceOfACallUntilTheWatcherChanges) {

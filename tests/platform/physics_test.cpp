@@ -193,6 +193,36 @@ TEST_F(PhysicsScene, KinematicBodyIsMovedOnlyByCodeAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher.position().y, 1.0f, 0.03f);
 }
 
+// What the broadphase spends on its tree of settled objects, as the race benchmark reports it: nothing once
+// the level has lain still a while, then, from the step a newly laid plank settles, a hundredth of the tree
+// taken out and put back each step for a hundred steps; a plank laid every step keeps it going.
+TEST(Physics, StepCountsTellWhenTheTreeOfSettledObjectsIsRebalanced) {
+    Scene s;
+    s.ground({400, 1, 6});
+    auto lay = [&](int i) {
+        Object& o = s.box("plank", {-190.0f + 0.8f * static_cast<float>(i), 0.1f, 2}, {0.4f, 0.2f, 0.5f});
+        o.addComponent<Rigidbody>().setKinematic(true);
+    };
+    for (int i = 0; i < 250; ++i) lay(i);
+    s.w.step(400);
+    const PhysicsWorld::StepCounts still = s.physics().stepCounts();
+    EXPECT_EQ(still.settled, 251) << "the ground and every plank";
+    EXPECT_EQ(still.rebalancing, 0);
+
+    lay(250);
+    s.w.step(3); // a new object settles after two steps without a move
+    EXPECT_EQ(s.physics().stepCounts().settled, 252);
+    EXPECT_EQ(s.physics().stepCounts().rebalancing, 1 + 252 / 100);
+    s.w.step(110);
+    EXPECT_EQ(s.physics().stepCounts().rebalancing, 0);
+
+    for (int i = 251; i < 400; ++i) {
+        lay(i);
+        s.w.step();
+    }
+    EXPECT_EQ(s.physics().stepCounts().rebalancing, 1 + s.physics().stepCounts().settled / 100);
+}
+
 // A bridge's planks lie still as kinematic bodies, one more for every plank laid: a step looks only at the
 // bodies that move, and one of them moved by code (to a target, or given a velocity) is looked at again at
 // once, until it is at rest.
