@@ -1,5 +1,7 @@
 #include "platform/render/particles.h"
 
+#include "platform/render/renderer.h"
+
 #include "platform/core/engine.h"
 
 #include <algorithm>
@@ -68,7 +70,11 @@ void ParticleSystem::setEmitting(bool on) {
     else if (!on && emitting_) stop();
 }
 
-void ParticleSystem::update() { simulate(engine().time().deltaTime); }
+// Without a renderer (a headless run) nothing will ever show the particles: their flight is not worked out.
+void ParticleSystem::update() {
+    if (!engine().findSubsystem<Renderer>()) return;
+    simulate(engine().time().deltaTime);
+}
 
 void ParticleSystem::emit(int count) {
     using P = Preset;

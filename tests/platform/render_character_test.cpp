@@ -2,6 +2,7 @@
 
 #include "platform/render/character.h"
 #include "platform/render/particles.h"
+#include "platform/render/renderer.h"
 #include "tests/support/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,7 @@ TEST(CharacterModel, EveryHatAndHairBuildsAFigureOfAboutOneUnit) {
 
 TEST(ParticleSystem, BurstLivesItsStartLifetimeAndLoopRepeats) {
     test::WorldFixture w;
+    w.engine.subsystem<Renderer>(); // something that draws them (headless here)
     Object& o = w.create("splash");
     auto& ps = o.addComponent<ParticleSystem>(ParticleSystem::Preset::Splash);
     ps.startLifetime = 0.5f;
@@ -176,6 +178,7 @@ TEST(ParticleSystem, BurstLivesItsStartLifetimeAndLoopRepeats) {
 
 TEST(ParticleSystem, TrailEmitsWhileLoopingAndStopsOnStop) {
     test::WorldFixture w;
+    w.engine.subsystem<Renderer>();
     Object& o = w.create("trail");
     auto& ps = o.addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
     ps.loop = true;
@@ -189,8 +192,25 @@ TEST(ParticleSystem, TrailEmitsWhileLoopingAndStopsOnStop) {
     EXPECT_TRUE(ps.particles().empty());
 }
 
+// A run without a renderer (the headless game) never shows a particle: none flies, a trail lays none.
+TEST(ParticleSystem, NothingIsWorkedOutWhereNothingDrawsIt) {
+    test::WorldFixture w;
+    Object& o = w.create("trail");
+    auto& trail = o.addComponent<ParticleSystem>(ParticleSystem::Preset::Trail);
+    trail.loop = true;
+    trail.play();
+    auto& splash = w.create("splash").addComponent<ParticleSystem>(ParticleSystem::Preset::Splash);
+    splash.play();
+    const Vec3 start = splash.particles().front().position;
+    w.stepSeconds(0.3f);
+    EXPECT_TRUE(trail.particles().empty());
+    EXPECT_EQ(splash.particles().front().position, start);
+    EXPECT_EQ(splash.particles().front().age, 0.0f);
+}
+
 TEST(ParticleSystem, FrozenWhenTimeScaleIsZero) {
     test::WorldFixture w;
+    w.engine.subsystem<Renderer>();
     Object& o = w.create("puff");
     auto& ps = o.addComponent<ParticleSystem>(ParticleSystem::Preset::Puff);
     ps.play();
