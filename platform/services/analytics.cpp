@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace pw {
 
@@ -52,21 +53,29 @@ DependencyStatus AnalyticsClient::checkFolder(const std::filesystem::path& dir) 
 
 void AnalyticsClient::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
     auto status = std::make_shared<DependencyStatus>(DependencyStatus::UnavailableMissing);
+    checking_ = true;
     engine_.subsystem<BackgroundJobs>().run(
         [status, dir = folder_](const std::atomic<bool>&) { *status = checkFolder(dir); },
-        [status, done = std::move(done)] {
+        [this, status, done = std::move(done)] {
             if (done) done(*status);
+            checking_ = false;
+            auto held = std::exchange(held_, {});
+            if (collecting_)
+                for (const std::string& line : held)
+                    if (append(line)) ++written_;
         });
 }
 
 void AnalyticsClient::logEvent(const std::string& name, const nlohmann::ordered_json& params) {
-    if (!collecting_ || folder_.empty()) return;
+    const bool hold = !collecting_ && checking_;
+    if ((!collecting_ && !hold) || folder_.empty() || (hold && held_.size() >= kMaxHeld)) return;
     nlohmann::ordered_json line = {{"time", engine_.clock().now().toString()}, {"event", name}};
     if (params.is_object())
         for (auto it = params.begin(); it != params.end(); ++it) line[it.key()] = it.value();
     // Replacement characters in place of broken UTF-8: one odd text must not make the line unreadable.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    if (append(text)) ++written_;
+    if (hold) held_.push_back(std::move(text));
+    else if (append(text)) ++written_;
 }
 
 bool AnalyticsClient::append(const std::string& line) {

@@ -9,7 +9,10 @@
 // The dependency check runs on a worker: it creates the folder if need be and makes sure the events file
 // can be written. Its answer is handed back on the main thread at the start of a later frame.
 //
-// Events are written only while collection is on; before that they are dropped. Each line is one object:
+// Events are written only while collection is on; before that they are dropped, except while the check is
+// on its way: those are held (the first kMaxHeld) and written, in order and with their own times, once its
+// answer has been handed back and collection is on, so a race that starts before the worker answers keeps
+// its events. Each line is one object:
 // {"time":"YYYY-MM-DD HH:MM:SS","event":name, ...params}, time from the engine clock (local time). The file
 // is bounded: when the next line would take it past maxBytes it is renamed to the older file (replacing the
 // one before) and a fresh one begins, so the two together never hold more than twice maxBytes.
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pw {
 
@@ -34,6 +38,7 @@ public:
     static constexpr const char* kFileName = "analytics.jsonl";
     static constexpr const char* kOlderFileName = "analytics.1.jsonl";
     static constexpr std::size_t kDefaultMaxBytes = 256 * 1024;
+    static constexpr std::size_t kMaxHeld = 256;
 
     explicit AnalyticsClient(Engine& e) : engine_(e) {}
 
@@ -59,6 +64,8 @@ private:
     std::filesystem::path folder_;
     std::size_t maxBytes_ = kDefaultMaxBytes;
     bool collecting_ = false;
+    bool checking_ = false;
+    std::vector<std::string> held_; // lines logged while the check was on its way
     bool warned_ = false;
     std::size_t written_ = 0;
 };

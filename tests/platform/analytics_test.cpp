@@ -107,6 +107,42 @@ TEST_F(AnalyticsWorld, EventsAreLinesOnlyWhileCollectionIsOn) {
     EXPECT_EQ(fs::status(client.file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The game starts its check at start-up and turns collection on in the answer: a race that begins before the
+// worker answers keeps its events, in order, and a check that finds no folder writes none of them.
+TEST_F(AnalyticsWorld, EventsLoggedWhileTheCheckIsOnItsWayAreWrittenOnceCollectionIsOn) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a folder" : "no folder");
+        fs::create_directories(dir);
+        std::ofstream(dir / "a-file") << "x";
+        client.setFolder(writable ? dir / "profile" : dir / "a-file" / "profile");
+        const std::size_t before = client.eventsWritten();
+        bool answered = false;
+        client.checkAndFixDependencies([&](DependencyStatus) {
+            answered = true;
+            client.setCollectionEnabled(true);
+        });
+        Analytics::logEvent("race_start", {{"level", 1}});
+        for (std::size_t i = 0; i < AnalyticsClient::kMaxHeld + 5; ++i) Analytics::logEvent("coin", {{"n", i}});
+        for (int i = 0; i < 1000 && !answered; ++i) {
+            w.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(answered);
+        Analytics::logEvent("race_finish", {{"place", 1}});
+        if (!writable) {
+            EXPECT_EQ(client.eventsWritten(), before);
+            continue;
+        }
+        const auto lines = readLines(client.file());
+        ASSERT_EQ(lines.size(), AnalyticsClient::kMaxHeld + 1) << "the held ones, as many as are kept, then the next";
+        EXPECT_EQ(lines.front()["event"], "race_start");
+        EXPECT_EQ(lines[AnalyticsClient::kMaxHeld - 1]["n"], AnalyticsClient::kMaxHeld - 2);
+        EXPECT_EQ(lines.back()["event"], "race_finish");
+        client.setCollectionEnabled(false);
+        fs::remove_all(dir);
+    }
+}
+
 TEST_F(AnalyticsWorld, TheFileIsBoundedAndRotated) {
     client.setFolder(dir);
     client.setMaxBytes(600);
