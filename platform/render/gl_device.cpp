@@ -452,8 +452,15 @@ public:
         }
         glBindBuffer(GL_TEXTURE_BUFFER, instances_);
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
-        if (bytes > instanceCapacity_) instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-        glBufferData(GL_TEXTURE_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW); // orphan last frame's
+        // The storage is made again only when it grows. Orphaned every frame, the software rasterizer
+        // allocated a new aligned block for it each time, and the C library never gives a freed block to
+        // the next aligned request of the same size: by the end of a race at level 50, 435 of them (48 MB)
+        // lay free and resident in the heap. Written in place it does not wait there either: the last
+        // frame was finished when it was shown.
+        if (bytes > instanceCapacity_) {
+            instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+            glBufferData(GL_TEXTURE_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+        }
         if (bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, instanceData_.data());
         glBindBuffer(GL_TEXTURE_BUFFER, 0);
         glActiveTexture(GL_TEXTURE0 + kInstanceUnit);

@@ -646,6 +646,47 @@ TEST_F(RenderSmoke, AnOpaquePassSentInPartsPaintsWhatItPaintsWhole) {
     }
 }
 
+// The instances' storage is kept from frame to frame and written over: each frame shows its own planks where
+// they stand now, as their number grows past what the storage held, and as it falls again.
+TEST_F(RenderSmoke, PlanksShowWhereTheyStandNowAsTheirNumberRisesAndFalls) {
+    cameraAt(Vec3(0, 0, -6));
+    auto white = makeMaterial(Vec3(1, 1, 1));
+    white->unlit = true;
+    plainRedSky();
+    std::vector<Object*> planks;
+    auto gridAt = [](int i, float y) { return Vec3(-7.7f + (i % 12) * 1.4f, y + (i / 12) * 1.0f, 30.0f); };
+    auto place = [&](int count, float y) {
+        while (int(planks.size()) < count) {
+            Object& o = world.create("plank");
+            o.transform().setEuler(Vec3(90, 0, 0));
+            o.addComponent<MeshRenderer>(MeshKind::Plank, white, Vec3(1.2f, 0.16f, 0.42f));
+            planks.push_back(&o);
+        }
+        for (int i = 0; i < int(planks.size()); ++i) {
+            planks[i]->setActive(i < count);
+            planks[i]->transform().setPosition(gridAt(i, y));
+        }
+    };
+    // Each step's count, and the height of its grid's first row: a grid never stands where the last one did.
+    const std::vector<std::pair<int, float>> steps = {{3, -5.5f}, {120, -5.0f}, {12, -5.5f}, {60, -5.0f}, {2, -5.5f}};
+    std::pair<int, float> last = {0, 0};
+    for (const auto& [count, y] : steps) {
+        place(count, y);
+        frames(2);
+        const Image shot = renderer->readPixels();
+        int missing = 0, stale = 0;
+        for (int i = 0; i < count; ++i) {
+            const Rgb c = at(shot, gridAt(i, y));
+            missing += c.r < 200 || c.g < 200 || c.b < 200;
+        }
+        for (int i = 0; i < last.first; ++i) stale += !isSky(at(shot, gridAt(i, last.second)));
+        EXPECT_EQ(missing, 0) << "of " << count << " planks";
+        EXPECT_EQ(stale, 0) << "planks left from the " << last.first << " of the frame before";
+        EXPECT_EQ(renderer->stats().meshes, count);
+        last = {count, y};
+    }
+}
+
 // Drawn at half size the 3D scene is stretched over the whole window, things where they stand; the adaptive
 // choice lowers the size a step for each run of slow frames on a software rasterizer (down to half), raises
 // it again for fast ones, and leaves a GPU at full size.
