@@ -35,9 +35,8 @@ double processCpuMs() {
 // `tickingCoins`: the coin counter shows another number every frame, so the UI's layer is drawn every
 // frame (as in a race whose timer or counters move each frame); otherwise the UI holds still.
 // `uiOnly`: the UI over an empty scene, what the UI alone costs; `layer` off draws it straight onto the frame.
-// `opaqueParts`: the parts the opaque pass goes to a software rasterizer in (0: the renderer's own choice).
 void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false, bool asTheGameOpensIt = false,
-             float scale = 1, bool tickingCoins = false, bool uiOnly = false, bool layer = true, int opaqueParts = 0) {
+             float scale = 1, bool tickingCoins = false, bool uiOnly = false, bool layer = true) {
     pw::WindowOptions o;
     o.width = w;
     o.height = h;
@@ -56,7 +55,6 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
         auto& renderer = world.engine.subsystem<pw::Renderer>();
         renderer.attach(window.get());
         renderer.setResolutionScale(scale);
-        if (opaqueParts > 0) renderer.setOpaqueParts(opaqueParts);
         pw::test::RenderSceneOptions opts;
         opts.planks = 3000;
         opts.characters = 8;
@@ -98,7 +96,6 @@ void frameAt(benchmark::State& state, int w, int h, int msaa, bool empty = false
             double(ui.layerDraws() - layerDraws0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["culled"] = renderer.stats().culled;
-        state.counters["opaque_parts"] = renderer.stats().opaqueParts;
         ui.attach(nullptr); // GL goes while the window's context still exists
         renderer.attach(nullptr);
     }
@@ -132,10 +129,6 @@ void BM_UiOnly_1080x1920_TickingLabel_Layer(benchmark::State& s) {
 void BM_RaceFrameWithUi_1080x1920_Direct(benchmark::State& s) {
     frameAt(s, 1080, 1920, 4, false, true, 1, false, false, false);
 }
-// The race frame with the opaque pass sent whole, as before it went in parts.
-void BM_RaceFrameWithUi_1080x1920_Whole(benchmark::State& s) {
-    frameAt(s, 1080, 1920, 4, false, true, 1, false, false, true, 1);
-}
 // The floor at the portrait size, for the ratio of the race frame to it.
 void BM_RenderFrame_1080x1920_EmptyScene(benchmark::State& s) { frameAt(s, 1080, 1920, 0, true); }
 // The race frame as a software rasterizer that cannot keep up draws it: the 3D scene at 70 % and 50 %.
@@ -145,7 +138,6 @@ BENCHMARK(BM_RaceFrameWithUi_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_RaceFrameWithUi_1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_TickingLabel)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_RaceFrameWithUi_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_RaceFrameWithUi_1080x1920_Whole)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_UiOnly_1080x1920_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_UiOnly_1080x1920_Layer)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_UiOnly_1080x1920_TickingLabel_Direct)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

@@ -417,7 +417,7 @@ public:
 
     bool softwareRasterizer() const override { return software_; }
 
-    int draw(const GlFrame& f) override {
+    void draw(const GlFrame& f) override {
         const RenderSettings& s = f.settings;
         const bool scaled = f.scale < 0.999f && f.width > 0 && f.height > 0;
         const int w = scaled ? std::max(1, int(float(f.width) * f.scale + 0.5f)) : f.width;
@@ -478,7 +478,7 @@ public:
         ++frameNo_;
         current_ = nullptr;
         std::size_t b = 0;
-        const int parts = drawOpaquePass(f, b);
+        for (; b < f.batches.size() && f.batches[b].pass == kOpaquePass; ++b) drawBatch(f.batches[b], f);
 
         drawWater(f);
         drawSky(f);
@@ -529,7 +529,6 @@ public:
         glBindVertexArray(0);
         glUseProgram(0);
         textures_.collect(300); // textures whose image is gone: now and then, not every frame
-        return parts;
     }
 
     Image readPixels(int w, int h) const override {
@@ -567,49 +566,6 @@ private:
         glStencilMask(kTintedBit);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     }
-
-    // A software rasterizer bins triangles on this thread and shades them on its own threads, but only
-    // once they are flushed: sent whole, a frame is binned with the threads idle, then shaded with this
-    // thread waiting. The opaque pass holds most of a frame's triangles, so it goes in parts of about equal
-    // triangle counts, each flushed as it is sent: the threads shade one part while this thread bins the
-    // next, and the water, the sky, the blended pass and the UI after the last. The order of the draws is
-    // kept, so the picture is the same. A part of fewer than kMinPartTriangles is not worth its flush.
-    static constexpr long kMinPartTriangles = 4000;
-
-    int drawOpaquePass(const GlFrame& f, std::size_t& b) {
-        std::size_t end = b;
-        long total = 0;
-        for (; end < f.batches.size() && f.batches[end].pass == kOpaquePass; ++end)
-            total += trianglesOf(f.batches[end].mesh) * f.batches[end].count;
-        const long parts =
-            software_ && !f.hidden ? std::clamp<long>(total / kMinPartTriangles, 1, std::max(1, f.opaqueParts)) : 1;
-        const long part = (total + parts - 1) / parts;
-        long sent = 0;
-        for (; b < end; ++b) {
-            DrawBatch rest = f.batches[b];
-            const long each = std::max<long>(1, trianglesOf(rest.mesh));
-            const long copies = meshes_[static_cast<int>(rest.mesh)].copies;
-            while (rest.count > 0) {
-                DrawBatch piece = rest;
-                if (parts > 1) { // what fills the part, in whole instances where it can
-                    const long want = (part - sent + each - 1) / each;
-                    piece.count = int(std::clamp<long>((want + copies - 1) / copies * copies, 1, rest.count));
-                }
-                drawBatch(piece, f);
-                sent += each * piece.count;
-                rest.first += piece.count;
-                rest.count -= piece.count;
-                if (parts > 1 && sent >= part) {
-                    glFlush();
-                    sent = 0;
-                }
-            }
-        }
-        if (parts > 1 && sent > 0) glFlush();
-        return int(parts);
-    }
-
-    long trianglesOf(MeshKind mesh) const { return meshes_[static_cast<int>(mesh)].indexCount / 3; }
 
     // The smaller framebuffer of a scaled frame, made again when the size changes.
     void bindScaledTarget(int w, int h) {

@@ -26,7 +26,6 @@ struct GlFrame {
     // Nothing of it will be seen (the UI covers the window): drawn into one pixel, for the shaders and
     // textures it makes on the way.
     bool hidden = false;
-    int opaqueParts = 1; // the most parts a software rasterizer is sent the opaque pass in
 };
 
 class GlDevice {
@@ -34,8 +33,7 @@ public:
     // Needs a current GL 3.3 core context; null with the reason when shaders cannot be built.
     static std::unique_ptr<GlDevice> create(std::string* error);
     virtual ~GlDevice() = default;
-    // Returns the parts the opaque pass was sent in.
-    virtual int draw(const GlFrame& f) = 0;
+    virtual void draw(const GlFrame& f) = 0;
     [[nodiscard]] virtual Image readPixels(int w, int h) const = 0;
     // A software rasterizer: pixels cost CPU time, so fewer of them are worth a softer picture.
     [[nodiscard]] virtual bool softwareRasterizer() const = 0;

@@ -145,8 +145,6 @@ bool Renderer::visible(const Vec3& c, float r) const {
     return true;
 }
 
-bool Renderer::softwareRasterizer() const { return gl_ && gl_->softwareRasterizer(); }
-
 void Renderer::setResolutionScale(float s) { scale_ = std::clamp(s, 0.25f, 1.0f); }
 
 void Renderer::frameTimed(float seconds) {
@@ -186,8 +184,7 @@ void Renderer::render() {
         f.time = static_cast<float>(engine_.time().time);
         f.scale = scale_;
         f.hidden = lastHidden_;
-        f.opaqueParts = opaqueParts_;
-        stats_.opaqueParts = gl_->draw(f);
+        gl_->draw(f);
     }
 }
 

@@ -92,7 +92,6 @@ struct FrameStats {
     int waters = 0;
     int culled = 0; // scene items left out because they are outside the view
     int drawCalls = 0;
-    int opaqueParts = 0; // the parts the opaque pass was sent to the rasterizer in (0 without GL)
 };
 
 class Renderer : public Subsystem {
@@ -104,7 +103,6 @@ public:
     void attach(Window* window);
     [[nodiscard]] Window* window() const noexcept { return window_; }
     [[nodiscard]] bool hasGl() const noexcept { return gl_ != nullptr; }
-    [[nodiscard]] bool softwareRasterizer() const;
     [[nodiscard]] RenderSettings& settings() noexcept { return settings_; }
 
     // Reads the drawn frame back (the back buffer, so call it after every subsystem drew and before the
@@ -147,10 +145,6 @@ public:
     // shading a full window nobody sees. Such a frame says nothing of the scene's cost, so the adaptive
     // scale does not count it.
     void setHiddenTest(std::function<bool()> test) { hiddenTest_ = std::move(test); }
-    // The most parts a software rasterizer is sent the opaque pass in, each flushed as it goes, so its
-    // threads shade one part while this thread works out the next (1: the pass goes whole). Fewer when the
-    // pass has too few triangles to be worth a flush; a GPU always takes it whole.
-    void setOpaqueParts(int parts) noexcept { opaqueParts_ = parts < 1 ? 1 : parts; }
     // The camera placement of the last frame (for tests and billboards).
     [[nodiscard]] const Mat4& viewProjection() const noexcept { return viewProj_; }
 
@@ -178,7 +172,6 @@ private:
     std::chrono::steady_clock::time_point lastRender_{};
     std::function<bool()> hiddenTest_;
     bool lastHidden_ = false;
-    int opaqueParts_ = 3;
 
     // Per frame, reused so the draw loop does not allocate once warmed up.
     std::vector<DrawItem> items_;

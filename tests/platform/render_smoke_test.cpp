@@ -622,30 +622,6 @@ TEST_F(RenderSmoke, EveryPlankOfABigBatchIsDrawnWhereItStands) {
     EXPECT_EQ(renderer->drawCalls(), 1 + drawCallsFor(MeshKind::FarPlank, int(far)) + drawCallsFor(MeshKind::Plank, 5));
 }
 
-// The opaque pass sent to the software rasterizer in parts, each flushed, paints exactly what it paints sent
-// whole: the parts split big batches (thousands of planks) between instances and keep the draws' order.
-TEST_F(RenderSmoke, AnOpaquePassSentInPartsPaintsWhatItPaintsWhole) {
-    test::RenderSceneOptions opts;
-    opts.planks = 3000;
-    opts.characters = 8;
-    test::buildRenderScene(world.engine, opts);
-    Time::setTimeScale(0); // the same frame each time: waves, poses and smoke hold still
-    renderer->setOpaqueParts(1);
-    frames(3);
-    ASSERT_EQ(renderer->stats().opaqueParts, 1);
-    const Image whole = renderer->readPixels();
-    for (int parts : {3, 8}) {
-        renderer->setOpaqueParts(parts);
-        window->present();
-        frames(2);
-        if (!renderer->softwareRasterizer()) GTEST_SKIP() << "a GPU takes the pass whole";
-        EXPECT_EQ(renderer->stats().opaqueParts, parts);
-        const Image inParts = renderer->readPixels();
-        ASSERT_EQ(inParts.rgba.size(), whole.rgba.size());
-        EXPECT_TRUE(inParts.rgba == whole.rgba) << "sent in " << parts << " parts";
-    }
-}
-
 // The instances' storage is kept from frame to frame and written over: each frame shows its own planks where
 // they stand now, as their number grows past what the storage held, and as it falls again.
 TEST_F(RenderSmoke, PlanksShowWhereTheyStandNowAsTheirNumberRisesAndFalls) {
