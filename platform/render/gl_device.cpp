@@ -370,13 +370,15 @@ public:
         glUseProgram(sky_[1]);
         glUniform1i(glGetUniformLocation(sky_[1], "uTex"), 0);
 
-        glGenBuffers(1, &instances_);
-        glBindBuffer(GL_TEXTURE_BUFFER, instances_);
-        glBufferData(GL_TEXTURE_BUFFER, kInstanceStride, nullptr, GL_STREAM_DRAW);
-        instanceCapacity_ = kInstanceStride;
-        glGenTextures(1, &instanceTex_);
-        glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instances_);
+        glGenBuffers(kInstanceBuffers, instances_);
+        glGenTextures(kInstanceBuffers, instanceTex_);
+        for (int i = 0; i < kInstanceBuffers; ++i) {
+            glBindBuffer(GL_TEXTURE_BUFFER, instances_[i]);
+            glBufferData(GL_TEXTURE_BUFFER, kInstanceStride, nullptr, GL_STREAM_DRAW);
+            instanceCapacity_[i] = kInstanceStride;
+            glBindTexture(GL_TEXTURE_BUFFER, instanceTex_[i]);
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, instances_[i]);
+        }
         glBindTexture(GL_TEXTURE_BUFFER, 0);
         GLint maxTexels = 0;
         glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
@@ -400,8 +402,8 @@ public:
     ~GlDeviceImpl() override {
         for (auto& m : meshes_) release(m);
         release(grid_);
-        glDeleteBuffers(1, &instances_);
-        glDeleteTextures(1, &instanceTex_);
+        glDeleteBuffers(kInstanceBuffers, instances_);
+        glDeleteTextures(kInstanceBuffers, instanceTex_);
         glDeleteVertexArrays(1, &emptyVao_);
         textures_.clear();
         glDeleteTextures(1, &white_);
@@ -450,21 +452,22 @@ public:
                 for (int c = 0; c < 4; ++c) d[r * 4 + c] = m[c][r];
             std::memcpy(d + 12, glm::value_ptr(f.items[i].tint), 4 * sizeof(float));
         }
-        glBindBuffer(GL_TEXTURE_BUFFER, instances_);
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
         // The storage is made again only when it grows. Orphaned every frame, the software rasterizer
         // allocated a new aligned block for it each time, and the C library never gives a freed block to
         // the next aligned request of the same size: by the end of a race at level 50, 435 of them (48 MB)
-        // lay free and resident in the heap. Written in place it does not wait there either: the last
-        // frame was finished when it was shown.
-        if (bytes > instanceCapacity_) {
-            instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
-            glBufferData(GL_TEXTURE_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+        // lay free and resident in the heap. Frames take turns between two buffers, so the one written
+        // over was last read two frames ago and the write never waits on a frame the rasterizer may still hold.
+        const int slot = int(frameNo_ % kInstanceBuffers);
+        glBindBuffer(GL_TEXTURE_BUFFER, instances_[slot]);
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(n * kInstanceStride);
+        if (bytes > instanceCapacity_[slot]) {
+            instanceCapacity_[slot] = std::max<GLsizeiptr>(bytes, instanceCapacity_[slot] * 2);
+            glBufferData(GL_TEXTURE_BUFFER, instanceCapacity_[slot], nullptr, GL_STREAM_DRAW);
         }
         if (bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, instanceData_.data());
         glBindBuffer(GL_TEXTURE_BUFFER, 0);
         glActiveTexture(GL_TEXTURE0 + kInstanceUnit);
-        glBindTexture(GL_TEXTURE_BUFFER, instanceTex_);
+        glBindTexture(GL_TEXTURE_BUFFER, instanceTex_[slot]);
         glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
@@ -784,9 +787,11 @@ private:
     WaterUniforms waterLoc_{};
     std::array<GpuMesh, kMeshKindCount> meshes_{};
     GpuMesh grid_;
-    GLuint instances_ = 0, instanceTex_ = 0, emptyVao_ = 0, white_ = 0;
+    static constexpr int kInstanceBuffers = 2;
+    GLuint instances_[kInstanceBuffers] = {0, 0}, instanceTex_[kInstanceBuffers] = {0, 0};
+    GLuint emptyVao_ = 0, white_ = 0;
     std::size_t maxItems_ = 0;
-    GLsizeiptr instanceCapacity_ = 0;
+    GLsizeiptr instanceCapacity_[kInstanceBuffers] = {0, 0};
     std::vector<float> instanceData_;
     TextureCache textures_;
 };
