@@ -111,13 +111,7 @@ void Transform::writeBack(const Vec3& p) {
 }
 
 void Transform::writeBack(const Vec3& p, const Quat& q) {
-    if (!parent_) {
-        localPosition_ = p;
-        localRotation_ = glm::normalize(q);
-    } else {
-        localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
-        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
-    }
+    placeAt(p, q);
     ++version_;
     for (Transform* c : children_) c->tellCarried();
 }
@@ -215,6 +209,11 @@ void Transform::setRotation(const Quat& q) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    placeAt(p, q);
+    changed();
+}
+
+void Transform::placeAt(const Vec3& p, const Quat& q) {
     if (!parent_) {
         localPosition_ = p;
         localRotation_ = glm::normalize(q);
@@ -222,7 +221,6 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
         localPosition_ = Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
         localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
     }
-    changed();
 }
 
 Vec3 Transform::euler() const { return eulerFromQuat(rotation()); }

@@ -200,7 +200,8 @@ private:
     friend class Engine;
     void changed();
     void notifyTree();
-    void tellCarried(); // a descendant of a written-back transform
+    void tellCarried();                         // a descendant of a written-back transform
+    void placeAt(const Vec3& p, const Quat& q); // the local placement of a world one, nobody told
     void detachFromParent();
 
     Object* object_;
