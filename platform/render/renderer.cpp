@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace pw {
 
@@ -425,6 +426,7 @@ void Renderer::buildBatches() {
         // Opaque instances near to far: a software rasterizer then skips shading what is hidden.
         return a.pass != kBlendedPass && a.depth < b.depth;
     });
+    groupVeils();
     batches_.clear();
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const DrawItem& it = items_[i];
@@ -439,6 +441,40 @@ void Renderer::buildBatches() {
     }
     stats_.drawCalls = 1 /* sky */ + static_cast<int>(waters_.size());
     for (const DrawBatch& b : batches_) stats_.drawCalls += drawCallsFor(b.mesh, b.count);
+}
+
+// Racers' see-through stacks stand side by side at much the same distances, so far-to-near order alternates
+// between their materials plank by plank: near a busy finish that was some 300 draws of one plank each, and
+// the software rasterizer keeps a copy of its whole shading state (about 30 kB) for every draw that changes
+// material, up to 20 MB a frame. Between tint-once items order only decides which veil a pixel takes, so a
+// run of them with nothing else blended in between is drawn material by material, the material with the
+// nearest plank first: where two stacks overlap, the nearer one tints the pixel.
+void Renderer::groupVeils() {
+    auto veil = [](const DrawItem& it) { return it.pass == kBlendedPass && it.material->tintOnce; };
+    auto it = items_.begin();
+    while (it != items_.end()) {
+        if (!veil(*it)) {
+            ++it;
+            continue;
+        }
+        auto end = std::find_if_not(it, items_.end(), veil);
+        if (end - it > 1) {
+            std::map<const Material*, float> nearest;
+            for (auto i = it; i != end; ++i) {
+                auto [at, fresh] = nearest.emplace(i->material, i->depth);
+                if (!fresh) at->second = std::min(at->second, i->depth);
+            }
+            std::stable_sort(it, end, [&](const DrawItem& a, const DrawItem& b) {
+                if (a.material != b.material) {
+                    const float da = nearest[a.material], db = nearest[b.material];
+                    return da != db ? da < db : a.material < b.material;
+                }
+                if (a.mesh != b.mesh) return a.mesh < b.mesh;
+                return a.depth < b.depth;
+            });
+        }
+        it = end;
+    }
 }
 
 const Material* Renderer::labelMaterial(const TextLabel3D& l, float& aspect) {

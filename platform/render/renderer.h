@@ -154,6 +154,7 @@ private:
     void walk(Object& o, Collector& c);
     void addCharacter(class CharacterModel& m, Collector& c);
     void addShadow(const Vec3& feet, float radius);
+    void groupVeils();
     void buildBatches();
     [[nodiscard]] bool visible(const Vec3& centre, float radius) const;
     [[nodiscard]] const Material* labelMaterial(const class TextLabel3D& l, float& aspect);

@@ -87,6 +87,61 @@ TEST_F(HeadlessRender, ThousandsOfPlanksOfOneMaterialAreOneDrawCall) {
     EXPECT_LE(renderer.drawCalls(), 6);
 }
 
+// Three racers' see-through stacks side by side, at the same distances: far to near they alternate plank by
+// plank, yet each stack is drawn in a batch or two (one per level of detail), and of each run of veils the
+// stack with the nearest plank first. A label among them keeps its place: the veils behind it before it,
+// those in front after it.
+TEST_F(HeadlessRender, SeeThroughStacksSideBySideAreDrawnStackByStackNearestFirst) {
+    std::vector<MaterialPtr> veils;
+    for (int s = 0; s < 3; ++s) {
+        veils.push_back(makeMaterial(Vec4(0.2f * s, 0.5f, 0.3f, 0.45f)));
+        veils.back()->tintOnce = true;
+    }
+    for (int row = 0; row < 30; ++row)
+        for (int s = 0; s < 3; ++s) {
+            Object& p = world.create("plank");
+            p.transform().setPosition(Vec3(s - 1.0f, 0.2f * row, 4.0f + row * 0.4f - 0.1f * s));
+            p.addComponent<MeshRenderer>(MeshKind::Plank, veils[s]);
+        }
+    Object& tag = world.create("tag");
+    tag.transform().setPosition(Vec3(0, 3, 8.1f));
+    tag.addComponent<TextLabel3D>().text = "Player";
+    frame();
+
+    const auto& items = renderer.items();
+    float labelDepth = -1;
+    std::vector<std::vector<const DrawBatch*>> runs(1);
+    for (const DrawBatch& b : renderer.batches()) {
+        if (b.pass != kBlendedPass) continue;
+        if (!b.material->tintOnce) {
+            labelDepth = items[b.first].depth;
+            runs.emplace_back();
+            continue;
+        }
+        runs.back().push_back(&b);
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            EXPECT_EQ(items[i].material, b.material);
+            if (labelDepth >= 0)
+                EXPECT_LT(items[i].depth, labelDepth) << "a veil in front of the label is drawn after it";
+        }
+    }
+    ASSERT_EQ(runs.size(), 2u) << "the label splits the veils in two runs";
+    int veilBatches = 0;
+    for (const auto& run : runs) {
+        ASSERT_FALSE(run.empty());
+        veilBatches += static_cast<int>(run.size());
+        const DrawBatch* nearest = run.front();
+        float best = 1e9f;
+        for (const DrawBatch* b : run)
+            for (int i = b->first; i < b->first + b->count; ++i)
+                if (items[i].depth < best) best = items[i].depth, nearest = b;
+        EXPECT_EQ(run.front()->material, nearest->material) << "the stack with the run's nearest plank first";
+    }
+    for (const DrawBatch* b : runs.front())
+        for (int i = b->first; i < b->first + b->count; ++i) EXPECT_GT(items[i].depth, labelDepth);
+    EXPECT_LE(veilBatches, 2 * 3 * 2) << "a batch per run, stack and level of detail";
+}
+
 TEST_F(HeadlessRender, ContactShadowLandsOnTheBoxBelowAndFadesWithHeight) {
     Object& ground = box("island", Vec3(0, -0.5f, 5));
     ground.getComponent<MeshRenderer>()->size = Vec3(10, 1, 10);
