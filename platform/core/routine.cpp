@@ -71,9 +71,11 @@ void Engine::runRoutines() {
     const double now = time_.time;
     const auto frame = time_.frameCount;
     const std::size_t n = routines_.size();
+    // By pointer, not a copy of the shared one: the list holds every state until the sweep below, whatever
+    // a resumed routine starts, and a late race has many routines waiting (two atomic counts each a frame).
     for (std::size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
-        if (s->done || s->ownerLife.expired() || s->running) continue;
+        RoutineState* s = routines_[i].get();
+        if (s->done || s->running || s->ownerLife.expired()) continue;
         bool due = s->waitingFrame ? (frame > s->wakeFrame && time_.deltaTime > 0) : (now >= s->wakeAt);
         if (due) resumeRoutine(*s);
     }

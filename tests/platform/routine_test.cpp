@@ -68,6 +68,32 @@ TEST(Routines, WaitResumesPastItsDeadlineKeepsRunningWhileHiddenAndEndsWithItsOb
     EXPECT_EQ(steps, 3); // 2 + the first pass of the new routine, never resumed after the stop
 }
 
+// A routine that starts a crowd of others as it resumes (the engine's list of routines grows under it, many
+// times over) goes on to its end, and each of the new ones does too.
+TEST(Routines, ARoutineThatStartsManyAsItResumesAndTheyAllGoOn) {
+    WorldFixture w;
+    struct Crowd : Component {
+        int spawned = 0, ended = 0;
+        bool parentEnded = false;
+        Routine child() {
+            co_await nextFrame();
+            ++ended;
+        }
+        Routine parent() {
+            co_await nextFrame();
+            for (int i = 0; i < 200; ++i, ++spawned) startRoutine(child());
+            co_await nextFrame();
+            parentEnded = true;
+        }
+        void start() override { startRoutine(parent()); }
+    };
+    auto& c = w.create("c").addComponent<Crowd>();
+    w.step(4);
+    EXPECT_EQ(c.spawned, 200);
+    EXPECT_EQ(c.ended, 200);
+    EXPECT_TRUE(c.parentEnded);
+}
+
 // A wait for the next frame started before the frame's routine step (from start or update) must not be
 // taken as due in that same step: the routine goes on one frame later, as it does from anywhere else.
 TEST(Routines, NextFrameStartedBeforeTheRoutineStepResumesInTheNextFrame) {
