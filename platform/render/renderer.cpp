@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace pw {
 
@@ -451,27 +450,40 @@ void Renderer::buildBatches() {
 // nearest plank first: where two stacks overlap, the nearer one tints the pixel.
 void Renderer::groupVeils() {
     auto veil = [](const DrawItem& it) { return it.pass == kBlendedPass && it.material->tintOnce; };
+    std::vector<std::pair<float, const Material*>> nearest; // a run's materials, by their nearest plank
+    std::vector<int> rank, order;
+    std::vector<DrawItem> run;
     auto it = items_.begin();
     while (it != items_.end()) {
         if (!veil(*it)) {
             ++it;
             continue;
         }
-        auto end = std::find_if_not(it, items_.end(), veil);
-        if (end - it > 1) {
-            std::map<const Material*, float> nearest;
+        const auto end = std::find_if_not(it, items_.end(), veil);
+        const int n = static_cast<int>(end - it);
+        if (n > 1) {
+            nearest.clear();
             for (auto i = it; i != end; ++i) {
-                auto [at, fresh] = nearest.emplace(i->material, i->depth);
-                if (!fresh) at->second = std::min(at->second, i->depth);
+                auto m = std::find_if(nearest.begin(), nearest.end(),
+                                      [&](const auto& e) { return e.second == i->material; });
+                if (m == nearest.end()) nearest.emplace_back(i->depth, i->material);
+                else m->first = std::min(m->first, i->depth);
             }
-            std::stable_sort(it, end, [&](const DrawItem& a, const DrawItem& b) {
-                if (a.material != b.material) {
-                    const float da = nearest[a.material], db = nearest[b.material];
-                    return da != db ? da < db : a.material < b.material;
-                }
-                if (a.mesh != b.mesh) return a.mesh < b.mesh;
-                return a.depth < b.depth;
+            std::sort(nearest.begin(), nearest.end());
+            rank.resize(n);
+            for (int i = 0; i < n; ++i)
+                rank[i] = static_cast<int>(std::find_if(nearest.begin(), nearest.end(),
+                                                        [&](const auto& e) { return e.second == it[i].material; }) -
+                                           nearest.begin());
+            order.resize(n);
+            for (int i = 0; i < n; ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                if (rank[a] != rank[b]) return rank[a] < rank[b];
+                if (it[a].mesh != it[b].mesh) return it[a].mesh < it[b].mesh;
+                return it[a].depth < it[b].depth;
             });
+            run.assign(it, end);
+            for (int i = 0; i < n; ++i) it[i] = run[order[i]];
         }
         it = end;
     }
