@@ -28,10 +28,7 @@ template <class T> Ref<T> ref(T& c) { return Ref<T>(&c); }
 
 // A full-screen dim that takes every press, holding a card in the middle.
 Object& modal(Object& root, const std::string& name, Vec2 cardSize, const char* title, Object*& card) {
-    Object& shade = rect(root, name, Anchor::fill(), {0, 0}, {0, 0});
-    auto& dim = shade.addComponent<UiImage>();
-    dim.color = kShade;
-    dim.raycastTarget = true;
+    Object& shade = shadeOver(root, name);
     auto& c = panel(shade, "Card", Anchor::center(), {0, 0}, cardSize, kPanel, 48);
     text(c.object(), "Title", Anchor::top(), {0, -40}, {cardSize.x - 40, 120}, Key(title), 84, kGold);
     card = &c.object();

@@ -424,10 +424,7 @@ void buildRankBoard(Object& parent, loadLevel& lv) {
 }
 
 void buildRatePrompt(Object& parent, eventPanelWin& win) {
-    Object& shade = rect(parent, "PanelRate", Anchor::fill(), {0, 0}, {0, 0});
-    auto& dim = shade.addComponent<UiImage>();
-    dim.color = kShade;
-    dim.raycastTarget = true;
+    Object& shade = shadeOver(parent, "PanelRate");
     auto& rate = shade.addComponent<eventRateGame>();
     auto& pop = panel(shade, "PopUp", Anchor::center(), {0, 0}, {860, 640}, kPanel, 48);
     rate.popUp = Ref<Transform>(pop.transform());
@@ -547,11 +544,8 @@ void buildLose(Object& root, Ui& ui) {
 }
 
 void buildPause(Object& root, Ui& ui, playGame& pg) {
-    Object& pause = rect(root, "PanelPause", Anchor::fill(), {0, 0}, {0, 0});
+    Object& pause = shadeOver(root, "PanelPause");
     ui.pause = &pause;
-    auto& dim = pause.addComponent<UiImage>();
-    dim.color = kShade;
-    dim.raycastTarget = true;
     auto& pausePanel = pause.addComponent<panelPause>();
     auto& card = panel(pause, "Card", Anchor::center(), {0, 0}, {760, 760}, kPanel, 48);
     text(card.object(), "Title", Anchor::top(), {0, -50}, {700, 140}, Key("pause.title"), 100, kInk, false);
@@ -609,10 +603,7 @@ UiText& settingsSwitch(Object& card, const char* name, float y, const char* icon
 // Over the settings card, on a shade of its own: a row for each rebindable key, the keys that always work,
 // RESET.
 void buildKeys(Object& settings, Object& root) {
-    Object& shade = rect(settings, "PanelKeys", Anchor::fill(), {0, 0}, {0, 0});
-    auto& dim = shade.addComponent<UiImage>();
-    dim.color = kShade;
-    dim.raycastTarget = true;
+    Object& shade = shadeOver(settings, "PanelKeys");
     auto& pk = root.addComponent<panelKeys>();
     pk.panel = Ref<Object>(shade);
     constexpr float kRowStep = 135, kTop = 190, kNote = 170, kReset = 200;
@@ -653,10 +644,7 @@ void buildKeys(Object& settings, Object& root) {
 }
 
 Object& buildSettings(Object& root) {
-    Object& shade = rect(root, "PanelSettings", Anchor::fill(), {0, 0}, {0, 0});
-    auto& dim = shade.addComponent<UiImage>();
-    dim.color = kShade;
-    dim.raycastTarget = true;
+    Object& shade = shadeOver(root, "PanelSettings");
     auto& ps = root.addComponent<panelSettings>();
     ps.panel = Ref<Object>(shade);
     // Opaque: the lobby's texts would read through a see-through card between the rows.

@@ -19,6 +19,14 @@ Object& rect(Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 s
     return o;
 }
 
+Object& shadeOver(Object& parent, const std::string& name) {
+    Object& o = rect(parent, name, Anchor::fill(), {0, 0}, {0, 0});
+    auto& dim = o.addComponent<UiImage>();
+    dim.color = kShade;
+    dim.raycastTarget = true;
+    return o;
+}
+
 Object& canvas(Engine& e, const std::string& name, int sortOrder) {
     Object& o = e.create(name);
     o.addComponent<Canvas>().sortOrder = sortOrder;

@@ -37,6 +37,8 @@ struct Key {
 };
 
 pw::Object& rect(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size);
+// A dim over the whole of the parent that takes every press: what a popup or a modal panel stands on.
+pw::Object& shadeOver(pw::Object& parent, const std::string& name);
 pw::Object& canvas(pw::Engine& e, const std::string& name, int sortOrder);
 pw::UiImage& image(pw::Object& parent, const std::string& name, Anchor a, Vec2 pos, Vec2 size,
                    const std::string& sprite, Vec4 color = Vec4(1));
